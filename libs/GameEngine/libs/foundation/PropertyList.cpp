@@ -1,0 +1,333 @@
+#include "PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace PropertyList {
+namespace {
+
+struct PlistDeleter {
+    void operator()(plist_t p) const { if (p) plist_free(p); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// Nesting deeper than this is refused rather than risking the stack.
+constexpr int kMaxDepth = 512;
+
+bool convert(plist_t node, Value& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            out = Value(b != 0);
+            return true;
+        }
+        case PLIST_UINT: {
+            uint64_t u = 0;
+            plist_get_uint_val(node, &u);
+            out = Value(static_cast<int64_t>(u));
+            return true;
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            out = Value(d);
+            return true;
+        }
+        case PLIST_STRING: {
+            char* s = nullptr;
+            plist_get_string_val(node, &s);
+            out = Value(std::string(s ? s : ""));
+            std::free(s);
+            return true;
+        }
+        case PLIST_KEY: {
+            char* s = nullptr;
+            plist_get_key_val(node, &s);
+            out = Value(std::string(s ? s : ""));
+            std::free(s);
+            return true;
+        }
+        case PLIST_DATA: {
+            char* d = nullptr;
+            uint64_t len = 0;
+            plist_get_data_val(node, &d, &len);
+            Value::Data bytes(reinterpret_cast<uint8_t*>(d), reinterpret_cast<uint8_t*>(d) + len);
+            std::free(d);
+            out = Value(std::move(bytes));
+            return true;
+        }
+        case PLIST_DATE: {
+            int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            out = Value(Value::Date{double(sec) + double(usec) / 1e6});
+            return true;
+        }
+        case PLIST_ARRAY: {
+            Value::Array array;
+            uint32_t n = plist_array_get_size(node);
+            array.resize(n);
+            for (uint32_t i = 0; i < n; ++i)
+                if (!convert(plist_array_get_item(node, i), array[i], depth + 1)) return false;
+            out = Value(std::move(array));
+            return true;
+        }
+        case PLIST_DICT: {
+            Value::Dictionary dict;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            bool ok = true;
+            while (it) {
+                char* key = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, it, &key, &item);
+                if (!item) { std::free(key); break; }
+                Value v;
+                ok = convert(item, v, depth + 1);
+                if (ok) dict.insert_or_assign(std::string(key ? key : ""), std::move(v));
+                std::free(key);
+                if (!ok) break;
+            }
+            std::free(it);
+            if (!ok) return false;
+            out = Value(std::move(dict));
+            return true;
+        }
+        case PLIST_UID: {
+            uint64_t u = 0;
+            plist_get_uid_val(node, &u);
+            out = Value(static_cast<int64_t>(u));
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void setError(std::string* error, const char* text) {
+    if (error) *error = text;
+}
+
+bool looksLikeBinary(const char* data, size_t length) {
+    return length >= 8 && std::memcmp(data, "bplist00", 8) == 0;
+}
+
+// Whether the bytes look like an XML plist; libplist's XML reader accepts
+// other text too eagerly, so require the plist element.
+bool looksLikeXML(const char* data, size_t length) {
+    std::string_view s(data, length);
+    return s.find("<plist") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<Value> parse(const void* data, size_t length, std::string* error) {
+    if (!data || length == 0) {
+        setError(error, "empty property list");
+        return std::nullopt;
+    }
+    if (length > kMaxPlistBytes) {
+        setError(error, "property list too large");
+        return std::nullopt;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    plist_t root = nullptr;
+    if (looksLikeBinary(bytes, length)) {
+        plist_from_bin(bytes, static_cast<uint32_t>(length), &root);
+    } else if (looksLikeXML(bytes, length)) {
+        plist_from_xml(bytes, static_cast<uint32_t>(length), &root);
+    } else {
+        setError(error, "not a property list");
+        return std::nullopt;
+    }
+    PlistPtr holder(root);
+    if (!root) {
+        setError(error, "malformed property list");
+        return std::nullopt;
+    }
+    Value v;
+    if (!convert(root, v, 0)) {
+        setError(error, "unsupported or too deeply nested property list");
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<Value> readFile(const std::string& path, std::string* error) {
+    auto bytes = readFileBytes(path, error, kMaxPlistBytes);
+    if (!bytes) return std::nullopt;
+    std::string why;
+    auto v = parse(*bytes, &why);
+    if (!v && error) *error = why + " '" + path + "'";
+    return v;
+}
+
+std::string base64Encode(const uint8_t* data, size_t length) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((length + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= length; i += 3) {
+        uint32_t v = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2];
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += alphabet[v & 63];
+    }
+    if (length - i == 1) {
+        uint32_t v = uint32_t(data[i]) << 16;
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += "==";
+    } else if (length - i == 2) {
+        uint32_t v = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+namespace {
+
+void appendEscaped(std::string& out, const std::string& s) {
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+}
+
+void appendReal(std::string& out, double d) {
+    if (std::isnan(d)) { out += "nan"; return; }
+    if (std::isinf(d)) { out += d > 0 ? "inf" : "-inf"; return; }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    out.append(buf, res.ptr);
+}
+
+void writeXMLValue(std::string& out, const Value& v, int depth) {
+    auto indent = [&](int d) { out.append(size_t(d), '\t'); };
+    switch (v.type()) {
+        case Value::Type::Null: break;
+        case Value::Type::Dictionary: {
+            const auto& d = v.asDictionary();
+            if (d.empty()) { indent(depth); out += "<dict/>\n"; break; }
+            indent(depth); out += "<dict>\n";
+            for (const auto& [key, item] : d) {
+                if (item.isNull()) continue;
+                indent(depth + 1); out += "<key>"; appendEscaped(out, key); out += "</key>\n";
+                writeXMLValue(out, item, depth + 1);
+            }
+            indent(depth); out += "</dict>\n";
+            break;
+        }
+        case Value::Type::Array: {
+            const auto& a = v.asArray();
+            if (a.empty()) { indent(depth); out += "<array/>\n"; break; }
+            indent(depth); out += "<array>\n";
+            for (const auto& item : a) writeXMLValue(out, item, depth + 1);
+            indent(depth); out += "</array>\n";
+            break;
+        }
+        case Value::Type::String:
+            indent(depth); out += "<string>"; appendEscaped(out, v.asString()); out += "</string>\n";
+            break;
+        case Value::Type::Integer:
+            indent(depth); out += "<integer>" + std::to_string(v.intValue()) + "</integer>\n";
+            break;
+        case Value::Type::Real:
+            indent(depth); out += "<real>"; appendReal(out, v.doubleValue()); out += "</real>\n";
+            break;
+        case Value::Type::Boolean:
+            indent(depth); out += v.boolValue() ? "<true/>\n" : "<false/>\n";
+            break;
+        case Value::Type::Date:
+            indent(depth); out += "<date>" + v.asDate().iso8601() + "</date>\n";
+            break;
+        case Value::Type::Data: {
+            const auto& d = v.asData();
+            indent(depth); out += "<data>";
+            out += base64Encode(d.data(), d.size());
+            out += "</data>\n";
+            break;
+        }
+    }
+}
+
+plist_t toPlist(const Value& v) {
+    switch (v.type()) {
+        case Value::Type::Null: return nullptr;
+        case Value::Type::Dictionary: {
+            plist_t d = plist_new_dict();
+            for (const auto& [key, item] : v.asDictionary()) {
+                plist_t child = toPlist(item);
+                if (child) plist_dict_set_item(d, key.c_str(), child);
+            }
+            return d;
+        }
+        case Value::Type::Array: {
+            plist_t a = plist_new_array();
+            for (const auto& item : v.asArray()) {
+                plist_t child = toPlist(item);
+                if (child) plist_array_append_item(a, child);
+            }
+            return a;
+        }
+        case Value::Type::String: return plist_new_string(v.asString().c_str());
+        case Value::Type::Integer: return plist_new_uint(static_cast<uint64_t>(v.intValue()));
+        case Value::Type::Real: return plist_new_real(v.doubleValue());
+        case Value::Type::Boolean: return plist_new_bool(v.boolValue() ? 1 : 0);
+        case Value::Type::Date: {
+            double s = v.asDate().seconds;
+            double whole = std::floor(s);
+            return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>(std::lround((s - whole) * 1e6)));
+        }
+        case Value::Type::Data: {
+            const auto& d = v.asData();
+            return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string toXML(const Value& value) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+    if (value.isNull()) out += "<dict/>\n";
+    else writeXMLValue(out, value, 0);
+    out += "</plist>\n";
+    return out;
+}
+
+std::optional<Bytes> toBinary(const Value& value) {
+    PlistPtr root(value.isNull() ? plist_new_dict() : toPlist(value));
+    if (!root) return std::nullopt;
+    char* bin = nullptr;
+    uint32_t len = 0;
+    plist_to_bin(root.get(), &bin, &len);
+    if (!bin) return std::nullopt;
+    Bytes out(reinterpret_cast<uint8_t*>(bin), reinterpret_cast<uint8_t*>(bin) + len);
+    std::free(bin);
+    return out;
+}
+
+bool writeXMLFile(const std::string& path, const Value& value, std::string* error) {
+    return writeFileAtomically(path, toXML(value), error);
+}
+
+}  // namespace PropertyList

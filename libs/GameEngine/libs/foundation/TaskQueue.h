@@ -1,0 +1,51 @@
+#pragma once
+// Work handed between threads: the main-thread queue, drained once per frame
+// by the director (or by a test), and serial dispatch queues over a worker
+// thread.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class MainThreadQueue {
+public:
+    static MainThreadQueue& shared();
+    // Queues work for the main thread; callable from any thread.
+    void post(std::function<void()> task);
+    // Runs the tasks queued so far, in order; returns how many ran. Tasks
+    // queued while draining wait for the next call.
+    size_t drain();
+    size_t pending() const;
+    // Drops every queued task (between tests).
+    void clear();
+
+private:
+    mutable std::mutex _mutex;
+    std::deque<std::function<void()>> _tasks;
+};
+
+class DispatchQueue {
+public:
+    explicit DispatchQueue(std::string label);
+    // Runs what is queued, then stops the worker.
+    ~DispatchQueue();
+    DispatchQueue(const DispatchQueue&) = delete;
+    DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+    void async(std::function<void()> task);
+    // Runs the task on the queue and waits for it.
+    void sync(const std::function<void()>& task);
+    const std::string& label() const { return _label; }
+
+private:
+    void run();
+    std::string _label;
+    std::mutex _mutex;
+    std::condition_variable _cv;
+    std::deque<std::function<void()>> _tasks;
+    bool _stopping = false;
+    std::thread _worker;
+};
