@@ -1,0 +1,22 @@
+#pragma once
+// A script of touches and keys at frame numbers, for runs without a person.
+// One event a line: "FRAME touch-begin X Y", "FRAME touch-move X Y",
+// "FRAME touch-end X Y", "FRAME key-down NAME", "FRAME key-up NAME".
+// X and Y are view points from the top-left corner; NAME is a key name such
+// as Left, Right, Escape or A. Blank lines and lines starting with # are
+// skipped. An event at frame N is delivered before frame N is drawn.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct InputEvent {
+    enum Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp };
+    uint64_t frame = 0;
+    Kind kind = TouchBegin;
+    double x = 0, y = 0;
+    std::string key;
+};
+
+// Reads the script; on a bad line returns false with "file:line: reason".
+bool readInputScript(const std::string& path, std::vector<InputEvent>& events, std::string& error);

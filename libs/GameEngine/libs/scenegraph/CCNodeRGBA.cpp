@@ -1,0 +1,73 @@
+#include "CCNodeRGBA.h"
+
+#include "CCArray.h"
+
+namespace ccRGBACascade {
+
+uint8_t parentOpacity(const CCNode* node) {
+    auto* parent = dynamic_cast<CCRGBAProtocol*>(node->parent());
+    return parent && parent->isCascadeOpacityEnabled() ? parent->displayedOpacity() : 255;
+}
+
+ccColor3B parentColor(const CCNode* node) {
+    auto* parent = dynamic_cast<CCRGBAProtocol*>(node->parent());
+    return parent && parent->isCascadeColorEnabled() ? parent->displayedColor() : ccWHITE;
+}
+
+uint8_t multiply(uint8_t real, uint8_t parent) { return static_cast<uint8_t>((real * parent) / 255.0); }
+
+void pushOpacityToChildren(CCNode* node, uint8_t displayedOpacity) {
+    CCArray* children = node->children();
+    if (!children) return;
+    ccArray* arr = children->data;
+    for (size_t i = 0; i < arr->count; ++i) {
+        if (auto* child = dynamic_cast<CCRGBAProtocol*>(arr->items[i])) child->updateDisplayedOpacity(displayedOpacity);
+    }
+}
+
+void pushColorToChildren(CCNode* node, const ccColor3B& displayedColor) {
+    CCArray* children = node->children();
+    if (!children) return;
+    ccArray* arr = children->data;
+    for (size_t i = 0; i < arr->count; ++i) {
+        if (auto* child = dynamic_cast<CCRGBAProtocol*>(arr->items[i])) child->updateDisplayedColor(displayedColor);
+    }
+}
+
+}  // namespace ccRGBACascade
+
+Ref<CCNodeRGBA> CCNodeRGBA::node() {
+    Ref<CCNodeRGBA> n(new CCNodeRGBA());
+    if (!n->init()) return nullptr;
+    return n;
+}
+
+bool CCNodeRGBA::init() {
+    if (!CCNode::init()) return false;
+    _displayedOpacity = _realOpacity = 255;
+    _displayedColor = _realColor = ccWHITE;
+    _cascadeOpacityEnabled = _cascadeColorEnabled = false;
+    return true;
+}
+
+void CCNodeRGBA::setOpacity(uint8_t opacity) {
+    _displayedOpacity = _realOpacity = opacity;
+    if (_cascadeOpacityEnabled) updateDisplayedOpacity(ccRGBACascade::parentOpacity(this));
+}
+
+void CCNodeRGBA::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = ccRGBACascade::multiply(_realOpacity, parentOpacity);
+    if (_cascadeOpacityEnabled) ccRGBACascade::pushOpacityToChildren(this, _displayedOpacity);
+}
+
+void CCNodeRGBA::setColor(const ccColor3B& color) {
+    _displayedColor = _realColor = color;
+    if (_cascadeColorEnabled) updateDisplayedColor(ccRGBACascade::parentColor(this));
+}
+
+void CCNodeRGBA::updateDisplayedColor(const ccColor3B& parentColor) {
+    _displayedColor.r = ccRGBACascade::multiply(_realColor.r, parentColor.r);
+    _displayedColor.g = ccRGBACascade::multiply(_realColor.g, parentColor.g);
+    _displayedColor.b = ccRGBACascade::multiply(_realColor.b, parentColor.b);
+    if (_cascadeColorEnabled) ccRGBACascade::pushColorToChildren(this, _displayedColor);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Owns the OpenGL ES 2.0 context of the window and the framebuffer the
+// engine draws into: a colour texture of the surface size, an optional depth
+// (and stencil) renderbuffer. Presenting draws that texture into the window,
+// scaled to fit, so the surface keeps its size whatever the window's.
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include "Geometry.h"
+#include "Ref.h"
+
+class CCES2Renderer : public Object {
+public:
+    // Null when no GLES 2.0 context can be made current on the window.
+    static Ref<CCES2Renderer> rendererWithWindow(SDL_Window* window, GLuint depthFormat, GLuint pixelFormat,
+                                                 SDL_GLContext sharegroup, bool multiSampling,
+                                                 unsigned numberOfSamples);
+    ~CCES2Renderer() override;
+    std::string description() const override;
+
+    // Allocates the buffers at the size in pixels; false when the framebuffer
+    // is not complete.
+    bool resizeFromLayer(const CGSize& pixels);
+    // Shows the framebuffer in the window and swaps.
+    void presentRenderbuffer();
+    void discardDepth();
+    void makeCurrent();
+
+    CGSize backingSize() const { return CGSize{double(_backingWidth), double(_backingHeight)}; }
+    GLuint colorRenderbuffer() const { return _colorRenderbuffer; }
+    GLuint defaultFramebuffer() const { return _defaultFramebuffer; }
+    GLuint msaaFramebuffer() const { return _msaaFramebuffer; }
+    GLuint msaaColorbuffer() const { return _msaaColorbuffer; }
+    SDL_GLContext context() const { return _context; }
+    bool multiSampling() const { return _multiSampling; }
+    GLuint depthFormat() const { return _depthFormat; }
+    // Where the surface lands in the window's drawable, in drawable pixels.
+    SDL_Rect presentRect() const;
+
+private:
+    CCES2Renderer() = default;
+    bool init(SDL_Window* window, GLuint depthFormat, GLuint pixelFormat, SDL_GLContext sharegroup,
+              bool multiSampling, unsigned numberOfSamples);
+    bool buildPresentProgram();
+
+    GLint _backingWidth = 0;
+    GLint _backingHeight = 0;
+    unsigned _samplesToUse = 0;
+    bool _multiSampling = false;
+    GLuint _depthFormat = 0;
+    GLuint _pixelFormat = 0;
+    GLuint _defaultFramebuffer = 0;
+    GLuint _colorRenderbuffer = 0;  // a texture, so presenting can scale it
+    GLuint _depthBuffer = 0;
+    GLuint _msaaFramebuffer = 0;
+    GLuint _msaaColorbuffer = 0;
+    SDL_GLContext _context = nullptr;
+    SDL_Window* _window = nullptr;
+    GLuint _presentProgram = 0;
+};

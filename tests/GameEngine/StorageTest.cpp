@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "GameEngineStorage.h"
+#include "Log.h"
+#include "PropertyList.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override { AppPaths::setDocumentsDirectory(dir.path()); }
+    Ref<GameEngineStorage> open(const std::string& name = "gamedata.plist") {
+        auto store = makeRef<GameEngineStorage>();
+        store->initWithFile(name);
+        return store;
+    }
+    std::vector<std::string> filesStartingWith(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            std::string n = e.path().filename().string();
+            if (n.rfind(prefix, 0) == 0) out.push_back(n);
+        }
+        return out;
+    }
+    TempDir dir;
+};
+
+TEST_F(StorageTest, FreshInstallReadsMissingResultsAndFirstSaveCreatesTheFile) {
+    GameEngineStorage* store = GameEngineStorage::Instance();
+    EXPECT_FALSE(store->existed());
+    EXPECT_TRUE(store->serializable());
+    EXPECT_EQ(store->dataFilePath(), dir.file("gamedata.plist"));
+    EXPECT_FALSE(store->getBoolValueForKey("Lean"));
+    EXPECT_EQ(store->getIntValueForKey("ghostType"), 0);
+    EXPECT_EQ(store->getFloatValueForKey("01_best"), 0.0f);
+    EXPECT_EQ(store->getDoubleValueForKey("StatisticsRatingDate"), 0.0);
+    EXPECT_FALSE(store->getStringValueForKey("SelectedBike"));
+    EXPECT_FALSE(store->getDateValueForKey("AdsDisabledUntil"));
+    EXPECT_EQ(store->getDictValueForKey("x"), nullptr);
+    EXPECT_FALSE(store->hasKey("Lean"));
+    EXPECT_EQ(store->getIntValueForKey("ghostType", 2), 2);
+    EXPECT_TRUE(store->getBoolValueForKey("x", true));
+    EXPECT_EQ(store->getFloatValueForKey("x", 10000.0f), 10000.0f);
+    EXPECT_EQ(*store->getStringValueForKey("SelectedBike", std::string("Dirt Bike")), "Dirt Bike");
+    EXPECT_EQ(store->getPreferredOnlineService(), 0);
+    EXPECT_TRUE(store->isFullScreen());
+
+    EXPECT_FALSE(fileExists(dir.file("gamedata.plist")));
+    store->save();
+    EXPECT_TRUE(fileExists(dir.file("gamedata.plist")));
+    EXPECT_TRUE(open()->existed());
+}
+
+// What each typed read makes of each stored value.
+TEST_F(StorageTest, TypedReadsOfStoredValues) {
+    struct Case {
+        const char* name;
+        Value stored;
+        bool asBool;
+        int32_t asInt;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {"zero int", Value(0), false, 0, 0.0f},
+        {"int", Value(7), true, 7, 7.0f},
+        {"negative int", Value(-3), true, -3, -3.0f},
+        {"real truncates toward zero", Value(-2.75), true, -2, -2.75f},
+        {"small real", Value(0.25), true, 0, 0.25f},
+        {"yes", Value(true), true, 1, 1.0f},
+        {"no", Value(false), false, 0, 0.0f},
+        {"wide int wraps to 32 bits", Value(int64_t(1) << 32 | 5), true, 5, 4294967301.0f},
+        {"string", Value("abc"), false, 0, 0.0f},
+        {"dictionary", Value::dictionary({{"a", 1}}), false, 0, 0.0f},
+    };
+    GameEngineStorage* store = GameEngineStorage::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->preferences().set("k", c.stored);
+        EXPECT_TRUE(store->hasKey("k"));
+        EXPECT_EQ(store->getBoolValueForKey("k"), c.asBool);
+        EXPECT_EQ(store->getBoolValueForKey("k", !c.asBool), c.asBool);
+        EXPECT_EQ(store->getIntValueForKey("k"), c.asInt);
+        EXPECT_EQ(store->getIntValueForKey("k", 99), c.asInt);  // a stored 0 is not the default
+        EXPECT_EQ(store->getFloatValueForKey("k"), c.asFloat);
+        EXPECT_EQ(store->getFloatValueForKey("k", 99.0f), c.asFloat);
+        EXPECT_EQ(store->getStringValueForKey("k").has_value(), c.stored.isString());
+        EXPECT_EQ(store->getDictValueForKey("k") != nullptr, c.stored.isDictionary());
+        EXPECT_FALSE(store->getDateValueForKey("k"));
+    }
+}
+
+TEST_F(StorageTest, WritesAndCounters) {
+    GameEngineStorage* store = GameEngineStorage::Instance();
+
+    EXPECT_FALSE(store->updateValueIfGreaterForKeyIntValue("FrontFlip360", 0));
+    EXPECT_FALSE(store->updateValueIfGreaterForKeyIntValue("FrontFlip360", -4));
+    EXPECT_FALSE(store->hasKey("FrontFlip360"));
+    EXPECT_TRUE(store->updateValueIfGreaterForKeyIntValue("FrontFlip360", 1));
+    EXPECT_EQ(store->getIntValueForKey("FrontFlip360"), 1);
+    EXPECT_FALSE(store->updateValueIfGreaterForKeyIntValue("FrontFlip360", 1));
+    EXPECT_FALSE(store->updateValueIfGreaterForKeyFloatValue("t", 0.0f));
+    EXPECT_TRUE(store->updateValueIfGreaterForKeyFloatValue("t", 0.5f));
+    EXPECT_EQ(store->getFloatValueForKey("t"), 0.5f);
+
+    EXPECT_EQ(store->addToValueForKeyAddInt("totalStars", 3), 3);
+    EXPECT_EQ(store->addToValueForKeyAddInt("totalStars", -1), 2);
+    EXPECT_EQ(store->getIntValueForKey("totalStars"), 2);
+    store->setValueForKeyIntValue("max", INT_MAX);
+    EXPECT_EQ(store->addToValueForKeyAddInt("max", 1), INT_MIN);
+    EXPECT_EQ(store->addToValueForKeyAddFloat("f", 0.25f), 0.25f);
+    EXPECT_EQ(store->addToValueForKeyAddFloat("f", 0.5f), 0.75f);
+
+    store->setValueForKeyIntValue("Lean", 5);
+    EXPECT_TRUE(store->getBoolValueForKey("Lean"));
+
+    store->setValueForKeyStringValue("SelectedBike", std::string("Quad"));
+    store->initValueForKeyStringValue("SelectedBike", std::string("Dirt Bike"));
+    EXPECT_EQ(*store->getStringValueForKey("SelectedBike"), "Quad");
+    store->setValueForKeyStringValue("SelectedBike", std::nullopt);
+    EXPECT_FALSE(store->hasKey("SelectedBike"));
+    store->initValueForKeyStringValue("SelectedBike", std::nullopt);
+    EXPECT_FALSE(store->hasKey("SelectedBike"));
+    store->setValueForKeyDateValue("d", Value::Date{5});
+    EXPECT_EQ(store->getDateValueForKey("d")->seconds, 5);
+    store->setValueForKeyDateValue("d", std::nullopt);
+    EXPECT_FALSE(store->hasKey("d"));
+
+    store->initValueForKeyIntValue("ghostType", 2);
+    store->initValueForKeyIntValue("ghostType", 1);
+    store->initValueForKeyBoolValue("b", false);
+    store->initValueForKeyBoolValue("b", true);
+    store->initValueForKeyFloatValue("x", 1.5f);
+    store->initValueForKeyFloatValue("x", 2.5f);
+    EXPECT_EQ(store->getIntValueForKey("ghostType"), 2);
+    EXPECT_FALSE(store->getBoolValueForKey("b", true));
+    EXPECT_EQ(store->getFloatValueForKey("x"), 1.5f);
+
+    store->setPreferredOnlineService(2);
+    store->setFullScreen(false);
+    EXPECT_EQ(store->getPreferredOnlineService(), 2);
+    EXPECT_TRUE(store->hasKey("optionFullScreen"));
+    EXPECT_TRUE(store->isFullScreen());
+}
+
+TEST_F(StorageTest, DictionariesReplaceOrMerge) {
+    GameEngineStorage* store = GameEngineStorage::Instance();
+    Value nested = Value::dictionary({{"n", 1}, {"m", 2}});
+    store->setValueForKeyDict("d", Value::dictionary({{"a", 0}, {"b", 2}, {"sub", nested}}), false);
+    store->setValueForKeyDict("d", Value::dictionary({{"a", 1}, {"sub", Value::dictionary({{"n", 9}})}}), true);
+    EXPECT_EQ(*store->getDictValueForKey("d"),
+              Value::dictionary({{"a", 1}, {"b", 2}, {"sub", Value::dictionary({{"n", 9}})}}));
+    store->setValueForKeyDict("d", Value::dictionary({{"c", 3}}), false);
+    EXPECT_EQ(*store->getDictValueForKey("d"), Value::dictionary({{"c", 3}}));
+    store->setValueForKeyDict("d", Value(), false);
+    EXPECT_FALSE(store->hasKey("d"));
+    store->setValueForKeyDict("e", Value(), true);
+    EXPECT_FALSE(store->hasKey("e"));
+    store->setValueForKeyDict("e", Value::dictionary({{"x", 1}}), true);
+    EXPECT_EQ(*store->getDictValueForKey("e"), Value::dictionary({{"x", 1}}));
+}
+
+TEST_F(StorageTest, SavedFileReadsInPlistlibWithTheRightTypesAndBack) {
+    GameEngineStorage* store = GameEngineStorage::Instance();
+    store->setValueForKeyBoolValue("Lean", true);
+    store->setValueForKeyIntValue("ghostType", -7);
+    store->setValueForKeyFloatValue("01_best", 61.5f);
+    store->setValueForKeyDoubleValue("StatisticsRatingDate", 1.25e9);
+    store->setValueForKeyStringValue("SelectedBike", std::string("Dirt Bike \u00e9"));
+    store->setValueForKeyDateValue("AdsDisabledUntil", Value::Date::fromUnix(1404217845.0));
+    store->setValueForKeyDict("Sub", Value::dictionary({{"a", 1}}), false);
+    store->save();
+
+    CommandResult r = runPython(R"PY(
+import datetime, plistlib, sys
+with open(sys.argv[1], "rb") as f:
+    head = f.read(5)
+    f.seek(0)
+    d = plistlib.load(f)
+assert head == b"<?xml", head
+assert d["Lean"] is True
+assert type(d["ghostType"]) is int and d["ghostType"] == -7
+assert type(d["01_best"]) is float and d["01_best"] == 61.5
+assert type(d["StatisticsRatingDate"]) is float and d["StatisticsRatingDate"] == 1.25e9
+assert d["SelectedBike"] == "Dirt Bike \u00e9"
+assert d["AdsDisabledUntil"] == datetime.datetime(2014, 7, 1, 12, 30, 45), d["AdsDisabledUntil"]
+assert d["Sub"] == {"a": 1}
+d["totalStars"] = 12
+d["LikedQuorvantis"] = False
+d["lastSelectedPack"] = "shop"
+d["StatisticsDateInstall"] = datetime.datetime(2020, 2, 3, 4, 5, 6)
+d["half"] = 0.5
+with open(sys.argv[1], "wb") as f:
+    plistlib.dump(d, f)
+print("ok")
+)PY",
+                                {dir.file("gamedata.plist")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    Ref<GameEngineStorage> back = open();
+    EXPECT_TRUE(back->existed());
+    EXPECT_TRUE(back->getBoolValueForKey("Lean"));
+    EXPECT_EQ(back->getIntValueForKey("ghostType"), -7);
+    EXPECT_EQ(back->getFloatValueForKey("01_best"), 61.5f);
+    EXPECT_EQ(back->getDoubleValueForKey("StatisticsRatingDate"), 1.25e9);
+    EXPECT_EQ(*back->getStringValueForKey("SelectedBike"), "Dirt Bike \u00e9");
+    EXPECT_EQ(back->getDateValueForKey("AdsDisabledUntil")->unixSeconds(), 1404217845.0);
+    EXPECT_EQ(back->getIntValueForKey("totalStars"), 12);
+    EXPECT_TRUE(back->hasKey("LikedQuorvantis"));
+    EXPECT_FALSE(back->getBoolValueForKey("LikedQuorvantis", true));
+    EXPECT_EQ(*back->getStringValueForKey("lastSelectedPack"), "shop");
+    EXPECT_EQ(back->getDateValueForKey("StatisticsDateInstall")->unixSeconds(), 1580702706.0);
+    EXPECT_EQ(back->getFloatValueForKey("half"), 0.5f);
+}
+
+TEST_F(StorageTest, InMemoryStoreNeverWritesAndStoresAreSeparateFiles) {
+    auto memory = makeRef<GameEngineStorage>();
+    memory->initWithDictionary(Value::dictionary({{"a", 1}}));
+    EXPECT_FALSE(memory->serializable());
+    EXPECT_EQ(memory->getIntValueForKey("a"), 1);
+    memory->setValueForKeyIntValue("b", 2);
+    memory->save();
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+
+    Ref<GameEngineStorage> track = open("Track01.data");
+    track->setValueForKeyIntValue("totalStars", 3);
+    track->save();
+    GameEngineStorage::Instance()->save();
+    EXPECT_EQ(open("Track01.data")->getIntValueForKey("totalStars"), 3);
+    EXPECT_FALSE(open()->hasKey("totalStars"));
+}
+
+TEST_F(StorageTest, ResetDeletesTheFileAndEmptiesTheSharedStore) {
+    GameEngineStorage::Instance()->setValueForKeyIntValue("totalStars", 5);
+    GameEngineStorage::Instance()->save();
+    LogCapture log;
+    GameEngineStorage::reset();
+    EXPECT_TRUE(log.contains("***** Remove settings..."));
+    EXPECT_FALSE(fileExists(dir.file("gamedata.plist")));
+    EXPECT_FALSE(GameEngineStorage::Instance()->hasKey("totalStars"));
+    EXPECT_FALSE(GameEngineStorage::Instance()->existed());
+}
+
+// A damaged file is not replaced silently: the first save keeps it aside.
+TEST_F(StorageTest, UnreadableFileIsKeptBesideTheNewOne) {
+    Clock::setManual(1000.0, 1780000000.0);  // 2026-05-28 20:26:40 UTC
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"truncated XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>totalStars</key><integer>4"},
+        {"array root", PropertyList::toXML(Value::array({1, 2}))},
+        {"binary garbage", std::string("bplist00\xff\x01\x02", 11)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& n : filesStartingWith("gamedata")) fs::remove(dir.file(n));
+        writeText(dir.file("gamedata.plist"), c.content);
+        LogCapture log;
+        Ref<GameEngineStorage> store = open();
+        EXPECT_FALSE(store->existed());
+        EXPECT_EQ(log.count("GameEngineStorage: cannot read"), 1u);
+        store->setValueForKeyIntValue("totalStars", 1);
+        store->save();
+        store->save();  // a second save does not move the good file aside
+        EXPECT_EQ(filesStartingWith("gamedata.plist.unreadable-"),
+                  std::vector<std::string>{"gamedata.plist.unreadable-20260528-202640"});
+        auto kept = readFileBytes(dir.file("gamedata.plist.unreadable-20260528-202640"));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(std::string(kept->begin(), kept->end()), c.content);
+        EXPECT_EQ(open()->getIntValueForKey("totalStars"), 1);
+    }
+    // A kept file of the same second is not overwritten.
+    writeText(dir.file("gamedata.plist"), "junk");
+    open()->save();
+    EXPECT_TRUE(fileExists(dir.file("gamedata.plist.unreadable-20260528-202640-2")));
+}
+
+TEST_F(StorageTest, FailedWriteIsLoggedAndKeepsValuesInMemory) {
+    Ref<GameEngineStorage> store = open();
+    store->setValueForKeyIntValue("totalStars", 9);
+    // A folder where the file should be: the rename over it fails.
+    fs::create_directories(dir.file("gamedata.plist/inside"));
+    LogCapture log;
+    store->save();
+    EXPECT_TRUE(log.contains("GameEngineStorage: cannot save"));
+    EXPECT_TRUE(fs::is_directory(dir.file("gamedata.plist/inside")));
+    EXPECT_EQ(store->getIntValueForKey("totalStars"), 9);
+}
+
+// A child saves in a loop and is killed at random moments: the file must
+// always read as the whole of one save.
+TEST_F(StorageTest, KillDuringSaveNeverLeavesAnUnreadableStore) {
+    {
+        Ref<GameEngineStorage> first = open();
+        first->setValueForKeyIntValue("counter", 0);
+        first->save();
+    }
+    std::mt19937 rng(1234);
+    std::uniform_int_distribution<int> delayMicros(0, 20000);
+    int32_t lastSeen = 0;
+    for (int round = 0; round < 25; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Ref<GameEngineStorage> store = open();
+            // Padding makes each save a sizeable write.
+            store->setValueForKeyStringValue("padding", std::string(64 * 1024, 'x'));
+            for (;;) {
+                store->addToValueForKeyAddInt("counter", 1);
+                for (int i = 0; i < 50; ++i) store->setValueForKeyIntValue("v" + std::to_string(i), i);
+                store->save();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + delayMicros(rng)));
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Ref<GameEngineStorage> store = open();
+        ASSERT_TRUE(store->existed()) << "round " << round;
+        int32_t counter = store->getIntValueForKey("counter");
+        EXPECT_GE(counter, lastSeen);
+        lastSeen = counter;
+        if (store->hasKey("padding")) {
+            EXPECT_EQ(store->getStringValueForKey("padding")->size(), 64u * 1024u);
+            EXPECT_EQ(store->getIntValueForKey("v49"), 49);
+        }
+    }
+    EXPECT_GT(lastSeen, 0);
+}
+
+}  // namespace
