@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Assert.h"
+#include "CCAnimation.h"
+#include "CCAnimationCache.h"
 #include "CCDirector.h"
 #include "CCSprite.h"
 #include "CCSpriteBatchNode.h"
@@ -199,6 +201,17 @@ TEST_F(SpriteTest, TrimOffsetPlacesTheQuadInTheUntrimmedBox) {
     sprite->setFlipX(true);
     EXPECT_EQ(sprite->offsetPosition(), CGPointMake(7, 14));
     EXPECT_EQ(sprite->quad().bl.vertices.x, 7.f);
+
+    // Frames of a cached animation are shown by index.
+    Ref<CCSpriteFrame> second = CCSpriteFrame::frameWithTexture(nullptr, CGRectMake(0, 0, 8, 8));
+    CCAnimationCache::sharedAnimationCache()->addAnimation(
+        CCAnimation::animationWithSpriteFrames({frame, second}), "walk");
+    sprite->setDisplayFrameWithAnimationName("walk", 1);
+    EXPECT_TRUE(sprite->isFrameDisplayed(second));
+    EXPECT_THROW(sprite->setDisplayFrameWithAnimationName("walk", 2), AssertionError);
+    EXPECT_THROW(sprite->setDisplayFrameWithAnimationName("run", 0), AssertionError);
+    sprite->setDisplayFrameWithAnimationName("walk", 0);
+    sprite->setFlipX(false);
 
     Ref<CCSpriteFrame> shown = sprite->displayFrame();
     EXPECT_EQ(shown->rect(), CGRectMake(0, 0, 40, 30));

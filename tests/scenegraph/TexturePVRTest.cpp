@@ -138,7 +138,6 @@ TEST_F(TexturePVRTest, DamagedFilesLoadAsNothingWithoutAssertions) {
         {"version.pvr", v3BadVersion, nullptr},
         {"v2-layout.pvr", pvrV2(0x14, 2, 2, 16), nullptr},
         {"v3-layout.pvr", pvrV3(0x1234, 0, 2, 2, 1, 0, 16), nullptr},
-        {"v2-bgra.pvr", pvrV2(0x1A, 2, 2, 16), nullptr},  // this GL has no BGRA8888 of those names
         {"v2-length.pvr", [] { Bytes b = pvrV2(0x12, 2, 2, 16); put32(b, 20, 17); return b; }(), nullptr},
         {"v2-truncated.pvr", pvrV2(0x12, 4, 4, 70), "truncated"},
         {"v3-levels.pvr", pvrV3(kV3RGBA8888, 0, 2, 2, 16, 0, 16 * 16), "Maximum number of mimpaps"},
@@ -155,6 +154,9 @@ TEST_F(TexturePVRTest, DamagedFilesLoadAsNothingWithoutAssertions) {
         if (c.logged) EXPECT_EQ(log.count(c.logged), 1u) << c.file;
     }
     EXPECT_FALSE(CCTexturePVR::pvrTextureWithContentsOfFile(dir.file("missing.pvr")));
+    // BGRA8888 loads where GL offers it (Mesa names the extension EXT).
+    writeBytes(dir.file("v2-bgra.pvr"), pvrV2(0x1A, 2, 2, 16));
+    EXPECT_TRUE(CCTexturePVR::pvrTextureWithContentsOfFile(dir.file("v2-bgra.pvr")));
     // Fifteen levels are the most a file may have.
     const Bytes fifteen = pvrV3(kV3A8, 0, 1, 1, 15, 0, 15 * 4);
     CCTexturePVR parser;

@@ -72,8 +72,10 @@ void CCConfiguration::getOpenGLvariables() {
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &_maxTextureUnits);
     _supportsNPOT = true;
     _supportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
+    // Mesa offers the same BGRA upload under the EXT name.
     _supportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA8888") ||
-                        checkForGLExtension("GL_APPLE_texture_format_BGRA8888");
+                        checkForGLExtension("GL_APPLE_texture_format_BGRA8888") ||
+                        checkForGLExtension("GL_EXT_texture_format_BGRA8888");
     _supportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
     _supportsShareableVAO = checkForGLExtension("GL_APPLE_vertex_array_object");
     _openGLInitialized = true;

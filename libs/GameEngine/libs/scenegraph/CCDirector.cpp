@@ -6,6 +6,10 @@
 
 #include "Assert.h"
 #include "CCActionManager.h"
+#include "CCAnimationCache.h"
+#include "CCFileUtils.h"
+#include "CCSpriteFrameCache.h"
+#include "CCTextureCache.h"
 #include "CCConfiguration.h"
 #include "CCDirectorDisplayLink.h"
 #include "CCGLView.h"
@@ -214,7 +218,13 @@ void CCDirector::end() {
     stopAnimation();
     _delegate = nullptr;
     setView(nullptr);
+    // Shared state goes in a fixed order: animations and frames refer to
+    // textures, which the shaders draw.
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     ccGLResetStateCache();
     GLenum error = glGetError();
     if (error) printf("OpenGL error 0x%04X in %s %d\n", error, "-[CCDirector end]", 492);
@@ -252,5 +262,7 @@ void CCDirector::calculateDeltaTime() {
 }
 
 void CCDirector::purgeCachedData() {
-    // Bitmap fonts, textures and file lookup join here as their caches exist.
+    // Bitmap-font configurations join here when the labels exist.
+    if (_view) CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "Assert.h"
+#include "CCAnimation.h"
+#include "CCAnimationCache.h"
 #include "CCGLProgram.h"
 #include "CCShaderCache.h"
 #include "CCSpriteBatchNode.h"
@@ -540,6 +542,17 @@ void CCSprite::setDisplayFrame(CCSpriteFrame* frame) {
     if (nameOf(newTexture) != nameOf(_texture)) setTexture(newTexture);
     _rectRotated = frame->rotated();
     setTextureRect(frame->rect(), _rectRotated, frame->originalSize());
+}
+
+void CCSprite::setDisplayFrameWithAnimationName(const std::string& animationName, int32_t frameIndex) {
+    VM_ASSERT(!animationName.empty(), "CCSprite#setDisplayFrameWithAnimationName. animationName must not be nil");
+    CCAnimation* animation = CCAnimationCache::sharedAnimationCache()->animationByName(animationName);
+    VM_ASSERT(animation, "CCSprite#setDisplayFrameWithAnimationName: Frame not found");
+    const CCAnimation::Frames& frames = animation->frames();
+    CCAnimationFrame* frame = nullptr;
+    if (frameIndex >= 0 && size_t(frameIndex) < frames.size()) frame = frames[size_t(frameIndex)];
+    VM_ASSERT(frame, "CCSprite#setDisplayFrame. Invalid frame");
+    setDisplayFrame(frame->spriteFrame());
 }
 
 bool CCSprite::isFrameDisplayed(CCSpriteFrame* frame) const {
