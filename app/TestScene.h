@@ -1,9 +1,16 @@
 #pragma once
-// The first scene until the game has its own: a vertical gradient over the
-// whole window with three coloured squares.
+// The first scenes until the game has its own:
+// - "layers": a vertical gradient over the whole window with three coloured
+//   squares;
+// - "actions": a white square sprite eased across the window, for checking
+//   that actions move things over time.
+
+#include <string>
 
 #include "Ref.h"
 
 class CCScene;
 
-Ref<CCScene> makeTestScene();
+bool isTestSceneName(const std::string& name);
+// The named scene, or null for an unknown name.
+Ref<CCScene> makeTestScene(const std::string& name = "layers");

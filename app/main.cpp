@@ -40,12 +40,14 @@ const char* kUsage =
     "                      an event at frame N arrives before frame N (the first frame is 1) is drawn;\n"
     "                      lines starting with # are comments\n"
     "  --screenshot FILE   write the last frame as a PNG image\n"
+    "  --scene NAME        first scene until the game exists: layers (default) or actions\n"
     "  --help              show this text\n";
 
 struct Options {
     std::string device = "iphone5";
     std::string input;
     std::string screenshot;
+    std::string scene = "layers";
     long long frames = -1;
     bool fixedStep = false;
 };
@@ -59,9 +61,13 @@ int usageError(const std::string& message) {
 // scene starts.
 class RootViewController : public CCDirectorDelegate, public CCDirectorReshapeObserver {
 public:
+    explicit RootViewController(std::string scene) : _scene(std::move(scene)) {}
     void directorDidReshapeProjection(CCDirector* director) override {
-        if (!director->runningScene()) director->runWithScene(makeTestScene());
+        if (!director->runningScene()) director->runWithScene(makeTestScene(_scene));
     }
+
+private:
+    std::string _scene;
 };
 }  // namespace
 
@@ -98,6 +104,9 @@ int main(int argc, char** argv) {
             if (!value(options.input)) return usageError("--input needs a file");
         } else if (arg == "--screenshot") {
             if (!value(options.screenshot)) return usageError("--screenshot needs a file");
+        } else if (arg == "--scene") {
+            if (!value(options.scene)) return usageError("--scene needs a name");
+            if (!isTestSceneName(options.scene)) return usageError("unknown scene \"" + options.scene + "\"");
         } else {
             return usageError("unknown option \"" + arg + "\"");
         }
@@ -145,7 +154,7 @@ int main(int argc, char** argv) {
         ccSharedScaleFactor = 2.0f;
     else
         director->enableRetinaDisplay(true);
-    RootViewController root;
+    RootViewController root(options.scene);
     director->setDelegate(&root);
     // The view's layout ends with the director's reshape, which starts the
     // first scene; then the frames start.

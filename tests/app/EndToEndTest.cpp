@@ -1,6 +1,8 @@
 // Runs the built program headless and checks what it draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CCImage.h"
 #include "TestSupport.h"
 
@@ -47,6 +49,40 @@ TEST(EndToEnd, HeadlessRunWritesTheFirstScene) {
     expectNear(pixelAt(*image, 192, 300), {0, 128, 128}, "above the red square");
 }
 
+// Centre, in points, of the white run on the given pixel row.
+double whiteCentreOnRow(const CCImage& image, uint32_t yFromTop) {
+    int first = -1, last = -1;
+    for (uint32_t x = 0; x < image.width(); ++x) {
+        if (pixelAt(image, x, yFromTop).r > 128) {
+            if (first < 0) first = int(x);
+            last = int(x);
+        }
+    }
+    return first < 0 ? -1 : (first + last + 1) / 2.0 / 2.0;
+}
+
+TEST(EndToEnd, EasedMoveIsWhereTheCurveSaysAtKnownFrames) {
+    // The scene starts before the first frame; the action's first step (in
+    // frame 2) applies fraction 0, and each later frame adds 1/60 s.
+    auto easeInOut = [](double t) {
+        t *= 2;
+        return t < 1 ? 0.5 * t * t : 1.0 - 0.5 * (2 - t) * (2 - t);
+    };
+    TempDir dir;
+    for (int frame : {2, 17, 32, 47, 62, 90}) {
+        std::string shot = dir.file("frame" + std::to_string(frame) + ".png");
+        auto r = runCommand({VM_PROGRAM, "--scene", "actions", "--frames", std::to_string(frame), "--fixed-step",
+                             "--documents", dir.path(), "--screenshot", shot});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        Ref<CCImage> image = CCImage::imageWithContentsOfFile(shot);
+        ASSERT_TRUE(image);
+        double elapsed = std::min(1.0, (frame - 2) / 60.0);
+        double expected = 100 + 300 * easeInOut(elapsed);
+        // y 160 points is pixel row 320 from the top on the iPhone 5 frame.
+        EXPECT_NEAR(whiteCentreOnRow(*image, 320), expected, 0.5) << "frame " << frame;
+    }
+}
+
 TEST(EndToEnd, DeviceProfilesSetTheFrameSize) {
     TempDir dir;
     const struct {
@@ -69,6 +105,7 @@ TEST(EndToEnd, BadCommandLinesFailWithAMessage) {
     TempDir dir;
     const std::vector<std::vector<std::string>> bad = {
         {"--device", "nokia"}, {"--frames", "many"}, {"--bogus"}, {"--input", dir.file("missing.txt")},
+        {"--scene", "nowhere"},
     };
     for (const auto& args : bad) {
         std::vector<std::string> argv{VM_PROGRAM};
