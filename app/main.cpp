@@ -41,6 +41,7 @@ const char* kUsage =
     "                      lines starting with # are comments\n"
     "  --screenshot FILE   write the last frame as a PNG image\n"
     "  --scene NAME        first scene until the game exists: layers (default) or actions\n"
+    "  --stats             show frame rate, frame time and draw calls in the bottom-left corner\n"
     "  --help              show this text\n";
 
 struct Options {
@@ -50,6 +51,7 @@ struct Options {
     std::string scene = "layers";
     long long frames = -1;
     bool fixedStep = false;
+    bool stats = false;
 };
 
 int usageError(const std::string& message) {
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
             if (v.empty() || *end || options.frames < 1) return usageError("bad frame count \"" + v + "\"");
         } else if (arg == "--fixed-step") {
             options.fixedStep = true;
+        } else if (arg == "--stats") {
+            options.stats = true;
         } else if (arg == "--input") {
             if (!value(options.input)) return usageError("--input needs a file");
         } else if (arg == "--screenshot") {
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
     view->setMultipleTouchEnabled(true);
 
     auto* director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
-    director->setDisplayStats(false);
+    director->setDisplayStats(options.stats);
     director->setAnimationInterval(1.0 / 60);
     director->setView(view);
     director->setDepthTest(false);

@@ -83,6 +83,29 @@ TEST(EndToEnd, EasedMoveIsWhereTheCurveSaysAtKnownFrames) {
     }
 }
 
+TEST(EndToEnd, StatisticsShowInTheCornerWhenSwitchedOn) {
+    TempDir dir;
+    auto whiteInCorner = [&](bool stats) {
+        std::string shot = dir.file(stats ? "stats.png" : "plain.png");
+        std::vector<std::string> argv{VM_PROGRAM, "--frames", "30", "--fixed-step", "--documents", dir.path(),
+                                      "--screenshot", shot};
+        if (stats) argv.push_back("--stats");
+        auto r = runCommand(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        Ref<CCImage> image = CCImage::imageWithContentsOfFile(shot);
+        if (!image) return -1;
+        int white = 0;
+        for (uint32_t y = 640 - 110; y < 640; ++y)
+            for (uint32_t x = 0; x < 130; ++x) {
+                Pixel p = pixelAt(*image, x, y);
+                if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+            }
+        return white;
+    };
+    EXPECT_EQ(whiteInCorner(false), 0);
+    EXPECT_GT(whiteInCorner(true), 200);  // three lines of digits
+}
+
 TEST(EndToEnd, DeviceProfilesSetTheFrameSize) {
     TempDir dir;
     const struct {

@@ -11,6 +11,9 @@
 #include "CCSpriteFrameCache.h"
 #include "CCTextureCache.h"
 #include "CCConfiguration.h"
+#include "CCDrawingPrimitives.h"
+#include "CCLabelBMFont.h"
+#include "CCStatsDisplay.h"
 #include "CCDirectorDisplayLink.h"
 #include "CCGLView.h"
 #include "CCScene.h"
@@ -58,6 +61,7 @@ CCDirector::CCDirector() {
     // Actions step before every other update of the frame.
     _actionManager = makeRef<CCActionManager>();
     _scheduler->scheduleUpdateForTarget(_actionManager.get(), kCCPrioritySystem, false);
+    _stats = makeRef<CCStatsDisplay>();
     _runningThread = std::this_thread::get_id();
 }
 
@@ -88,6 +92,7 @@ void CCDirector::setView(CCGLView* view) {
         _winSizeInPoints = view->bounds().size;
         _winSizeInPixels = _winSizeInPoints;
         setGLDefaultValues();
+        _stats->createStatsLabel();
     } else {
         _winSizeInPoints = _winSizeInPixels = CGSizeZero;
     }
@@ -220,6 +225,8 @@ void CCDirector::end() {
     setView(nullptr);
     // Shared state goes in a fixed order: animations and frames refer to
     // textures, which the shaders draw.
+    CCLabelBMFont::purgeCachedData();
+    ccDrawReleaseShader();
     CCAnimationCache::purgeSharedAnimationCache();
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCTextureCache::purgeSharedTextureCache();
@@ -262,7 +269,7 @@ void CCDirector::calculateDeltaTime() {
 }
 
 void CCDirector::purgeCachedData() {
-    // Bitmap-font configurations join here when the labels exist.
+    CCLabelBMFont::purgeCachedData();
     if (_view) CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }

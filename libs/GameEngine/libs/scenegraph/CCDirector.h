@@ -13,6 +13,7 @@
 #include "Ref.h"
 
 class CCActionManager;
+class CCStatsDisplay;
 class CCGLView;
 class CCNode;
 class CCScene;
@@ -169,5 +170,6 @@ protected:
     std::thread::id _runningThread;
     Ref<CCScheduler> _scheduler;
     Ref<CCActionManager> _actionManager;
+    Ref<CCStatsDisplay> _stats;
     Ref<CCGLView> _view;
 };

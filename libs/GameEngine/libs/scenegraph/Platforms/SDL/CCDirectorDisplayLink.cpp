@@ -54,4 +54,6 @@ void CCDirectorDisplayLink::calculateDeltaTime() {
         if (_dt < 0) _dt = 0;
     }
     _lastDisplayTime = now;
+    // The frame time shown by the statistics counts from here.
+    if (_displayStats) stampLastUpdate();
 }

@@ -6,6 +6,7 @@
 #include "CCGLView.h"
 #include "CCScene.h"
 #include "CCScheduler.h"
+#include "CCStatsDisplay.h"
 #include "CCTouchDispatcher.h"
 #include "DeviceProfile.h"
 #include "TaskQueue.h"
@@ -121,6 +122,8 @@ bool CCDirectorSDL::enableRetinaDisplay(bool enabled) {
     if (!enabled && _contentScaleFactor == 1.0) return true;
     if (DeviceProfile::current().screenScale == 1.0) return false;
     setContentScaleFactor(enabled ? 2.0 : 1.0);
+    // The statistics use the digit image of the new resolution.
+    _stats->createStatsLabel();
     return true;
 }
 
@@ -164,10 +167,12 @@ void CCDirectorSDL::drawScene() {
     kmGLPushCopy();
     if (_runningScene) _runningScene->visit();
     if (_notificationNode) _notificationNode->visit();
+    if (_displayStats) _stats->showStats(_dt);
     if (ccFrameHook) ccFrameHook(_dt);
     kmGLPopMatrix();
     _totalFrames++;
     if (_view) _view->swapBuffers();
+    if (_displayStats) _secondsPerFrame = _stats->calculateMPF(_lastUpdate);
 }
 
 void CCDirectorSDL::end() {
