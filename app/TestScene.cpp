@@ -5,7 +5,12 @@
 #include "CCActionEase.h"
 #include "CCActionInterval.h"
 #include "CCDirector.h"
+#include "CCLabelAtlas.h"
+#include "CCLabelBMFont.h"
+#include "CCLabelTTF.h"
 #include "CCLayer.h"
+#include "CCMenu.h"
+#include "CCMenuItem.h"
 #include "CCScene.h"
 #include "CCSprite.h"
 #include "CCTexture2D.h"
@@ -45,12 +50,45 @@ Ref<CCScene> makeActionsScene() {
     return scene;
 }
 
+// Text in every kind the engine draws, on dark grey: a bitmap-font label at
+// the top, a TrueType label below it, an atlas label of digits, and a menu of
+// two font items along the bottom.
+Ref<CCScene> makeTextScene() {
+    CGSize size = CCDirector::sharedDirector()->winSize();
+    Ref<CCScene> scene = CCScene::node();
+    scene->addChild(CCLayerColor::layerWithColor(ccc4(40, 40, 40, 255)));
+    if (Ref<CCLabelBMFont> bm = CCLabelBMFont::labelWithString("Bitmap font: Velmoratrix", "Arial20.fnt")) {
+        bm->setPosition(CGPointMake(size.width / 2, size.height - 40));
+        scene->addChild(bm);
+    }
+    if (Ref<CCLabelTTF> ttf = CCLabelTTF::labelWithString("TrueType label", "DejaVu Sans", 24)) {
+        ttf->setColor(ccYELLOW);
+        ttf->setPosition(CGPointMake(size.width / 2, size.height - 100));
+        scene->addChild(ttf);
+    }
+    if (Ref<CCLabelAtlas> digits = CCLabelAtlas::labelWithString("0123.456", "cc_fps_images.png", 12, 32, '.')) {
+        digits->setPosition(CGPointMake(size.width / 2 - 48, size.height / 2 - 16));
+        scene->addChild(digits);
+    }
+    CCMenuItemFont::setFontName("DejaVu Sans");
+    CCMenuItemFont::setFontSize(28);
+    Ref<CCMenuItemFont> play = CCMenuItemFont::itemWithString("Play");
+    Ref<CCMenuItemFont> options = CCMenuItemFont::itemWithString("Options");
+    options->setColor(ccORANGE);
+    Ref<CCMenu> menu = CCMenu::menuWithItems({play.get(), options.get()});
+    menu->alignItemsHorizontallyWithPadding(60);
+    menu->setPosition(CGPointMake(size.width / 2, 60));
+    scene->addChild(menu);
+    return scene;
+}
+
 }  // namespace
 
-bool isTestSceneName(const std::string& name) { return name == "layers" || name == "actions"; }
+bool isTestSceneName(const std::string& name) { return name == "layers" || name == "actions" || name == "text"; }
 
 Ref<CCScene> makeTestScene(const std::string& name) {
     if (name == "layers") return makeLayersScene();
     if (name == "actions") return makeActionsScene();
+    if (name == "text") return makeTextScene();
     return nullptr;
 }

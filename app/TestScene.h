@@ -3,7 +3,8 @@
 // - "layers": a vertical gradient over the whole window with three coloured
 //   squares;
 // - "actions": a white square sprite eased across the window, for checking
-//   that actions move things over time.
+//   that actions move things over time;
+// - "text": a bitmap-font label, a TrueType label, an atlas label and a menu.
 
 #include <string>
 

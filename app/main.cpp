@@ -13,9 +13,11 @@
 #include "CCDirectorDisplayLink.h"
 #include "CCDisplayLink.h"
 #include "CCEventPump.h"
+#include "CCFileUtils.h"
 #include "CCGLView.h"
 #include "CCScene.h"
 #include "CCScreenshot.h"
+#include "CCTexture2D.h"
 #include "Clock.h"
 #include "DeviceProfile.h"
 #include "InputScript.h"
@@ -40,7 +42,7 @@ const char* kUsage =
     "                      an event at frame N arrives before frame N (the first frame is 1) is drawn;\n"
     "                      lines starting with # are comments\n"
     "  --screenshot FILE   write the last frame as a PNG image\n"
-    "  --scene NAME        first scene until the game exists: layers (default) or actions\n"
+    "  --scene NAME        first scene until the game exists: layers (default), actions or text\n"
     "  --stats             show frame rate, frame time and draw calls in the bottom-left corner\n"
     "  --help              show this text\n";
 
@@ -154,10 +156,21 @@ int main(int argc, char** argv) {
     director->setView(view);
     director->setDepthTest(false);
     director->set2DProjection();
-    if (device.isPad)
+    if (device.isPad) {
         ccSharedScaleFactor = 2.0f;
-    else
+        CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
+    } else
         director->enableRetinaDisplay(true);
+    // Asset rules: textures default to RGBA8888; retina phones and the tablet
+    // take the "-hd" files, with no fallback to other variants; PVR images
+    // count as premultiplied.
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+    CCFileUtils* fileUtils = CCFileUtils::sharedFileUtils();
+    fileUtils->setiPhoneRetinaDisplaySuffix("-hd");
+    fileUtils->setiPadSuffix("-hd");
+    fileUtils->setiPadRetinaDisplaySuffix("-hd");
+    fileUtils->setEnableFallbackSuffixes(false);
+    CCTexture2D::PVRImagesHavePremultipliedAlpha(true);
     RootViewController root(options.scene);
     director->setDelegate(&root);
     // The view's layout ends with the director's reshape, which starts the

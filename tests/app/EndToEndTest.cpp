@@ -106,6 +106,37 @@ TEST(EndToEnd, StatisticsShowInTheCornerWhenSwitchedOn) {
     EXPECT_GT(whiteInCorner(true), 200);  // three lines of digits
 }
 
+TEST(EndToEnd, TextSceneShowsEveryKindOfLabelAndAMenu) {
+    TempDir dir;
+    std::string shot = dir.file("text.png");
+    auto r = runCommand({VM_PROGRAM, "--scene", "text", "--frames", "3", "--fixed-step", "--documents", dir.path(),
+                         "--screenshot", shot});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Ref<CCImage> image = CCImage::imageWithContentsOfFile(shot);
+    ASSERT_TRUE(image);
+    // Rows (from the top) holding pixels of the colour in a band of rows.
+    auto rowsWith = [&](uint32_t top, uint32_t bottom, auto isColour) {
+        int rows = 0;
+        for (uint32_t y = top; y < bottom; ++y)
+            for (uint32_t x = 0; x < image->width(); ++x)
+                if (isColour(pixelAt(*image, x, y))) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    auto yellow = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b < 80; };
+    auto orange = [](Pixel p) { return p.r > 200 && p.g > 90 && p.g < 160 && p.b < 60; };
+    // The bitmap font at 20 points comes from its "-hd" file: its capitals
+    // span more than the 10 points the plain 20-pixel page would give.
+    EXPECT_GT(rowsWith(40, 120, white), 24);
+    EXPECT_GT(rowsWith(150, 250, yellow), 20);      // TrueType label
+    EXPECT_GT(rowsWith(290, 350, white), 20);       // atlas label of digits
+    EXPECT_GT(rowsWith(480, 570, white), 20);       // "Play"
+    EXPECT_GT(rowsWith(480, 570, orange), 20);      // "Options"
+}
+
 TEST(EndToEnd, DeviceProfilesSetTheFrameSize) {
     TempDir dir;
     const struct {

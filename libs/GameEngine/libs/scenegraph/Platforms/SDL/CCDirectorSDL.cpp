@@ -5,6 +5,7 @@
 #include "Assert.h"
 #include "CCGLView.h"
 #include "CCScene.h"
+#include "CCFileUtils.h"
 #include "CCScheduler.h"
 #include "CCStatsDisplay.h"
 #include "CCTouchDispatcher.h"
@@ -122,7 +123,8 @@ bool CCDirectorSDL::enableRetinaDisplay(bool enabled) {
     if (!enabled && _contentScaleFactor == 1.0) return true;
     if (DeviceProfile::current().screenScale == 1.0) return false;
     setContentScaleFactor(enabled ? 2.0 : 1.0);
-    // The statistics use the digit image of the new resolution.
+    // File lookup and the statistics follow the new scale.
+    CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
     _stats->createStatsLabel();
     return true;
 }
