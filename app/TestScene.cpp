@@ -34,8 +34,9 @@ Ref<CCScene> makeLayersScene() {
     return scene;
 }
 
-// A 32 x 32 point white square (on the phones) eased from x 100 to x 400 over one second,
-// centred at y 160, on black.
+// A 32 x 32 point white square, centred at y 160 on black, moved by a
+// sequence of two eased moves: from x 100 to x 400 in one second, then back
+// to x 250 in half a second.
 Ref<CCScene> makeActionsScene() {
     Ref<CCScene> scene = CCScene::node();
     scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 0, 0, 255)));
@@ -46,7 +47,11 @@ Ref<CCScene> makeActionsScene() {
     sprite->setScale(4);  // the texture is 16 pixels, 8 points at scale 2
     sprite->setPosition(CGPointMake(100, 160));
     scene->addChild(sprite);
-    sprite->runAction(CCEaseInOut::actionWithAction(CCMoveTo::actionWithDuration(1.0, CGPointMake(400, 160)), 2.0f));
+    Ref<CCActionInterval> there =
+        CCEaseInOut::actionWithAction(CCMoveTo::actionWithDuration(1.0, CGPointMake(400, 160)), 2.0f);
+    Ref<CCActionInterval> back =
+        CCEaseInOut::actionWithAction(CCMoveTo::actionWithDuration(0.5, CGPointMake(250, 160)), 2.0f);
+    sprite->runAction(CCSequence::actionOne(there, back));
     return scene;
 }
 

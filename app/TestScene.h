@@ -2,8 +2,8 @@
 // The first scenes until the game has its own:
 // - "layers": a vertical gradient over the whole window with three coloured
 //   squares;
-// - "actions": a white square sprite eased across the window, for checking
-//   that actions move things over time;
+// - "actions": a white square sprite moved by a sequence of eased moves,
+//   for checking that actions move things over time;
 // - "text": a bitmap-font label, a TrueType label, an atlas label and a menu.
 
 #include <string>

@@ -1,38 +1,17 @@
 // Steps 10,000 running actions per frame through the action manager and
 // reports the CPU time per frame and per action, and the heap allocations
-// per frame once the actions run in steady state (counted by replacing the
-// global operator new of this program).
+// per frame once the actions run in steady state (counted by the replaced
+// global operator new).
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CCActionEase.h"
 #include "CCActionInterval.h"
 #include "CCActionManager.h"
 #include "CCNode.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through the
-// inlined operators and warns of a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -74,12 +53,12 @@ void BM_StepRunningActions(benchmark::State& state) {
     // Warm up: every action through its first steps and a few restarts.
     for (int i = 0; i < 120; ++i) manager->update(kFrame);
 
-    uint64_t allocationsBefore = gAllocations.load();
+    uint64_t allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
         manager->update(kFrame);
         benchmark::ClobberMemory();
     }
-    uint64_t allocations = gAllocations.load() - allocationsBefore;
+    uint64_t allocations = bench::allocationCount() - allocationsBefore;
 
     const double actions = double(kNodes) * kActionsPerNode;
     state.counters["actions"] = actions;

@@ -3,28 +3,14 @@
 // the other per-frame paths, a scheduler pass and a touch dispatch.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CCDirector.h"
 #include "CCNode.h"
 #include "CCScheduler.h"
 #include "CCTouchDispatcher.h"
 #include "matrix.h"
-
-namespace {
-std::atomic<uint64_t> allocationCount{0};
-}
-
-void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -70,12 +56,12 @@ void BM_NodeVisit10000(benchmark::State& state) {
     int n = 0;
     for (int i = 0; i < 3; ++i) tree.frame(n++);  // warm-up: first sort, stacks grown
     uint64_t frames = 0;
-    const uint64_t before = allocationCount.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         tree.frame(n++);
         ++frames;
     }
-    const uint64_t allocations = allocationCount.load() - before;
+    const uint64_t allocations = bench::allocationCount() - before;
     state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
     state.counters["nodes"] = double(tree.nodes.size());
 }
@@ -99,12 +85,12 @@ void BM_SchedulerPass(benchmark::State& state) {
     }
     scheduler->update(0.016);
     uint64_t frames = 0;
-    const uint64_t before = allocationCount.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         scheduler->update(0.016);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = frames ? double(allocationCount.load() - before) / double(frames) : 0;
+    state.counters["allocs_per_frame"] = frames ? double(bench::allocationCount() - before) / double(frames) : 0;
     scheduler->unscheduleAll();
 }
 BENCHMARK(BM_SchedulerPass)->Unit(benchmark::kMicrosecond);
@@ -141,12 +127,12 @@ void BM_TouchDispatch(benchmark::State& state) {
     dispatcher->touchesBegan(touches, event);
     dispatcher->touchesMoved(touches, event);
     uint64_t frames = 0;
-    const uint64_t before = allocationCount.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         dispatcher->touchesMoved(touches, event);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = frames ? double(allocationCount.load() - before) / double(frames) : 0;
+    state.counters["allocs_per_frame"] = frames ? double(bench::allocationCount() - before) / double(frames) : 0;
 }
 BENCHMARK(BM_TouchDispatch)->Unit(benchmark::kMicrosecond);
 

@@ -10,11 +10,9 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CCDirector.h"
 #include "CCGLView.h"
 #include "CCNode.h"
@@ -23,40 +21,10 @@
 #include "CCTexture2D.h"
 
 namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
 
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-constexpr int kWidth = 1136, kHeight = 640;
+constexpr int kWidth = bench::kViewWidth, kHeight = bench::kViewHeight;
 constexpr uint64_t kParticles = 16384;
 constexpr double kFrame = 1.0 / 60;
-
-struct EngineView {
-    Ref<CCGLView> view;
-    EngineView() {
-        view = CCGLView::viewWithFrame(CGRectMake(0, 0, kWidth, kHeight), kEAGLColorFormatRGBA8);
-        if (!view) return;
-        CCDirector::sharedDirector()->setView(view);
-        CCDirector::sharedDirector()->set2DProjection();
-    }
-};
-
-EngineView& engineView() {
-    static EngineView v;
-    return v;
-}
 
 // A fountain in the middle of the screen: 2-second lives, emitted at the
 // rate that keeps the pool full, so every frame kills and replaces ~1/120 of it.
@@ -91,7 +59,7 @@ Ref<CCParticleSystemQuad> makeFountain() {
 }
 
 void run(benchmark::State& state, bool draw) {
-    EngineView& ev = engineView();
+    const bench::EngineView& ev = bench::engineView();
     if (!ev.view) {
         state.SkipWithError("no GLES 2.0 context");
         return;
@@ -109,7 +77,7 @@ void run(benchmark::State& state, bool draw) {
     };
     for (int i = 0; i < 240; ++i) frame();  // four seconds: the pool is full and turning over
 
-    uint64_t allocations = gAllocations.load();
+    uint64_t allocations = bench::allocationCount();
     uint64_t draws = ccDrawCallCount;
     uint64_t particles = 0;
     for (auto _ : state) {
@@ -117,7 +85,7 @@ void run(benchmark::State& state, bool draw) {
         particles += system->particleCount();
     }
     const double frames = double(state.iterations());
-    state.counters["allocs_per_frame"] = benchmark::Counter(double(gAllocations.load() - allocations) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(double(bench::allocationCount() - allocations) / frames);
     state.counters["draw_calls_per_frame"] = benchmark::Counter(double(ccDrawCallCount - draws) / frames);
     state.counters["live_particles"] = benchmark::Counter(double(particles) / frames);
     system->cleanup();

@@ -11,13 +11,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CCDirector.h"
 #include "CCGLView.h"
 #include "CCNode.h"
@@ -27,24 +25,9 @@
 #include "ccGLStateCache.h"
 
 namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 constexpr int kSprites = 10000;
-constexpr int kWidth = 1136, kHeight = 640;
+constexpr int kWidth = bench::kViewWidth, kHeight = bench::kViewHeight;
 constexpr int kTexSize = 16;
 
 // Where sprite i is in a given frame: a small circle around a grid point,
@@ -71,25 +54,8 @@ std::vector<uint8_t> texturePixels() {
     return px;
 }
 
-// One view and GL context for our engine and the raw loop.
-struct EngineView {
-    Ref<CCGLView> view;
-    EngineView() {
-        view = CCGLView::viewWithFrame(CGRectMake(0, 0, kWidth, kHeight), kEAGLColorFormatRGBA8);
-        if (!view) return;
-        CCDirector::sharedDirector()->setView(view);
-        CCDirector::sharedDirector()->set2DProjection();
-    }
-    void makeCurrent() const { SDL_GL_MakeCurrent(view->window(), view->context()); }
-};
-
-EngineView& engineView() {
-    static EngineView v;
-    return v;
-}
-
 void BM_SpriteBatchNode(benchmark::State& state) {
-    EngineView& ev = engineView();
+    const bench::EngineView& ev = bench::engineView();
     if (!ev.view) {
         state.SkipWithError("no GLES 2.0 context");
         return;
@@ -124,10 +90,10 @@ void BM_SpriteBatchNode(benchmark::State& state) {
     drawFrame();  // warm up: sort, first upload
 
     uint64_t draws = ccDrawCallCount;
-    uint64_t allocations = gAllocations.load();
+    uint64_t allocations = bench::allocationCount();
     for (auto _ : state) drawFrame();
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(gAllocations.load() - allocations) / double(state.iterations()));
+        benchmark::Counter(double(bench::allocationCount() - allocations) / double(state.iterations()));
     state.counters["draw_calls_per_frame"] =
         benchmark::Counter(double(ccDrawCallCount - draws) / double(state.iterations()));
 }
@@ -162,7 +128,7 @@ GLuint compile(GLenum type, const char* source) {
 }
 
 void BM_RawGLFloor(benchmark::State& state) {
-    EngineView& ev = engineView();
+    const bench::EngineView& ev = bench::engineView();
     if (!ev.view) {
         state.SkipWithError("no GLES 2.0 context");
         return;
@@ -288,7 +254,7 @@ void BM_SDLRenderer(benchmark::State& state) {
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
-    engineView().makeCurrent();
+    bench::engineView().makeCurrent();
 }
 
 }  // namespace

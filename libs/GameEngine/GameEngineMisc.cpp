@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "Log.h"
 #include "Singletons.h"
+#include "UTF8.h"
 
 namespace {
 Ref<GameEngineMisc>& sharedMisc() {
@@ -40,54 +41,6 @@ TimeParts split(int hundredths) {
 }
 // Hundredths as the fixed-format strings form them: trunc(trunc(t x 10000) / 100).
 int fixedHundredths(float t) { return truncToInt(float(t * 10000.0f)) / 100; }
-
-// UTF-8 to code points; a malformed byte reads as U+FFFD.
-std::vector<char32_t> decodeUTF8(const std::string& s) {
-    std::vector<char32_t> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t extra = 0;
-        char32_t cp = c;
-        if (c >= 0x80) {
-            if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F;
-            else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F;
-            else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07;
-            else extra = 4;  // not a lead byte
-        }
-        bool ok = extra < 4 && i + extra < s.size();
-        for (size_t k = 1; ok && k <= extra; ++k) {
-            const unsigned char n = static_cast<unsigned char>(s[i + k]);
-            ok = (n & 0xC0) == 0x80;
-            cp = (cp << 6) | (n & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += extra + 1;
-    }
-    return out;
-}
-void appendUTF8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 float measure(const std::string& text, const std::string& font, int size) {
     GameEngineMisc::TextMeasurer m;

@@ -61,23 +61,25 @@ double whiteCentreOnRow(const CCImage& image, uint32_t yFromTop) {
     return first < 0 ? -1 : (first + last + 1) / 2.0 / 2.0;
 }
 
-TEST(EndToEnd, EasedMoveIsWhereTheCurveSaysAtKnownFrames) {
-    // The scene starts before the first frame; the action's first step (in
-    // frame 2) applies fraction 0, and each later frame adds 1/60 s.
+TEST(EndToEnd, EasedSequenceIsWhereTheCurvesSayAtKnownFrames) {
+    // The scene starts before the first frame; the sequence's first step (in
+    // frame 2) applies fraction 0, and each later frame adds 1/60 s. The
+    // sequence eases from x 100 to 400 in 1 s, then back to 250 in 0.5 s.
     auto easeInOut = [](double t) {
         t *= 2;
         return t < 1 ? 0.5 * t * t : 1.0 - 0.5 * (2 - t) * (2 - t);
     };
     TempDir dir;
-    for (int frame : {2, 17, 32, 47, 62, 90}) {
+    for (int frame : {2, 17, 32, 47, 62, 70, 77, 92, 120}) {
         std::string shot = dir.file("frame" + std::to_string(frame) + ".png");
         auto r = runCommand({VM_PROGRAM, "--scene", "actions", "--frames", std::to_string(frame), "--fixed-step",
                              "--documents", dir.path(), "--screenshot", shot});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         Ref<CCImage> image = CCImage::imageWithContentsOfFile(shot);
         ASSERT_TRUE(image);
-        double elapsed = std::min(1.0, (frame - 2) / 60.0);
-        double expected = 100 + 300 * easeInOut(elapsed);
+        double elapsed = std::min(1.5, (frame - 2) / 60.0);
+        double expected = elapsed <= 1.0 ? 100 + 300 * easeInOut(elapsed)
+                                         : 400 - 150 * easeInOut((elapsed - 1.0) / 0.5);
         // y 160 points is pixel row 320 from the top on the iPhone 5 frame.
         EXPECT_NEAR(whiteCentreOnRow(*image, 320), expected, 0.5) << "frame " << frame;
     }

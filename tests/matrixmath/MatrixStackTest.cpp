@@ -4,30 +4,13 @@
 #include <cstring>
 
 #include "Assert.h"
+#include "MatrixTestSupport.h"
 #include "Singletons.h"
 #include "mat4.h"
 #include "mat4stack.h"
 #include "matrix.h"
 
 namespace {
-
-kmMat4 identity() {
-    kmMat4 m;
-    return *kmMat4MakeIdentity(&m);
-}
-
-kmMat4 translation(float x, float y, float z) {
-    kmMat4 m;
-    return *kmMat4MakeTranslation(&m, x, y, z);
-}
-
-kmMat4 filled(float value) {
-    kmMat4 m;
-    std::fill(std::begin(m.mat), std::end(m.mat), value);
-    return m;
-}
-
-bool same(const kmMat4& a, const kmMat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 kmMat4 topOf(uint32_t mode) {
     kmMat4 m = filled(-1);
@@ -90,27 +73,27 @@ TEST(MatrixStack, GrowsWhenFullAndKeepsItsMatrices) {
 
 TEST(GLMatrixStack, StartsWithOneIdentityPerModeAndModelViewCurrent) {
     for (uint32_t mode : {kmGLModeModelView, kmGLModeProjection, kmGLModeTexture})
-        EXPECT_TRUE(same(topOf(mode), identity())) << mode;
+        EXPECT_TRUE(sameBits(topOf(mode), identity())) << mode;
 
     // Model-view is current: a translation lands there only.
     kmGLTranslateCurrent(1, 2, 3);
-    EXPECT_TRUE(same(topOf(kmGLModeModelView), translation(1, 2, 3)));
-    EXPECT_TRUE(same(topOf(kmGLModeProjection), identity()));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeModelView), translation(1, 2, 3)));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeProjection), identity()));
 }
 
 TEST(GLMatrixStack, PushMultiplyPopRestoresTheTop) {
     kmGLMatrixMode(kmGLModeProjection);
     kmGLTranslateCurrent(5, 0, 0);
     kmGLPushCopy();
-    EXPECT_TRUE(same(topOf(kmGLModeProjection), translation(5, 0, 0)));  // the copy
+    EXPECT_TRUE(sameBits(topOf(kmGLModeProjection), translation(5, 0, 0)));  // the copy
     const kmMat4 move = translation(0, 7, 0);
     kmGLMultiplyCurrent(&move);
-    EXPECT_TRUE(same(topOf(kmGLModeProjection), translation(5, 7, 0)));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeProjection), translation(5, 7, 0)));
     kmGLLoadIdentityCurrent();
-    EXPECT_TRUE(same(topOf(kmGLModeProjection), identity()));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeProjection), identity()));
     kmGLPopMatrix();
-    EXPECT_TRUE(same(topOf(kmGLModeProjection), translation(5, 0, 0)));
-    EXPECT_TRUE(same(topOf(kmGLModeModelView), identity()));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeProjection), translation(5, 0, 0)));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeModelView), identity()));
 }
 
 TEST(GLMatrixStack, DeepNestingAcrossGrowthKeepsEveryLevel) {
@@ -123,7 +106,7 @@ TEST(GLMatrixStack, DeepNestingAcrossGrowthKeepsEveryLevel) {
         EXPECT_EQ(topOf(kmGLModeModelView).mat[12], static_cast<float>(i));
         kmGLPopMatrix();
     }
-    EXPECT_TRUE(same(topOf(kmGLModeModelView), identity()));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeModelView), identity()));
 }
 
 TEST(GLMatrixStack, InvalidModes) {
@@ -138,7 +121,7 @@ TEST(GLMatrixStack, InvalidModes) {
 
     kmMat4 out = filled(9);
     kmGLCopyTopOfMode(0x1703, &out);
-    EXPECT_TRUE(same(out, filled(9)));
+    EXPECT_TRUE(sameBits(out, filled(9)));
 }
 
 TEST(GLMatrixStack, PopNeverEmptiesAStack) {
@@ -146,7 +129,7 @@ TEST(GLMatrixStack, PopNeverEmptiesAStack) {
     AssertionError e = assertionOf([] { kmGLPopMatrix(); });
     EXPECT_EQ(e.message(), "Cannot Pop empty matrix stack");
     EXPECT_EQ(e.file(), "libs/GameEngine/libs/matrixmath/src/GL/matrix.cpp");
-    EXPECT_TRUE(same(topOf(kmGLModeModelView), identity()));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeModelView), identity()));
 
     // An unbalanced pop keeps the base matrix of the stack.
     kmGLMatrixMode(kmGLModeTexture);
@@ -154,7 +137,7 @@ TEST(GLMatrixStack, PopNeverEmptiesAStack) {
     kmGLPushCopy();
     kmGLPopMatrix();
     EXPECT_THROW(kmGLPopMatrix(), AssertionError);
-    EXPECT_TRUE(same(topOf(kmGLModeTexture), translation(4, 0, 0)));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeTexture), translation(4, 0, 0)));
     kmGLPushCopy();  // still works on the kept base
     kmGLPopMatrix();
 }
@@ -176,7 +159,7 @@ TEST(GLMatrixStack, EveryCallCreatesMissingStacks) {
         SCOPED_TRACE(c.name);
         kmGLReleaseStacks();
         c.call();
-        EXPECT_TRUE(same(topOf(kmGLModeModelView), move));
+        EXPECT_TRUE(sameBits(topOf(kmGLModeModelView), move));
     }
 }
 
@@ -186,12 +169,12 @@ TEST(GLMatrixStack, ReleaseStartsAfresh) {
     kmGLPushCopy();
     kmGLReleaseStacks();
     kmGLReleaseStacks();  // releasing twice is harmless
-    EXPECT_TRUE(same(topOf(kmGLModeProjection), identity()));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeProjection), identity()));
     kmGLTranslateCurrent(3, 0, 0);  // model-view is current again
     EXPECT_EQ(topOf(kmGLModeModelView).mat[12], 3);
     EXPECT_THROW(kmGLPopMatrix(), AssertionError);  // the push was dropped
 
     // Resetting all singletons releases them too.
     Singletons::resetAll();
-    EXPECT_TRUE(same(topOf(kmGLModeModelView), identity()));
+    EXPECT_TRUE(sameBits(topOf(kmGLModeModelView), identity()));
 }

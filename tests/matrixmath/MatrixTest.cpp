@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Assert.h"
+#include "MatrixTestSupport.h"
 #include "mat4.h"
 #include "utility.h"
 #include "vec3.h"
@@ -12,33 +13,15 @@
 
 namespace {
 
-kmMat4 identity() {
-    kmMat4 m;
-    return *kmMat4MakeIdentity(&m);
-}
-
-kmMat4 translation(float x, float y, float z) {
-    kmMat4 m;
-    return *kmMat4MakeTranslation(&m, x, y, z);
-}
-
 kmMat4 fromColumns(std::initializer_list<float> values) {
     kmMat4 m;
     std::copy(values.begin(), values.end(), m.mat);
     return m;
 }
 
-kmMat4 filled(float value) {
-    kmMat4 m;
-    std::fill(std::begin(m.mat), std::end(m.mat), value);
-    return m;
-}
-
 void expectMatrixNear(const kmMat4& expected, const kmMat4& actual, float tolerance = 1e-5f) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(expected.mat[i], actual.mat[i], tolerance) << "element " << i;
 }
-
-bool sameBits(const kmMat4& a, const kmMat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 kmVector4 apply(const kmMat4& m, float x, float y, float z, float w = 1) {
     kmVector4 v{x, y, z, w};

@@ -7,6 +7,7 @@
 
 #include "Assert.h"
 #include "CCArray.h"
+#include "SceneTestSupport.h"
 #include "ccCArray.h"
 
 namespace {
@@ -59,15 +60,6 @@ std::vector<int> idsOf(const CCArray* a) {
     std::vector<int> out;
     for (Object* o : *a) out.push_back(static_cast<Item*>(o)->id);
     return out;
-}
-
-std::string assertionMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AssertionError& e) {
-        return e.message();
-    }
-    return "(no assertion)";
 }
 
 TEST(CCArray, CapacityGrowsByDoublingAndShrinksOnlyOnRequest) {

@@ -9,6 +9,7 @@
 
 #include "Assert.h"
 #include "CCFileUtils.h"
+#include "SceneTestSupport.h"
 #include "TGAlib.h"
 #include "TestSupport.h"
 #include "ZipUtils.h"
@@ -33,15 +34,6 @@ Bytes loadFile(const std::string& path) {
 void runFixtureScript(const std::string& script, const std::string& folder) {
     CommandResult r = runPython(script, {folder});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-}
-
-std::string assertionMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AssertionError& e) {
-        return e.message();
-    }
-    return "(no assertion)";
 }
 
 TEST(LoadFileIntoMemory, LoadsWholeFilesAndFailsOnMissingOnes) {

@@ -9,34 +9,10 @@
 #include "Assert.h"
 #include "CCScheduler.h"
 #include "Clock.h"
+#include "SceneTestSupport.h"
 
 namespace {
-std::vector<std::string> journal;
-
-// A scene that writes its enter and exit messages to the journal.
-class RecordingScene : public CCScene {
-public:
-    explicit RecordingScene(std::string name) : _name(std::move(name)) {}
-    static Ref<RecordingScene> named(const std::string& name) {
-        Ref<RecordingScene> s(new RecordingScene(name));
-        s->init();
-        return s;
-    }
-    void onEnter() override { journal.push_back(_name + ".onEnter"); CCScene::onEnter(); }
-    void onEnterTransitionDidFinish() override {
-        journal.push_back(_name + ".onEnterTransitionDidFinish");
-        CCScene::onEnterTransitionDidFinish();
-    }
-    void onExitTransitionDidStart() override {
-        journal.push_back(_name + ".onExitTransitionDidStart");
-        CCScene::onExitTransitionDidStart();
-    }
-    void onExit() override { journal.push_back(_name + ".onExit"); CCScene::onExit(); }
-    void cleanup() override { journal.push_back(_name + ".cleanup"); CCScene::cleanup(); }
-
-private:
-    std::string _name;
-};
+Journal journal;
 
 class DirectorTest : public ::testing::Test {
 protected:
@@ -46,11 +22,9 @@ protected:
     }
 };
 
-using Journal = std::vector<std::string>;
-
 TEST_F(DirectorTest, RunPushPopAndReplaceSendEnterAndExitInOrder) {
-    Ref<RecordingScene> a = RecordingScene::named("a"), b = RecordingScene::named("b"),
-                        c = RecordingScene::named("c");
+    Ref<RecordingScene> a = RecordingScene::named("a", journal), b = RecordingScene::named("b", journal),
+                        c = RecordingScene::named("c", journal);
     director()->runWithScene(a);  // draws the first frame at once
     EXPECT_EQ(director()->runningScene(), a.get());
     EXPECT_EQ(journal, (Journal{"a.onEnter", "a.onEnterTransitionDidFinish"}));
@@ -83,8 +57,8 @@ TEST_F(DirectorTest, RunPushPopAndReplaceSendEnterAndExitInOrder) {
 }
 
 TEST_F(DirectorTest, SecondReplaceBeforeTheFrameSwitchesOnlyToTheLast) {
-    Ref<RecordingScene> a = RecordingScene::named("a"), b = RecordingScene::named("b"),
-                        c = RecordingScene::named("c");
+    Ref<RecordingScene> a = RecordingScene::named("a", journal), b = RecordingScene::named("b", journal),
+                        c = RecordingScene::named("c", journal);
     director()->runWithScene(a);
     journal.clear();
     director()->replaceScene(b);
@@ -96,8 +70,8 @@ TEST_F(DirectorTest, SecondReplaceBeforeTheFrameSwitchesOnlyToTheLast) {
 }
 
 TEST_F(DirectorTest, PopToRootExitsTheSceneAboveAndKeepsTheRoot) {
-    Ref<RecordingScene> a = RecordingScene::named("a"), b = RecordingScene::named("b"),
-                        c = RecordingScene::named("c");
+    Ref<RecordingScene> a = RecordingScene::named("a", journal), b = RecordingScene::named("b", journal),
+                        c = RecordingScene::named("c", journal);
     director()->runWithScene(a);
     director()->pushScene(b);
     director()->drawScene();
@@ -113,13 +87,13 @@ TEST_F(DirectorTest, PopToRootExitsTheSceneAboveAndKeepsTheRoot) {
 }
 
 TEST_F(DirectorTest, MisuseFailsItsAssertions) {
-    Ref<RecordingScene> a = RecordingScene::named("a");
+    Ref<RecordingScene> a = RecordingScene::named("a", journal);
     EXPECT_THROW(director()->replaceScene(a), AssertionError);
     EXPECT_THROW(director()->popScene(), AssertionError);
     EXPECT_THROW(director()->popToRootScene(), AssertionError);
     EXPECT_THROW(director()->runWithScene(nullptr), AssertionError);
     director()->runWithScene(a);
-    EXPECT_THROW(director()->runWithScene(RecordingScene::named("b")), AssertionError);
+    EXPECT_THROW(director()->runWithScene(RecordingScene::named("b", journal)), AssertionError);
     EXPECT_THROW(director()->pushScene(nullptr), AssertionError);
 }
 

@@ -16,20 +16,9 @@
 #include "CCTouchDispatcher.h"
 #include "CCTransition.h"
 #include "DeviceProfile.h"
+#include "SceneTestSupport.h"
 
 namespace {
-
-CCTouchDispatcher* dispatcher() { return CCDirector::sharedDirector()->touchDispatcher(); }
-
-void enter(CCNode* node) {
-    node->onEnter();
-    node->onEnterTransitionDidFinish();
-}
-
-void leave(CCNode* node) {
-    node->onExitTransitionDidStart();
-    node->onExit();
-}
 
 // A one-touch layer that runs a callback when a touch begins.
 class TappableLayer : public CCLayer {
@@ -274,36 +263,11 @@ TEST(TabletLayerTest, OnATabletAPlainLayerIsHalfTheWindow) {
     EXPECT_EQ(CCLayerColor::node()->contentSize(), CGSizeMake(1024, 768));
 }
 
-std::vector<std::string> journal;
-
-// A scene that writes its lifecycle messages to the journal.
-class RecordingScene : public CCScene {
-public:
-    explicit RecordingScene(std::string name) : _name(std::move(name)) {}
-    static Ref<RecordingScene> named(const std::string& name) {
-        Ref<RecordingScene> s(new RecordingScene(name));
-        s->init();
-        return s;
-    }
-    void onEnter() override { journal.push_back(_name + ".onEnter"); CCScene::onEnter(); }
-    void onEnterTransitionDidFinish() override {
-        journal.push_back(_name + ".onEnterTransitionDidFinish");
-        CCScene::onEnterTransitionDidFinish();
-    }
-    void onExitTransitionDidStart() override {
-        journal.push_back(_name + ".onExitTransitionDidStart");
-        CCScene::onExitTransitionDidStart();
-    }
-    void onExit() override { journal.push_back(_name + ".onExit"); CCScene::onExit(); }
-    void cleanup() override { journal.push_back(_name + ".cleanup"); CCScene::cleanup(); }
-
-private:
-    std::string _name;
-};
+Journal journal;
 
 TEST(TransitionSceneTest, TransitionDrivesItsScenesAndHandsOverWhenFinished) {
     CCDirector* director = CCDirector::sharedDirector();
-    Ref<RecordingScene> out = RecordingScene::named("out"), in = RecordingScene::named("in");
+    Ref<RecordingScene> out = RecordingScene::named("out", journal), in = RecordingScene::named("in", journal);
     director->runWithScene(out);
     EXPECT_THROW(CCTransitionScene::transitionWithDuration(1, out), AssertionError);
 

@@ -15,15 +15,11 @@
 #include "CCNodeRGBA.h"
 #include "CCSprite.h"
 #include "CCSpriteFrame.h"
+#include "SceneTestSupport.h"
 #include "TestSupport.h"
 #include "TextureTestSupport.h"
 
 namespace {
-
-void enter(CCNode* node) {
-    node->onEnter();
-    node->onEnterTransitionDidFinish();
-}
 
 // Runs the director's action manager for one frame.
 void step(double dt) { CCDirector::sharedDirector()->actionManager()->update(dt); }

@@ -10,22 +10,9 @@
 #include "CCLayer.h"
 #include "CCMenu.h"
 #include "CCTouchDispatcher.h"
+#include "SceneTestSupport.h"
 
 namespace {
-
-using Journal = std::vector<std::string>;
-
-CCTouchDispatcher* dispatcher() { return CCDirector::sharedDirector()->touchDispatcher(); }
-
-void enter(CCNode* node) {
-    node->onEnter();
-    node->onEnterTransitionDidFinish();
-}
-
-void leave(CCNode* node) {
-    node->onExitTransitionDidStart();
-    node->onExit();
-}
 
 // An item that writes what the menu does to it into a journal, and runs a
 // hook when activated.

@@ -11,18 +11,18 @@
 #include "CCNode.h"
 #include "CCNodeRGBA.h"
 #include "CCScheduler.h"
+#include "SceneTestSupport.h"
 #include "matrix.h"
 
 namespace {
 
-using Journal = std::vector<std::string>;
 Journal journal;
 
 // A node that writes its draws and lifecycle messages to the journal and
 // keeps the model-view matrix it was drawn with.
-class Probe : public CCNode {
+class Probe : public LifecycleRecorder<CCNode> {
 public:
-    explicit Probe(std::string name) : name(std::move(name)) {}
+    explicit Probe(std::string name) : LifecycleRecorder(std::move(name), &journal) {}
     static Ref<Probe> named(const std::string& name) {
         Ref<Probe> p(new Probe(name));
         p->init();
@@ -32,32 +32,11 @@ public:
         journal.push_back(name + ".draw");
         kmGLCopyTopOfMode(kmGLModeModelView, &drawnWith);
     }
-    void onEnter() override {
-        journal.push_back(name + ".onEnter");
-        CCNode::onEnter();
-    }
-    void onEnterTransitionDidFinish() override {
-        journal.push_back(name + ".onEnterTransitionDidFinish");
-        CCNode::onEnterTransitionDidFinish();
-    }
-    void onExitTransitionDidStart() override {
-        journal.push_back(name + ".onExitTransitionDidStart");
-        CCNode::onExitTransitionDidStart();
-    }
-    void onExit() override {
-        journal.push_back(name + ".onExit");
-        CCNode::onExit();
-    }
-    void cleanup() override {
-        journal.push_back(name + ".cleanup");
-        CCNode::cleanup();
-    }
     void update(double) override { journal.push_back(name + ".update"); }
     void tick(double) { journal.push_back(name + ".tick"); }
 
     bool transformDirty() const { return _isTransformDirty; }
 
-    std::string name;
     kmMat4 drawnWith{};
 };
 

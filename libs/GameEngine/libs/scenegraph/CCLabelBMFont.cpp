@@ -17,6 +17,7 @@
 #include "Log.h"
 #include "Singletons.h"
 #include "Support/CCArray.h"
+#include "UTF8.h"
 
 namespace {
 
@@ -29,28 +30,8 @@ constexpr size_t kMaxFntFileBytes = size_t(64) << 20;
 // U+FFFD. Reuses out's storage.
 void utf8ToUTF16(std::string_view in, std::u16string* out) {
     out->clear();
-    size_t i = 0;
-    while (i < in.size()) {
-        auto b = static_cast<unsigned char>(in[i]);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0 || (b & 0xF8) == 0xF0) {
-            size_t need = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-            uint32_t v = need == 2 ? (b & 0x1F) : need == 3 ? (b & 0x0F) : (b & 0x07);
-            bool ok = i + need <= in.size();
-            for (size_t k = 1; ok && k < need; ++k) {
-                auto c = static_cast<unsigned char>(in[i + k]);
-                if ((c & 0xC0) != 0x80) ok = false;
-                v = (v << 6) | (c & 0x3F);
-            }
-            static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-            if (ok && v >= kMin[need] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                cp = v;
-                len = need;
-            }
-        }
+    for (size_t i = 0; i < in.size();) {
+        char32_t cp = nextUTF8CodePoint(in, i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out->push_back(char16_t(0xD800 + (cp >> 10)));
@@ -58,7 +39,6 @@ void utf8ToUTF16(std::string_view in, std::u16string* out) {
         } else {
             out->push_back(char16_t(cp));
         }
-        i += len;
     }
 }
 
@@ -74,21 +54,7 @@ void utf16ToUTF8(std::u16string_view in, std::string* out) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out->push_back(char(cp));
-        } else if (cp < 0x800) {
-            out->push_back(char(0xC0 | (cp >> 6)));
-            out->push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out->push_back(char(0xE0 | (cp >> 12)));
-            out->push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out->push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            out->push_back(char(0xF0 | (cp >> 18)));
-            out->push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out->push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out->push_back(char(0x80 | (cp & 0x3F)));
-        }
+        appendUTF8(*out, cp);
     }
 }
 
@@ -386,7 +352,7 @@ Ref<CCLabelBMFont> CCLabelBMFont::node() {
     return label;
 }
 
-CCLabelBMFont::CCLabelBMFont() = default;
+CCLabelBMFont::CCLabelBMFont() { _cascadeOpacityEnabled = _cascadeColorEnabled = true; }
 CCLabelBMFont::~CCLabelBMFont() = default;
 
 bool CCLabelBMFont::init() { return initWithString("", "", -1, 0, CGPointZero); }
@@ -625,16 +591,6 @@ void CCLabelBMFont::updateLabel() {
 }
 
 // --- colour ---
-
-void CCLabelBMFont::setColor(const ccColor3B& color) {
-    _displayedColor = _realColor = color;
-    if (_cascadeColorEnabled) updateDisplayedColor(ccRGBACascade::parentColor(this));
-}
-
-void CCLabelBMFont::setOpacity(uint8_t opacity) {
-    _displayedOpacity = _realOpacity = opacity;
-    if (_cascadeOpacityEnabled) updateDisplayedOpacity(ccRGBACascade::parentOpacity(this));
-}
 
 void CCLabelBMFont::setOpacityModifyRGB(bool modify) {
     _opacityModifyRGB = modify;

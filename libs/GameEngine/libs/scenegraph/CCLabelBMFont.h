@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "CCLabelProtocol.h"
+#include "CCNodeRGBA.h"
 #include "CCProtocols.h"
 #include "CCSpriteBatchNode.h"
 #include "Geometry.h"
@@ -81,10 +82,9 @@ protected:
 // it cannot be loaded; a failed load is not cached, so the next call retries.
 CCBMFontConfiguration* ccBMFontConfigurationForFile(const std::string& fntFile);
 
-class CCLabelBMFont : public CCSpriteBatchNode,
+class CCLabelBMFont : public CCRGBACascading<CCSpriteBatchNode>,
                       public CCLabelProtocol,
                       public CCLabelCStringProtocol,
-                      public CCRGBAProtocol,
                       public CCOpacityModifyRGBProtocol {
 public:
     // Width -1 (no wrapping), left alignment, no image offset.
@@ -129,20 +129,12 @@ public:
     virtual void setString(const std::string& string, bool update);
 
     // --- colour ---
-    ccColor3B color() const override { return _realColor; }
-    ccColor3B displayedColor() const override { return _displayedColor; }
-    void setColor(const ccColor3B& color) override;
-    uint8_t opacity() const override { return _realOpacity; }
-    uint8_t displayedOpacity() const override { return _displayedOpacity; }
-    void setOpacity(uint8_t opacity) override;
     void setOpacityModifyRGB(bool modify) override;
     bool doesOpacityModifyRGB() const override { return _opacityModifyRGB; }
+    // The glyph sprites take the displayed values whether or not the label
+    // cascades.
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const ccColor3B& parentColor) override;
-    bool isCascadeColorEnabled() const override { return _cascadeColorEnabled; }
-    void setCascadeColorEnabled(bool enabled) override { _cascadeColorEnabled = enabled; }
-    bool isCascadeOpacityEnabled() const override { return _cascadeOpacityEnabled; }
-    void setCascadeOpacityEnabled(bool enabled) override { _cascadeOpacityEnabled = enabled; }
 
     // --- layout ---
     void setAnchorPoint(const CGPoint& anchorPoint) override;
@@ -166,12 +158,6 @@ protected:
     float _width = -1;
     int32_t _alignment = 0;
     Ref<CCBMFontConfiguration> _configuration;
-    uint8_t _displayedOpacity = 255;
-    uint8_t _realOpacity = 255;
-    ccColor3B _displayedColor = ccWHITE;
-    ccColor3B _realColor = ccWHITE;
-    bool _cascadeOpacityEnabled = true;
-    bool _cascadeColorEnabled = true;
     bool _opacityModifyRGB = false;
     CGPoint _imageOffset;
 

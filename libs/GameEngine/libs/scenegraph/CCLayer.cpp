@@ -143,28 +143,6 @@ bool CCLayerRGBA::init() {
     return true;
 }
 
-void CCLayerRGBA::setOpacity(uint8_t opacity) {
-    _displayedOpacity = _realOpacity = opacity;
-    if (_cascadeOpacityEnabled) updateDisplayedOpacity(ccRGBACascade::parentOpacity(this));
-}
-
-void CCLayerRGBA::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = ccRGBACascade::multiply(_realOpacity, parentOpacity);
-    if (_cascadeOpacityEnabled) ccRGBACascade::pushOpacityToChildren(this, _displayedOpacity);
-}
-
-void CCLayerRGBA::setColor(const ccColor3B& color) {
-    _displayedColor = _realColor = color;
-    if (_cascadeColorEnabled) updateDisplayedColor(ccRGBACascade::parentColor(this));
-}
-
-void CCLayerRGBA::updateDisplayedColor(const ccColor3B& parentColor) {
-    _displayedColor.r = ccRGBACascade::multiply(_realColor.r, parentColor.r);
-    _displayedColor.g = ccRGBACascade::multiply(_realColor.g, parentColor.g);
-    _displayedColor.b = ccRGBACascade::multiply(_realColor.b, parentColor.b);
-    if (_cascadeColorEnabled) ccRGBACascade::pushColorToChildren(this, _displayedColor);
-}
-
 // ---------------------------------------------------------------------------
 // CCLayerColor
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CCNode.h"
+#include "CCNodeRGBA.h"
 #include "CCProtocols.h"
 #include "CCTouchDelegateProtocol.h"
 
@@ -49,31 +50,10 @@ protected:
 };
 
 // A layer with cascading colour and opacity, by the rules of CCNodeRGBA.
-class CCLayerRGBA : public CCLayer, public CCRGBAProtocol {
+class CCLayerRGBA : public CCRGBACascading<CCLayer> {
 public:
     static Ref<CCLayerRGBA> node();
     bool init() override;
-
-    uint8_t opacity() const override { return _realOpacity; }
-    uint8_t displayedOpacity() const override { return _displayedOpacity; }
-    void setOpacity(uint8_t opacity) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    ccColor3B color() const override { return _realColor; }
-    ccColor3B displayedColor() const override { return _displayedColor; }
-    void setColor(const ccColor3B& color) override;
-    void updateDisplayedColor(const ccColor3B& parentColor) override;
-    bool isCascadeColorEnabled() const override { return _cascadeColorEnabled; }
-    void setCascadeColorEnabled(bool enabled) override { _cascadeColorEnabled = enabled; }
-    bool isCascadeOpacityEnabled() const override { return _cascadeOpacityEnabled; }
-    void setCascadeOpacityEnabled(bool enabled) override { _cascadeOpacityEnabled = enabled; }
-
-protected:
-    uint8_t _displayedOpacity = 255;
-    uint8_t _realOpacity = 255;
-    ccColor3B _displayedColor = ccWHITE;
-    ccColor3B _realColor = ccWHITE;
-    bool _cascadeOpacityEnabled = false;
-    bool _cascadeColorEnabled = false;
 };
 
 // A layer filled with one colour, drawn as a quad of four coloured corners.

@@ -49,25 +49,3 @@ bool CCNodeRGBA::init() {
     _cascadeOpacityEnabled = _cascadeColorEnabled = false;
     return true;
 }
-
-void CCNodeRGBA::setOpacity(uint8_t opacity) {
-    _displayedOpacity = _realOpacity = opacity;
-    if (_cascadeOpacityEnabled) updateDisplayedOpacity(ccRGBACascade::parentOpacity(this));
-}
-
-void CCNodeRGBA::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = ccRGBACascade::multiply(_realOpacity, parentOpacity);
-    if (_cascadeOpacityEnabled) ccRGBACascade::pushOpacityToChildren(this, _displayedOpacity);
-}
-
-void CCNodeRGBA::setColor(const ccColor3B& color) {
-    _displayedColor = _realColor = color;
-    if (_cascadeColorEnabled) updateDisplayedColor(ccRGBACascade::parentColor(this));
-}
-
-void CCNodeRGBA::updateDisplayedColor(const ccColor3B& parentColor) {
-    _displayedColor.r = ccRGBACascade::multiply(_realColor.r, parentColor.r);
-    _displayedColor.g = ccRGBACascade::multiply(_realColor.g, parentColor.g);
-    _displayedColor.b = ccRGBACascade::multiply(_realColor.b, parentColor.b);
-    if (_cascadeColorEnabled) ccRGBACascade::pushColorToChildren(this, _displayedColor);
-}

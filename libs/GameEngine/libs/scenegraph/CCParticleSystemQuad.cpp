@@ -20,6 +20,7 @@
 #include "CCTexture2D.h"
 #include "Log.h"
 #include "ccGLStateCache.h"
+#include "ccQuadBuffers.h"
 
 #if __has_include("CCParticleBatchNode.h")
 #include "CCParticleBatchNode.h"
@@ -31,23 +32,6 @@ namespace {
 
 constexpr size_t kQuadBytes = sizeof(ccV3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(uint16_t);
-
-// The vertex array extension is reached through the loader, as the GLES 2.0
-// library exports only the core entry points.
-struct VertexArrayFunctions {
-    PFNGLGENVERTEXARRAYSOESPROC gen = nullptr;
-    PFNGLDELETEVERTEXARRAYSOESPROC del = nullptr;
-};
-
-const VertexArrayFunctions& vertexArrays() {
-    static const VertexArrayFunctions f = [] {
-        VertexArrayFunctions r;
-        r.gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-        r.del = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-        return r;
-    }();
-    return f;
-}
 
 // The low 8 bits of the truncated value x 255: components outside 0..1 wrap.
 inline uint8_t colorByte(float component) {
@@ -111,46 +95,11 @@ bool CCParticleSystemQuad::allocMemory() {
     return true;
 }
 
-void CCParticleSystemQuad::initIndices() {
-    for (uint64_t i = 0; i < _totalParticles; ++i) {
-        const uint16_t b = uint16_t(i * 4);
-        uint16_t* idx = &_indices[i * 6];
-        idx[0] = b;
-        idx[1] = uint16_t(b + 1);
-        idx[2] = uint16_t(b + 2);
-        idx[3] = uint16_t(b + 3);
-        idx[4] = uint16_t(b + 2);
-        idx[5] = uint16_t(b + 1);
-    }
-}
+void CCParticleSystemQuad::initIndices() { ccFillQuadIndices(_indices, _totalParticles); }
 
 void CCParticleSystemQuad::initVAO() {
     auto build = [this] {
-        if (vertexArrays().gen) vertexArrays().gen(1, &_VAOname);
-        ccGLBindVertexArrayCached(_VAOname);
-
-        glGenBuffers(2, _buffersVBO);
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_totalParticles * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
-
-        const GLsizei stride = sizeof(ccV3F_C4B_T2F);
-        glEnableVertexAttribArray(kCCVertexAttrib_Position);
-        glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(ccV3F_C4B_T2F, vertices)));
-        glEnableVertexAttribArray(kCCVertexAttrib_Color);
-        glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<const void*>(offsetof(ccV3F_C4B_T2F, colors)));
-        glEnableVertexAttribArray(kCCVertexAttrib_TexCoords);
-        glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(ccV3F_C4B_T2F, texCoords)));
-
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_totalParticles * kIndexBytesPerQuad), _indices,
-                     GL_STATIC_DRAW);
-
-        ccGLBindVertexArrayCached(0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        ccCreateQuadBuffers(&_VAOname, _buffersVBO, _quads, _indices, _totalParticles, 2);
         _uploadedQuads = _totalParticles;
     };
     // Vertex arrays are not shared between GL contexts: one made on another
@@ -169,7 +118,7 @@ void CCParticleSystemQuad::releaseGLObjects() {
         // Forget the vertex array in the state cache before it goes, so that a
         // new one of the same name is bound for real.
         ccGLBindVertexArrayCached(0);
-        if (vertexArrays().del) vertexArrays().del(1, &_VAOname);
+        if (ccGLExtensions().deleteVertexArrays) ccGLExtensions().deleteVertexArrays(1, &_VAOname);
         _VAOname = 0;
     }
     _uploadedQuads = 0;

@@ -19,29 +19,9 @@
 #include "CCTextureCache.h"
 #include "TaskQueue.h"
 #include "ccGLStateCache.h"
+#include "ccQuadBuffers.h"
 
 namespace {
-
-// The vertex array and buffer mapping extensions are reached through the
-// loader, as the GLES 2.0 library exports only the core entry points.
-struct VertexArrayFunctions {
-    PFNGLGENVERTEXARRAYSOESPROC gen = nullptr;
-    PFNGLDELETEVERTEXARRAYSOESPROC del = nullptr;
-    PFNGLMAPBUFFEROESPROC map = nullptr;
-    PFNGLUNMAPBUFFEROESPROC unmap = nullptr;
-};
-
-const VertexArrayFunctions& glExt() {
-    static const VertexArrayFunctions f = [] {
-        VertexArrayFunctions r;
-        r.gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-        r.del = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-        r.map = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(eglGetProcAddress("glMapBufferOES"));
-        r.unmap = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
-        return r;
-    }();
-    return f;
-}
 
 constexpr size_t kQuadBytes = sizeof(ccV3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(uint16_t);
@@ -66,7 +46,7 @@ CCTextureAtlas::~CCTextureAtlas() {
         // Forget the vertex array in the state cache before it is deleted, so
         // that a new one of the same name is bound for real.
         ccGLBindVertexArrayCached(0);
-        if (glExt().del) glExt().del(1, &_VAOname);
+        if (ccGLExtensions().deleteVertexArrays) ccGLExtensions().deleteVertexArrays(1, &_VAOname);
     }
 }
 
@@ -119,43 +99,11 @@ void CCTextureAtlas::setTexture(CCTexture2D* texture) { _texture = texture; }
 
 void CCTextureAtlas::setupIndices() {
     if (_capacity == 0) return;
-    for (uint64_t i = 0; i < _capacity; ++i) {
-        uint16_t base = uint16_t(i * 4);
-        uint16_t* idx = _indices + i * 6;
-        idx[0] = base;
-        idx[1] = uint16_t(base + 1);
-        idx[2] = uint16_t(base + 2);
-        idx[3] = uint16_t(base + 3);
-        idx[4] = uint16_t(base + 2);
-        idx[5] = uint16_t(base + 1);
-    }
+    ccFillQuadIndices(_indices, _capacity);
 }
 
 void CCTextureAtlas::createBuffers() {
-    if (glExt().gen) glExt().gen(1, &_VAOname);
-    ccGLBindVertexArrayCached(_VAOname);
-
-    glGenBuffers(2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
-
-    const GLsizei stride = sizeof(ccV3F_C4B_T2F);
-    glEnableVertexAttribArray(kCCVertexAttrib_Position);
-    glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(ccV3F_C4B_T2F, vertices)));
-    glEnableVertexAttribArray(kCCVertexAttrib_Color);
-    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(ccV3F_C4B_T2F, colors)));
-    glEnableVertexAttribArray(kCCVertexAttrib_TexCoords);
-    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(ccV3F_C4B_T2F, texCoords)));
-
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_capacity * kIndexBytesPerQuad), _indices, GL_STATIC_DRAW);
-
-    ccGLBindVertexArrayCached(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ccCreateQuadBuffers(&_VAOname, _buffersVBO, _quads, _indices, _capacity, 3);
     _uploadedQuads = _capacity;
 }
 
@@ -342,10 +290,10 @@ void CCTextureAtlas::drawNumberOfQuads(uint64_t n, uint64_t start) {
         // in use by an earlier frame.
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(needed * kQuadBytes), nullptr, GL_DYNAMIC_DRAW);
         if (needed > 0) {
-            void* buf = glExt().map ? glExt().map(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
+            void* buf = ccGLExtensions().mapBuffer ? ccGLExtensions().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
             if (buf) {
                 std::memcpy(buf, _quads, size_t(needed) * kQuadBytes);
-                glExt().unmap(GL_ARRAY_BUFFER);
+                ccGLExtensions().unmapBuffer(GL_ARRAY_BUFFER);
             } else {
                 glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(needed * kQuadBytes), _quads);
             }
