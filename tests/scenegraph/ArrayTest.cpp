@@ -259,7 +259,9 @@ TEST(CCArray, SortsOrderByValueAndDifferInStability) {
         Ref<CCArray> a = arrayOf(keep, {5, 3, 9, 3, 1, 7, 3, 0, 8, 2, 6});
         s.sort(a.get());
         EXPECT_EQ(valuesOf(a.get()), (std::vector<int>{0, 1, 2, 3, 3, 3, 5, 6, 7, 8, 9})) << s.name;
-        if (s.stable) EXPECT_EQ(idsOf(a.get())[3], 1) << s.name;
+        if (s.stable) {
+            EXPECT_EQ(idsOf(a.get())[3], 1) << s.name;
+        }
         for (const Ref<Item>& item : keep) EXPECT_EQ(item->retainCount(), 2u) << s.name;
     }
 

@@ -67,7 +67,9 @@ TEST_F(FileUtilsTest, FindsTheBestVariantForARetinaPhone) {
         int32_t type = -1;
         const std::string path = fu->fullPathForFilename(c.asked, &type);
         EXPECT_EQ(path, *c.found ? bundle.file(c.found) : "") << c.asked;
-        if (*c.found) EXPECT_EQ(type, c.type) << c.asked;
+        if (*c.found) {
+            EXPECT_EQ(type, c.type) << c.asked;
+        }
     }
     EXPECT_EQ(fu->fullPathFromRelativePath("missing.png"), "missing.png");
     int32_t type = -1;

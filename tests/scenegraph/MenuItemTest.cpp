@@ -233,12 +233,18 @@ TEST(MenuItemSpriteTest, LooksFollowSelectionAndEnabledState) {
         item->setIsEnabled(c.enabled);
         if (c.pressed) item->selected();
         EXPECT_EQ(normal->visible(), c.shown == Normal);
-        if (selected) EXPECT_EQ(selected->visible(), c.shown == Selected);
-        if (disabled) EXPECT_EQ(disabled->visible(), c.shown == Disabled);
+        if (selected) {
+            EXPECT_EQ(selected->visible(), c.shown == Selected);
+        }
+        if (disabled) {
+            EXPECT_EQ(disabled->visible(), c.shown == Disabled);
+        }
         if (c.pressed) {
             item->unselected();
             EXPECT_TRUE(normal->visible());
-            if (selected) EXPECT_FALSE(selected->visible());
+            if (selected) {
+                EXPECT_FALSE(selected->visible());
+            }
         }
     }
 }

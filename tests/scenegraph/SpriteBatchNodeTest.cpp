@@ -134,7 +134,9 @@ TEST_F(SpriteBatchNodeTest, AtlasStaysInOrderThroughRandomAddsReordersAndRemoval
             bool inBatch = false;
             for (CCNode* n = s->parent(); n; n = n->parent()) inBatch |= (n == batch.get());
             ASSERT_EQ(s->batchNode() == batch.get(), inBatch);
-            if (!inBatch) ASSERT_EQ(s->atlasIndex(), kCCSpriteAtlasIndexUnset);
+            if (!inBatch) {
+                ASSERT_EQ(s->atlasIndex(), kCCSpriteAtlasIndexUnset);
+            }
         }
         expectAtlasInOrder();
         if (HasFatalFailure()) return;

@@ -151,7 +151,9 @@ TEST_F(TexturePVRTest, DamagedFilesLoadAsNothingWithoutAssertions) {
         Ref<CCTexturePVR> pvr;
         EXPECT_NO_THROW(pvr = CCTexturePVR::pvrTextureWithContentsOfFile(dir.file(c.file))) << c.file;
         EXPECT_FALSE(pvr) << c.file;
-        if (c.logged) EXPECT_EQ(log.count(c.logged), 1u) << c.file;
+        if (c.logged) {
+            EXPECT_EQ(log.count(c.logged), 1u) << c.file;
+        }
     }
     EXPECT_FALSE(CCTexturePVR::pvrTextureWithContentsOfFile(dir.file("missing.pvr")));
     // BGRA8888 loads where GL offers it (Mesa names the extension EXT).

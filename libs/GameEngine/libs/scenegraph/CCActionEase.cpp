@@ -13,11 +13,12 @@ constexpr double kBackOvershootPlusOne = double(2.70158f);
 constexpr double kBackInOutOvershoot = double(1.70158f * 1.525f);
 constexpr double kBackInOutOvershootPlusOne = double(1.70158f * 1.525f + 1.0f);
 
-float powf32(double base, double exponent) {
+// Single-precision maths, as the curves are specified.
+float powSingle(double base, double exponent) {
     return std::pow(static_cast<float>(base), static_cast<float>(exponent));
 }
-float sinf32(double x) { return std::sin(static_cast<float>(x)); }
-float cosf32(double x) { return std::cos(static_cast<float>(x)); }
+float sinSingle(double x) { return std::sin(static_cast<float>(x)); }
+float cosSingle(double x) { return std::cos(static_cast<float>(x)); }
 }  // namespace
 
 // --- CCActionEase ------------------------------------------------------------------
@@ -87,16 +88,16 @@ VM_EASE_RATE_FACTORY(CCEaseIn)
 VM_EASE_RATE_FACTORY(CCEaseOut)
 VM_EASE_RATE_FACTORY(CCEaseInOut)
 
-void CCEaseIn::update(double t) { _inner->update(powf32(t, _rate)); }
+void CCEaseIn::update(double t) { _inner->update(powSingle(t, _rate)); }
 
-void CCEaseOut::update(double t) { _inner->update(powf32(t, 1.0 / _rate)); }
+void CCEaseOut::update(double t) { _inner->update(powSingle(t, 1.0 / _rate)); }
 
 void CCEaseInOut::update(double t) {
     double u = t * 2;
     if (u < 1)
-        _inner->update(0.5 * powf32(u, _rate));
+        _inner->update(0.5 * powSingle(u, _rate));
     else
-        _inner->update(1.0 - 0.5 * powf32(2 - u, _rate));
+        _inner->update(1.0 - 0.5 * powSingle(2 - u, _rate));
 }
 
 Ref<CCFiniteTimeAction> CCEaseInOut::reverse() const {
@@ -110,10 +111,10 @@ Ref<CCFiniteTimeAction> CCEaseInOut::reverse() const {
         return Reverse::actionWithAction(ccReverseInterval(_inner.get()).get()); \
     }
 
-void CCEaseExponentialIn::update(double t) { _inner->update(t == 0 ? 0 : powf32(2, 10 * (t - 1))); }
+void CCEaseExponentialIn::update(double t) { _inner->update(t == 0 ? 0 : powSingle(2, 10 * (t - 1))); }
 VM_EASE_REVERSE(CCEaseExponentialIn, CCEaseExponentialOut)
 
-void CCEaseExponentialOut::update(double t) { _inner->update(t == 1 ? 1 : 1 - powf32(2, -10 * t)); }
+void CCEaseExponentialOut::update(double t) { _inner->update(t == 1 ? 1 : 1 - powSingle(2, -10 * t)); }
 VM_EASE_REVERSE(CCEaseExponentialOut, CCEaseExponentialIn)
 
 void CCEaseExponentialInOut::update(double t) {
@@ -123,19 +124,19 @@ void CCEaseExponentialInOut::update(double t) {
     }
     double u = t * 2;
     if (u < 1)
-        _inner->update(0.5 * powf32(2, 10 * (u - 1)));
+        _inner->update(0.5 * powSingle(2, 10 * (u - 1)));
     else
-        _inner->update(0.5 * (2 - powf32(2, -10 * (u - 1))));
+        _inner->update(0.5 * (2 - powSingle(2, -10 * (u - 1))));
 }
 VM_EASE_REVERSE(CCEaseExponentialInOut, CCEaseExponentialInOut)
 
-void CCEaseSineIn::update(double t) { _inner->update(1 - cosf32(t * kHalfPi)); }
+void CCEaseSineIn::update(double t) { _inner->update(1 - cosSingle(t * kHalfPi)); }
 VM_EASE_REVERSE(CCEaseSineIn, CCEaseSineOut)
 
-void CCEaseSineOut::update(double t) { _inner->update(sinf32(t * kHalfPi)); }
+void CCEaseSineOut::update(double t) { _inner->update(sinSingle(t * kHalfPi)); }
 VM_EASE_REVERSE(CCEaseSineOut, CCEaseSineIn)
 
-void CCEaseSineInOut::update(double t) { _inner->update(-0.5 * (cosf32(kPi * t) - 1)); }
+void CCEaseSineInOut::update(double t) { _inner->update(-0.5 * (cosSingle(kPi * t) - 1)); }
 VM_EASE_REVERSE(CCEaseSineInOut, CCEaseSineInOut)
 
 void CCEaseBackIn::update(double t) { _inner->update(t * t * (kBackOvershootPlusOne * t - kBackOvershoot)); }
@@ -208,7 +209,7 @@ void CCEaseElasticIn::update(double t) {
     }
     double s = _period / 4.0;
     double v = t - 1;
-    _inner->update(-powf32(2, 10 * v) * sinf32((v - s) * (kPi * 2.0) / _period));
+    _inner->update(-powSingle(2, 10 * v) * sinSingle((v - s) * (kPi * 2.0) / _period));
 }
 VM_EASE_ELASTIC_REVERSE(CCEaseElasticIn, CCEaseElasticOut)
 
@@ -218,7 +219,7 @@ void CCEaseElasticOut::update(double t) {
         return;
     }
     double s = _period / 4.0;
-    _inner->update(powf32(2, -10 * t) * sinf32((t - s) * (kPi * 2.0) / _period) + 1);
+    _inner->update(powSingle(2, -10 * t) * sinSingle((t - s) * (kPi * 2.0) / _period) + 1);
 }
 VM_EASE_ELASTIC_REVERSE(CCEaseElasticOut, CCEaseElasticIn)
 
@@ -230,9 +231,9 @@ void CCEaseElasticInOut::update(double t) {
     double s = _period / 4.0;
     double v = t * 2 - 1;
     if (v < 0)
-        _inner->update(-0.5 * powf32(2, 10 * v) * sinf32((v - s) * (kPi * 2.0) / _period));
+        _inner->update(-0.5 * powSingle(2, 10 * v) * sinSingle((v - s) * (kPi * 2.0) / _period));
     else
-        _inner->update(powf32(2, -10 * v) * sinf32((v - s) * (kPi * 2.0) / _period) * 0.5 + 1);
+        _inner->update(powSingle(2, -10 * v) * sinSingle((v - s) * (kPi * 2.0) / _period) * 0.5 + 1);
 }
 VM_EASE_ELASTIC_REVERSE(CCEaseElasticInOut, CCEaseElasticInOut)
 

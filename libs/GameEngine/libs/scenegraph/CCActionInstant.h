@@ -94,7 +94,7 @@ public:
 
     std::string description() const override;
     Ref<CCAction> copy() const override;
-    void update(double t) override { execute(); }
+    void update(double) override { execute(); }
     // The call-back hook; subclasses call with their own arguments.
     virtual void execute();
 
@@ -162,7 +162,7 @@ public:
     static Ref<CCCallBlock> actionWithBlock(std::function<void()> block);
     virtual bool initWithBlock(std::function<void()> block);
     Ref<CCAction> copy() const override { return actionWithBlock(_block); }
-    void update(double t) override { execute(); }
+    void update(double) override { execute(); }
     virtual void execute();
 
 protected:
@@ -174,7 +174,7 @@ public:
     static Ref<CCCallBlockN> actionWithBlock(std::function<void(CCNode*)> block);
     virtual bool initWithBlock(std::function<void(CCNode*)> block);
     Ref<CCAction> copy() const override { return actionWithBlock(_block); }
-    void update(double t) override { execute(); }
+    void update(double) override { execute(); }
     virtual void execute();
 
 protected:
@@ -186,7 +186,7 @@ public:
     static Ref<CCCallBlockO> actionWithBlock(std::function<void(Object*)> block, Object* object);
     virtual bool initWithBlock(std::function<void(Object*)> block, Object* object);
     Ref<CCAction> copy() const override { return actionWithBlock(_block, _object); }
-    void update(double t) override { execute(); }
+    void update(double) override { execute(); }
     virtual void execute();
 
     Object* object() const { return _object; }
