@@ -13,10 +13,7 @@
 #include "TransformUtils.h"
 #include "matrix.h"
 
-#if __has_include("CCActionManager.h")
 #include "CCActionManager.h"
-#define VM_HAS_ACTION_MANAGER 1
-#endif
 
 namespace {
 uint64_t globalOrderOfArrival = 1;
@@ -405,64 +402,42 @@ void CCNode::cleanup() {
 // --- actions ----------------------------------------------------------------
 
 CCActionManager* CCNode::actionManager() const {
-#ifdef VM_HAS_ACTION_MANAGER
     return static_cast<CCActionManager*>(_actionManager.get());
-#else
-    return nullptr;
-#endif
 }
 
 void CCNode::setActionManager(CCActionManager* manager) {
-#ifdef VM_HAS_ACTION_MANAGER
     if (manager == actionManager()) return;
     stopAllActions();
     _actionManager = static_cast<Object*>(manager);
-#else
-    (void)manager;
-#endif
 }
 
 CCAction* CCNode::runAction(CCAction* action) {
     VM_ASSERT(action != nullptr, "Argument must be non-nil");
-#ifdef VM_HAS_ACTION_MANAGER
     if (CCActionManager* manager = actionManager()) manager->addAction(action, this, !_isRunning);
-#endif
     return action;
 }
 
 void CCNode::stopAllActions() {
-#ifdef VM_HAS_ACTION_MANAGER
     if (CCActionManager* manager = actionManager()) manager->removeAllActionsFromTarget(this);
-#endif
 }
 
 void CCNode::stopAction(CCAction* action) {
-#ifdef VM_HAS_ACTION_MANAGER
     if (CCActionManager* manager = actionManager()) manager->removeAction(action);
-#else
-    (void)action;
-#endif
 }
 
 void CCNode::stopActionByTag(int64_t tag) {
     VM_ASSERT(tag != -1, "Invalid tag");
-#ifdef VM_HAS_ACTION_MANAGER
     if (CCActionManager* manager = actionManager()) manager->removeActionByTag(tag, this);
-#endif
 }
 
 CCAction* CCNode::getActionByTag(int64_t tag) {
     VM_ASSERT(tag != -1, "Invalid tag");
-#ifdef VM_HAS_ACTION_MANAGER
     if (CCActionManager* manager = actionManager()) return manager->getActionByTag(tag, this);
-#endif
     return nullptr;
 }
 
 uint64_t CCNode::numberOfRunningActions() {
-#ifdef VM_HAS_ACTION_MANAGER
     if (CCActionManager* manager = actionManager()) return manager->numberOfRunningActionsInTarget(this);
-#endif
     return 0;
 }
 
@@ -507,16 +482,12 @@ void CCNode::unscheduleAllSelectors() {
 
 void CCNode::resumeSchedulerAndActions() {
     if (_scheduler) _scheduler->resumeTarget(this);
-#ifdef VM_HAS_ACTION_MANAGER
     if (CCActionManager* manager = actionManager()) manager->resumeTarget(this);
-#endif
 }
 
 void CCNode::pauseSchedulerAndActions() {
     if (_scheduler) _scheduler->pauseTarget(this);
-#ifdef VM_HAS_ACTION_MANAGER
     if (CCActionManager* manager = actionManager()) manager->pauseTarget(this);
-#endif
 }
 
 // --- transforms -------------------------------------------------------------

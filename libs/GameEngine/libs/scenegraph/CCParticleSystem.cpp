@@ -17,10 +17,7 @@
 #include "Support/CCImage.h"
 #include "Support/base64.h"
 
-#if __has_include("CCParticleBatchNode.h")
 #include "CCParticleBatchNode.h"
-#define VM_HAVE_PARTICLE_BATCH_NODE 1
-#endif
 
 namespace {
 
@@ -402,14 +399,10 @@ void CCParticleSystem::update(double dt) {
                 const uint64_t slot = p->atlasSlot;
                 const uint64_t last = _particleCount - 1;
                 if (_particleIdx != last) _particles[_particleIdx] = _particles[last];
-#ifdef VM_HAVE_PARTICLE_BATCH_NODE
                 if (_batchNode) {
                     _batchNode->disableParticle(_atlasIndex + slot);
                     _particles[last].atlasSlot = slot;
                 }
-#else
-                if (_batchNode) _particles[last].atlasSlot = slot;
-#endif
                 --_particleCount;
                 if (_particleCount == 0 && _autoRemoveOnFinish) {
                     // The parent may hold the last reference: keep the system
@@ -472,6 +465,12 @@ bool CCParticleSystem::blendAdditive() const { return _blendFunc.src == GL_SRC_A
 
 void CCParticleSystem::setTotalParticles(uint64_t totalParticles) {
     VM_ASSERT(totalParticles <= _allocatedParticles, "Particle: resizing particle array only supported for quads");
+    // The batch node places the blocks after this system's by its size.
+    if (_batchNode && totalParticles != _totalParticles) {
+        VMLog("scenegraph: CCParticleSystem: a batched system keeps its budget of %llu particles",
+              static_cast<unsigned long long>(_totalParticles));
+        return;
+    }
     _totalParticles = totalParticles;
 }
 

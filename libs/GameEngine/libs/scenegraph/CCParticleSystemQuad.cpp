@@ -22,11 +22,8 @@
 #include "ccGLStateCache.h"
 #include "ccQuadBuffers.h"
 
-#if __has_include("CCParticleBatchNode.h")
 #include "CCParticleBatchNode.h"
 #include "CCTextureAtlas.h"
-#define VM_HAVE_PARTICLE_BATCH_NODE 1
-#endif
 
 namespace {
 
@@ -140,12 +137,10 @@ void CCParticleSystemQuad::initTexCoordsWithRect(const CGRect& rect) {
 
     ccV3F_C4B_T2F_Quad* quads = _quads;
     uint64_t start = 0;
-#ifdef VM_HAVE_PARTICLE_BATCH_NODE
     if (_batchNode) {
         quads = _batchNode->textureAtlas()->quads();
         start = _atlasIndex;
     }
-#endif
     if (!quads) return;
     for (uint64_t i = start; i < start + _totalParticles; ++i) {
         quads[i].tl.texCoords = ccTex2F{left, top};
@@ -179,11 +174,9 @@ void CCParticleSystemQuad::setDisplayFrame(CCSpriteFrame* spriteFrame) {
 
 void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* p, const CGPoint& newPosition) {
     ccV3F_C4B_T2F_Quad* quad;
-#ifdef VM_HAVE_PARTICLE_BATCH_NODE
     if (_batchNode)
         quad = &_batchNode->textureAtlas()->quads()[_atlasIndex + p->atlasSlot];
     else
-#endif
         quad = &_quads[_particleIdx];
 
     ccColor4F c = p->color;
@@ -253,14 +246,14 @@ void CCParticleSystemQuad::draw() {
 
 void CCParticleSystemQuad::setTotalParticles(uint64_t totalParticles) {
     const uint64_t n = cappedBudget(totalParticles);
+    // A batched system's block in the atlas is reserved when it is added and
+    // the blocks after it are placed by its size: the budget stays.
+    if (_batchNode && n != _totalParticles) {
+        VMLog("scenegraph: CCParticleSystemQuad: a batched system keeps its budget of %llu particles",
+              static_cast<unsigned long long>(_totalParticles));
+        return;
+    }
     if (n > _allocatedParticles) {
-        // A batched system's block in the atlas is reserved when it is added;
-        // it keeps that size.
-        if (_batchNode) {
-            VMLog("scenegraph: CCParticleSystemQuad: a batched system cannot grow beyond %llu particles",
-                  static_cast<unsigned long long>(_allocatedParticles));
-            return;
-        }
         auto* particles = static_cast<sCCParticle*>(std::realloc(_particles, size_t(n) * sizeof(sCCParticle)));
         if (particles) _particles = particles;
         auto* quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(_quads, size_t(n) * kQuadBytes));
@@ -291,7 +284,6 @@ void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode) {
     if (_batchNode == batchNode) return;
     CCParticleBatchNode* oldBatch = _batchNode;
     CCParticleSystem::setBatchNode(batchNode);
-#ifdef VM_HAVE_PARTICLE_BATCH_NODE
     if (!batchNode) {
         // Leaving: own quads and buffers again, mapped to the whole texture.
         allocMemory();
@@ -300,15 +292,13 @@ void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode) {
         initVAO();
     } else if (!oldBatch) {
         // Joining: the quads move into the batch node's block.
-        ccV3F_C4B_T2F_Quad* block = &_batchNode->textureAtlas()->quads()[_atlasIndex];
-        std::memcpy(block, _quads, size_t(_totalParticles) * kQuadBytes);
+        if (_totalParticles > 0)
+            std::memcpy(&_batchNode->textureAtlas()->quads()[_atlasIndex], _quads,
+                        size_t(_totalParticles) * kQuadBytes);
         std::free(_quads);
         std::free(_indices);
         _quads = nullptr;
         _indices = nullptr;
         releaseGLObjects();
     }
-#else
-    (void)oldBatch;
-#endif
 }
