@@ -61,7 +61,8 @@ Ref<CCScene> makeActionsScene() {
 Ref<CCScene> makeTextScene() {
     CGSize size = CCDirector::sharedDirector()->winSize();
     Ref<CCScene> scene = CCScene::node();
-    scene->addChild(CCLayerColor::layerWithColor(ccc4(40, 40, 40, 255)));
+    Ref<CCLayerColor> background = CCLayerColor::layerWithColor(ccc4(40, 40, 40, 255));
+    scene->addChild(background);
     if (Ref<CCLabelBMFont> bm = CCLabelBMFont::labelWithString("Bitmap font: Velmoratrix", "Arial20.fnt")) {
         bm->setPosition(CGPointMake(size.width / 2, size.height - 40));
         scene->addChild(bm);
@@ -77,7 +78,11 @@ Ref<CCScene> makeTextScene() {
     }
     CCMenuItemFont::setFontName("DejaVu Sans");
     CCMenuItemFont::setFontSize(28);
-    Ref<CCMenuItemFont> play = CCMenuItemFont::itemWithString("Play");
+    // Tapping "Play" turns the background dark blue, so that scripted touches
+    // can be seen to arrive.
+    CCLayerColor* backgroundLayer = background.get();
+    Ref<CCMenuItemFont> play = CCMenuItemFont::itemWithString(
+        "Play", [backgroundLayer](CCMenuItem*) { backgroundLayer->setColor(ccc3(20, 20, 120)); });
     Ref<CCMenuItemFont> options = CCMenuItemFont::itemWithString("Options");
     options->setColor(ccORANGE);
     Ref<CCMenu> menu = CCMenu::menuWithItems({play.get(), options.get()});

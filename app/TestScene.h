@@ -4,7 +4,8 @@
 //   squares;
 // - "actions": a white square sprite moved by a sequence of eased moves,
 //   for checking that actions move things over time;
-// - "text": a bitmap-font label, a TrueType label, an atlas label and a menu.
+// - "text": a bitmap-font label, a TrueType label, an atlas label and a menu
+//   whose "Play" item turns the background dark blue.
 
 #include <string>
 

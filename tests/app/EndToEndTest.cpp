@@ -139,6 +139,34 @@ TEST(EndToEnd, TextSceneShowsEveryKindOfLabelAndAMenu) {
     EXPECT_GT(rowsWith(480, 570, orange), 20);      // "Options"
 }
 
+TEST(EndToEnd, ScriptedTouchesActivateAMenuItem) {
+    TempDir dir;
+    // "Play" sits around (200, 260) points from the top-left of the view.
+    writeText(dir.file("tap.txt"),
+              "# tap Play\n"
+              "3 touch-begin 200 260\n"
+              "4 touch-end 200 260\n");
+    writeText(dir.file("miss.txt"), "3 touch-begin 20 20\n4 touch-end 20 20\n");
+    for (const char* script : {"tap.txt", "miss.txt"}) {
+        std::string shot = dir.file(std::string(script) + ".png");
+        auto r = runCommand({VM_PROGRAM, "--scene", "text", "--frames", "6", "--fixed-step", "--documents",
+                             dir.path(), "--input", dir.file(script), "--screenshot", shot});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        Ref<CCImage> image = CCImage::imageWithContentsOfFile(shot);
+        ASSERT_TRUE(image);
+        Pixel corner = pixelAt(*image, 5, 5);
+        if (std::string(script) == "tap.txt") {
+            expectNear(corner, {20, 20, 120}, "tapped: dark blue");
+        } else {
+            expectNear(corner, {40, 40, 40}, "missed: still grey");
+        }
+    }
+    writeText(dir.file("bad.txt"), "3 touch-begin 20\n");
+    auto bad = runCommand({VM_PROGRAM, "--frames", "1", "--documents", dir.path(), "--input", dir.file("bad.txt")});
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_NE(bad.output.find("bad.txt:1"), std::string::npos) << bad.output;
+}
+
 TEST(EndToEnd, DeviceProfilesSetTheFrameSize) {
     TempDir dir;
     const struct {
