@@ -294,7 +294,9 @@ TEST_F(TransitionTest, FamilyPlacesItsScenesAnimatesAndHandsOverReset) {
         if (!row.inOnTop) drawn = {"in", "out"};
         if (row.name == std::string("CrossFade")) drawn.clear();  // only the snapshots are shown
         // The flips hide the incoming scene until the outgoing one has turned away.
-        if (std::string(row.name).find("Flip") != std::string::npos) EXPECT_FALSE(in->visible());
+        if (std::string(row.name).find("Flip") != std::string::npos) {
+            EXPECT_FALSE(in->visible());
+        }
         EXPECT_EQ(TracingScene::visits, drawn);
 
         frame(0.125);  // time 0

@@ -23,6 +23,16 @@ public:
     ~CCAnimate() override;
     virtual bool initWithAnimation(CCAnimation* animation);
 
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    // These play a copy of the animation carrying the restore flag; the
+    // duration forms also spread the duration evenly over its frames.
+    using CCActionInterval::actionWithDuration;
+    using CCActionInterval::initWithDuration;
+    static Ref<CCAnimate> actionWithAnimation(CCAnimation* animation, bool restoreOriginalFrame);
+    static Ref<CCAnimate> actionWithDuration(double duration, CCAnimation* animation, bool restoreOriginalFrame);
+    bool initWithAnimation(CCAnimation* animation, bool restoreOriginalFrame);
+    bool initWithDuration(double duration, CCAnimation* animation, bool restoreOriginalFrame);
+
     Ref<CCAction> copy() const override;
     void startWithTarget(Object* target) override;
     void stop() override;

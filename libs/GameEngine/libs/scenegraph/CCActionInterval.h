@@ -50,6 +50,9 @@ public:
     static Ref<CCFiniteTimeAction> actions(std::initializer_list<CCFiniteTimeAction*> actions);
     // The same fold over a non-empty array of finite-time actions.
     static Ref<CCFiniteTimeAction> actionWithArray(const CCArray* actions);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static Ref<CCFiniteTimeAction> actionsWithArray(const CCArray* actions);
     virtual bool initOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
 
     Ref<CCAction> copy() const override;
@@ -72,6 +75,9 @@ public:
     static Ref<CCSpawn> actionOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
     static Ref<CCFiniteTimeAction> actions(std::initializer_list<CCFiniteTimeAction*> actions);
     static Ref<CCFiniteTimeAction> actionWithArray(const CCArray* actions);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static Ref<CCFiniteTimeAction> actionsWithArray(const CCArray* actions);
     virtual bool initOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
 
     Ref<CCAction> copy() const override;

@@ -45,6 +45,9 @@ public:
     std::vector<Ref<Object>> pauseAllRunningActions();
     void resumeTargets(const std::vector<Ref<Object>>& targets);
 
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static CCActionManager* sharedManager();
+
     // The frame walk.
     void update(double dt) override;
 

@@ -70,6 +70,15 @@ public:
     void addSpriteFrameWithFilename(const std::string& filename);
     void addSpriteFrameWithTexture(CCTexture2D* texture, const CGRect& rect);
 
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static Ref<CCAnimation> animationWithFrames(const SpriteFrames& frames);
+    static Ref<CCAnimation> animationWithFrames(const SpriteFrames& frames, float delay);
+    bool initWithFrames(const SpriteFrames& frames);
+    bool initWithFrames(const SpriteFrames& frames, float delay);
+    void addFrame(CCSpriteFrame* frame);
+    void addFrameWithFilename(const std::string& filename);
+    void addFrameWithTexture(CCTexture2D* texture, const CGRect& rect);
+
     const Frames& frames() const { return _frames; }
     // Replaces the frames and recomputes the total delay units from them.
     void setFrames(Frames frames);

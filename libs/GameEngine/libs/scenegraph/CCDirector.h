@@ -94,6 +94,12 @@ public:
 
     // The view and GL defaults.
     CCGLView* view() const { return _view.get(); }
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    bool getIsPaused() const;
+    void setDisplayFPS(bool display);
+    void setOpenGLView(CCGLView* view);
+    CCGLView* openGLView() const;
     virtual void setView(CCGLView* view);
     void setGLDefaultValues();
     void setAlphaBlending(bool on);

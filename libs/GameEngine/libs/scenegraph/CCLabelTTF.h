@@ -49,6 +49,25 @@ public:
                                 const CGSize& dimensions, CCTextAlignment hAlignment,
                                 CCVerticalTextAlignment vAlignment, CCLineBreakMode lineBreakMode);
 
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    // The box and the alignment before the font.
+    static Ref<CCLabelTTF> labelWithString(const std::string& string, const CGSize& dimensions,
+                                           CCTextAlignment hAlignment, const std::string& fontName, double fontSize);
+    static Ref<CCLabelTTF> labelWithString(const std::string& string, const CGSize& dimensions,
+                                           CCTextAlignment hAlignment, CCLineBreakMode lineBreakMode,
+                                           const std::string& fontName, double fontSize);
+    static Ref<CCLabelTTF> labelWithString(const std::string& string, const CGSize& dimensions,
+                                           CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment,
+                                           const std::string& fontName, double fontSize);
+    static Ref<CCLabelTTF> labelWithString(const std::string& string, const CGSize& dimensions,
+                                           CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment,
+                                           CCLineBreakMode lineBreakMode, const std::string& fontName,
+                                           double fontSize);
+    bool initWithString(const std::string& string, const CGSize& dimensions, CCTextAlignment hAlignment,
+                        const std::string& fontName, double fontSize);
+    bool initWithString(const std::string& string, const CGSize& dimensions, CCTextAlignment hAlignment,
+                        CCLineBreakMode lineBreakMode, const std::string& fontName, double fontSize);
+
     // Renders only when the text differs from the current one.
     void setString(const std::string& string) override;
     // The text; empty before the first text is set.

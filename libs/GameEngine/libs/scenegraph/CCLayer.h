@@ -33,6 +33,10 @@ public:
     virtual void setTouchMode(int32_t mode);
     bool isAccelerometerEnabled() const { return _accelerometerEnabled; }
     virtual void setAccelerometerEnabled(bool enabled);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    void setIsTouchEnabled(bool enabled);
+    void setIsAccelerometerEnabled(bool enabled);
     virtual void setAccelerometerInterval(float seconds);
 
     void onEnter() override;

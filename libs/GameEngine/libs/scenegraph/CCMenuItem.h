@@ -57,6 +57,11 @@ public:
     CGRect activeArea() const { return _activeArea; }
     void setActiveArea(const CGRect& area) { _activeArea = area; }
 
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    // Refused: fail an assertion naming the replacement.
+    CGRect rect() const;
+    void setRect(const CGRect& rect);
+
 protected:
     // A callback that sends the selector to the target while the target lives;
     // empty when either is missing.

@@ -57,6 +57,11 @@ public:
     const CGSize& contentSize() const { return _contentSize; }
     virtual void setIgnoreAnchorPointForPosition(bool ignore);
     bool ignoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    // "Relative" is the inverse of ignoring the anchor point.
+    void setIsRelativeAnchorPoint(bool relative);
+    bool isRelativeAnchorPoint() const;
     virtual void setVertexZ(float vertexZ) { _vertexZ = vertexZ; }
     float vertexZ() const { return _vertexZ; }
     virtual void setVisible(bool visible) { _visible = visible; }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CCNode.h"
 #include "CCTexture2D.h"
@@ -70,6 +71,13 @@ public:
     // The answer is whether the file was written.
     bool saveToFile(const std::string& name);
     bool saveToFile(const std::string& name, int32_t format);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    bool saveBuffer(const std::string& name);
+    bool saveBuffer(const std::string& name, int32_t format);
+    Ref<CCImage> getUIImageFromBuffer();
+    // Refused: fails an assertion and gives no data.
+    std::vector<uint8_t> getUIImageAsDataFromBuffer(int32_t format);
 
     // Fails an assertion: the size is the texture's.
     void setContentSize(const CGSize& contentSize) override;

@@ -124,6 +124,15 @@ public:
     void unscheduleAllWithMinPriority(int64_t minPriority);
     void unscheduleAll();
 
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static CCScheduler* sharedScheduler();
+    // The old argument order: paused before repeat and delay.
+    void scheduleSelector(SEL_SCHEDULE selector, Object* target, double interval, bool paused, uint32_t repeat,
+                          double delay);
+    void unscheduleAllSelectorsForTarget(Object* target);
+    void unscheduleAllSelectorsWithMinPriority(int64_t minPriority);
+    void unscheduleAllSelectors();
+
     void pauseTarget(Object* target);
     void resumeTarget(Object* target);
     bool isTargetPaused(Object* target) const;

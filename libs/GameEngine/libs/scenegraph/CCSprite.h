@@ -128,6 +128,12 @@ public:
     // A new frame of what the sprite shows.
     Ref<CCSpriteFrame> displayFrame() const;
 
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    // A sprite of the batch node's texture, given to the batch node.
+    static Ref<CCSprite> spriteWithBatchNode(CCSpriteBatchNode* batchNode, const CGRect& rect);
+    bool initWithBatchNode(CCSpriteBatchNode* batchNode, const CGRect& rect);
+    Ref<CCSpriteFrame> displayedFrame() const;
+
     // --- texture and blending ---
     void updateBlendFunc();
     void setTexture(CCTexture2D* texture) override;

@@ -81,6 +81,13 @@ public:
     bool initWithString(const std::string& string, const std::string& fontName, double fontSize,
                         CGSize dimensions, CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment,
                         CCLineBreakMode lineBreakMode);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    // The box and the alignment before the font; the text sits at the top.
+    bool initWithString(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
+                        const std::string& fontName, double fontSize);
+    bool initWithString(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
+                        CCLineBreakMode lineBreakMode, const std::string& fontName, double fontSize);
     // Takes over the GL texture of a PVR file; false when it cannot be loaded.
     bool initWithPVRFile(const std::string& file);
 

@@ -34,6 +34,9 @@ public:
     bool isLocked() const { return _locked; }
 
     CCTouchHandler* findHandler(Object* delegate) const;
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static CCTouchDispatcher* sharedDispatcher();
     const std::vector<Ref<CCTargetedTouchHandler>>& targetedHandlers() const { return _targetedHandlers; }
     const std::vector<Ref<CCStandardTouchHandler>>& standardHandlers() const { return _standardHandlers; }
 

@@ -104,6 +104,9 @@ public:
     void setiPadSuffix(const std::string& suffix);
     void setiPhoneRetinaDisplaySuffix(const std::string& suffix);
 
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static void setRetinaDisplaySuffix(const std::string& suffix);
+
     // The path without the suffix at the end of its base name (repeated
     // suffixes go too); "" when the base name does not end with it. An empty
     // suffix gives the path.
