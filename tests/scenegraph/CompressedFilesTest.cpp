@@ -279,6 +279,9 @@ tga('width0.tga', 2, 0, 4, 24, 0, b'')
 tga('negative.tga', 2, 0x8000, 1, 8, 0, bytes(16))
 tga('short_raw.tga', 2, 4, 4, 24, 0, bytes(40))
 tga('short_rle.tga', 10, 4, 4, 24, 0, bytes([0x83, 1, 2, 3, 0x02, 4, 5, 6]))
+# Headers claiming 32767 x 32767 pixels over a few bytes of data.
+tga('huge_raw.tga', 2, 32767, 32767, 32, 0, bytes(12))
+tga('huge_rle.tga', 10, 32767, 32767, 32, 0, bytes([0xFF, 1, 2, 3, 4]))
 )";
 
 TEST(TGA, LoadsTrueColourGreyAndRunLengthImages) {
@@ -329,6 +332,9 @@ TEST(TGA, ReportsBrokenAndUnsupportedFilesByStatus) {
         {"negative.tga", kTGAStatusUnsupported},
         {"short_raw.tga", kTGAStatusReadError},  // pixel data ends early
         {"short_rle.tga", kTGAStatusReadError},
+        // Refused before any buffer is made for them.
+        {"huge_raw.tga", kTGAStatusReadError},
+        {"huge_rle.tga", kTGAStatusReadError},
     };
     for (const auto& c : cases) {
         sImageTGA* image = tgaImageLoadFile(dir.file(c.name).c_str());

@@ -108,6 +108,17 @@ sImageTGA* tgaImageLoadFile(const char* path) {
     if (info->width <= 0 || info->height <= 0 || !supportedDepth(info->pixelDepth))
         return finish(kTGAStatusUnsupported);
 
+    // The header's size must be backed by the file: raw pixels are stored
+    // whole, and one run-length packet of at least two bytes covers at most
+    // 128 pixels. A small file cannot make us allocate gigabytes.
+    const long dataStart = std::ftell(file);
+    std::fseek(file, 0, SEEK_END);
+    const long fileEnd = std::ftell(file);
+    std::fseek(file, dataStart, SEEK_SET);
+    const size_t available = dataStart >= 0 && fileEnd > dataStart ? size_t(fileEnd - dataStart) : 0;
+    const size_t needed = info->type == 10 ? pixelCount(info) / 128 * 2 : pixelCount(info) * bytesPerPixel(info);
+    if (needed > available) return finish(kTGAStatusReadError);
+
     info->imageData = static_cast<unsigned char*>(std::malloc(pixelCount(info) * bytesPerPixel(info)));
     if (!info->imageData) return finish(kTGAStatusNoMemory);
 
