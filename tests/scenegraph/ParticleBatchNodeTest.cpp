@@ -21,15 +21,10 @@
 
 namespace {
 
-class ParticleBatchNodeTest : public TextureGLTest {
+class ParticleBatchNodeTest : public BundleGLTest {
 protected:
     void SetUp() override {
-        TextureGLTest::SetUp();
-        ccSharedScaleFactor = 1;
-        AppPaths::setBundleDirectory(bundle.path());
-        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-        CCDirector::sharedDirector()->setView(view);
-        CCDirector::sharedDirector()->set2DProjection();
+        BundleGLTest::SetUp();
         ASSERT_TRUE(writeSolidPNG(bundle.file("red.png"), 4, 4, 255, 0, 0, 255));
         ASSERT_TRUE(writeSolidPNG(bundle.file("green.png"), 4, 4, 0, 255, 0, 255));
         tex = CCTextureCache::sharedTextureCache()->addImage("red.png");
@@ -40,7 +35,7 @@ protected:
     void TearDown() override {
         CCDirector::sharedDirector()->scheduler()->unscheduleAll();
         tex = nullptr;
-        TextureGLTest::TearDown();
+        BundleGLTest::TearDown();
     }
 
     // A system of n still, white, 8-point particles that live 10 seconds,
@@ -93,7 +88,6 @@ protected:
         EXPECT_TRUE(log.contains(message)) << message;
     }
 
-    TempDir bundle;
     Ref<CCTexture2D> tex;
 };
 

@@ -18,24 +18,18 @@
 
 namespace {
 
-class ParticlePresetsTest : public TextureGLTest {
+class ParticlePresetsTest : public BundleGLTest {
 protected:
     void SetUp() override {
-        TextureGLTest::SetUp();
-        ccSharedScaleFactor = 1;
-        AppPaths::setBundleDirectory(bundle.path());
-        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-        CCDirector::sharedDirector()->setView(view);
-        CCDirector::sharedDirector()->set2DProjection();
+        BundleGLTest::SetUp();
     }
 
     // Scheduled systems and their scheduler hold each other until cleanup.
     void TearDown() override {
         CCDirector::sharedDirector()->scheduler()->unscheduleAll();
-        TextureGLTest::TearDown();
+        BundleGLTest::TearDown();
     }
 
-    TempDir bundle;
 };
 
 struct Preset {

@@ -27,21 +27,6 @@
 
 namespace {
 
-// zlib or gzip stream of the bytes.
-Bytes compressBytes(const Bytes& raw, bool gzipHeader) {
-    z_stream s{};
-    EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, gzipHeader ? 31 : 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&s, uLong(raw.size())) + 32);
-    s.next_in = const_cast<Bytef*>(raw.data());
-    s.avail_in = uInt(raw.size());
-    s.next_out = out.data();
-    s.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
 Ref<CCParticleSystemQuad> quadFromDictionary(const Value& d) {
     Ref<CCParticleSystemQuad> s = makeRef<CCParticleSystemQuad>();
     return s->initWithDictionary(d) ? s : nullptr;
@@ -69,15 +54,10 @@ Value sparkDictionary() {
     return d;
 }
 
-class ParticleSystemTest : public TextureGLTest {
+class ParticleSystemTest : public BundleGLTest {
 protected:
     void SetUp() override {
-        TextureGLTest::SetUp();
-        ccSharedScaleFactor = 1;
-        AppPaths::setBundleDirectory(bundle.path());
-        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-        CCDirector::sharedDirector()->setView(view);
-        CCDirector::sharedDirector()->set2DProjection();
+        BundleGLTest::SetUp();
         ASSERT_TRUE(writeSolidPNG(bundle.file("red.png"), 4, 4, 255, 0, 0, 255));
         pngBytes = *readFileBytes(bundle.file("red.png"));
         std::filesystem::create_directories(bundle.file("fx"));
@@ -86,7 +66,7 @@ protected:
     // Scheduled systems and their scheduler hold each other until cleanup.
     void TearDown() override {
         CCDirector::sharedDirector()->scheduler()->unscheduleAll();
-        TextureGLTest::TearDown();
+        BundleGLTest::TearDown();
     }
 
     void writePlist(const std::string& name, const Value& dict, bool binary) {
@@ -106,7 +86,6 @@ protected:
         return px;
     }
 
-    TempDir bundle;
     Bytes pngBytes;
 };
 

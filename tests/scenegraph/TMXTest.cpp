@@ -48,25 +48,10 @@ std::vector<uint8_t> littleEndian(const std::vector<uint32_t>& gids) {
     return out;
 }
 
-// windowBits 15 writes a zlib stream, 31 a gzip one.
-std::vector<uint8_t> deflateBytes(const std::vector<uint8_t>& in, int windowBits) {
-    z_stream s{};
-    EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::vector<uint8_t> out(deflateBound(&s, uLong(in.size())) + 32);
-    s.next_in = const_cast<Bytef*>(in.data());
-    s.avail_in = uInt(in.size());
-    s.next_out = out.data();
-    s.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
 std::string dataElement(const std::vector<uint32_t>& gids, const std::string& compression = "") {
     std::vector<uint8_t> bytes = littleEndian(gids);
-    if (compression == "gzip") bytes = deflateBytes(bytes, 31);
-    if (compression == "zlib") bytes = deflateBytes(bytes, 15);
+    if (compression == "gzip") bytes = compressBytes(bytes, true);
+    if (compression == "zlib") bytes = compressBytes(bytes, false);
     std::string attrs = "encoding=\"base64\"";
     if (!compression.empty()) attrs += " compression=\"" + compression + "\"";
     // Line breaks and indentation around the text are part of real files.
@@ -245,9 +230,9 @@ TEST(TMXMapInfoTest, DamagedOrUnsupportedDocumentsAreRefusedWithALog) {
                                std::to_string(h) + "\">" + data + "</layer>");
     };
     std::vector<uint8_t> fourGids = littleEndian({1, 2, 3, 4});
-    std::vector<uint8_t> gz = deflateBytes(fourGids, 31);
+    std::vector<uint8_t> gz = compressBytes(fourGids, true);
     std::vector<uint8_t> truncated(gz.begin(), gz.begin() + long(gz.size() / 2));
-    std::vector<uint8_t> tooShort = deflateBytes(littleEndian({1, 2, 3}), 15);
+    std::vector<uint8_t> tooShort = compressBytes(littleEndian({1, 2, 3}), false);
     struct Case {
         const char* what;
         std::string xml;

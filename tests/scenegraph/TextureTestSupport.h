@@ -6,14 +6,20 @@
 
 #include <GLES2/gl2.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "AppPaths.h"
+#include "CCDirector.h"
+#include "CCFileUtils.h"
 #include "CCGLView.h"
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
+#include "TestSupport.h"
+#include "ccTypes.h"
 
 // Each case gets a window with a current GLES 2.0 context; textures left in
 // the cache go before the context does.
@@ -26,6 +32,36 @@ protected:
     void TearDown() override { CCTextureCache::purgeSharedTextureCache(); }
     Ref<CCGLView> view;
 };
+
+// As TextureGLTest, with a fresh bundle folder for the case's files, the
+// director drawing into the view with a 2D projection, at scale 1.
+class BundleGLTest : public TextureGLTest {
+protected:
+    void SetUp() override {
+        TextureGLTest::SetUp();
+        ccSharedScaleFactor = 1;
+        AppPaths::setBundleDirectory(bundle.path());
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+        CCDirector::sharedDirector()->setView(view);
+        CCDirector::sharedDirector()->set2DProjection();
+    }
+    TempDir bundle;
+};
+
+// The bytes as a zlib stream, or a gzip stream with gzipHeader.
+inline std::vector<uint8_t> compressBytes(const std::vector<uint8_t>& raw, bool gzipHeader) {
+    z_stream s{};
+    EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, gzipHeader ? 31 : 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&s, uLong(raw.size())) + 32);
+    s.next_in = const_cast<Bytef*>(raw.data());
+    s.avail_in = uInt(raw.size());
+    s.next_out = out.data();
+    s.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
 
 // Writes a PNG with libpng; format is PNG_FORMAT_RGBA, _RGB, _GA or _GRAY.
 inline bool writeTestPNG(const std::string& path, uint32_t w, uint32_t h, uint32_t format,
