@@ -2,15 +2,22 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CCDirectorDisplayLink.h"
 #include "CCDisplayLink.h"
+#include "CCGrid.h"
 #include "CCLayer.h"
 #include "CCCamera.h"
+#include "CCProgressTimer.h"
+#include "CCSprite.h"
 #include "CCTransition.h"
+#include "CCTransitionPageTurn.h"
+#include "CCTransitionProgress.h"
 #include "Clock.h"
 #include "SceneTestSupport.h"
 #include "Singletons.h"
@@ -66,6 +73,22 @@ protected:
         director()->set2DProjection();
     }
     CCDirector* director() { return CCDirector::sharedDirector(); }
+    // A fresh director drawing into the view.
+    void restart() {
+        Singletons::resetAll();
+        Clock::setManual(500.0);
+        director()->setView(view);
+        director()->set2DProjection();
+    }
+    // The colour of one window pixel after drawing the transition alone.
+    std::vector<uint8_t> pixelOf(CCNode* transition, int x, int y) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        transition->visit();
+        std::vector<uint8_t> px(4);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
 
     // One display-link frame, dt seconds after the last one.
     void frame(double dt) {
@@ -326,6 +349,265 @@ TEST_F(TransitionTest, OrientedTransitionKeepsItsOrientation) {
     EXPECT_EQ(t->orientation(), 1);
     EXPECT_EQ(t->duration(), 0.5);
     EXPECT_TRUE(t->inSceneOnTop());
+}
+
+// The tile, split, progress and page-turn transitions, run to their end by
+// the director.
+enum class GridOn { None, Out, In, Transition };
+
+struct GridFamilyRow {
+    const char* name;
+    std::function<Ref<CCTransitionScene>(double, CCScene*)> make;
+    bool inOnTop;
+    GridOn gridOn;         // the node whose grid the transition animates
+    CGSize gridSize;
+    bool inVisibleAtStart;
+    bool outVisibleMidway;
+    bool progress;         // shows a snapshot through a progress node
+};
+
+std::function<Ref<CCTransitionScene>(double, CCScene*)> pageTurn(bool backwards) {
+    return [backwards](double d, CCScene* s) -> Ref<CCTransitionScene> {
+        return CCTransitionPageTurn::transitionWithDuration(d, s, backwards);
+    };
+}
+
+TEST_F(TransitionTest, GridAndProgressTransitionsAnimateAndHandOverReset) {
+    const CGSize tiles = CGSizeMake(16, 12);  // 12 times the 4:3 aspect ratio
+    const GridFamilyRow rows[] = {
+        {"TurnOffTiles", factory<CCTransitionTurnOffTiles>(), false, GridOn::Out, tiles, true, true, false},
+        {"SplitCols", factory<CCTransitionSplitCols>(), true, GridOn::Transition, CGSizeMake(3, 1), false, false,
+         false},
+        {"SplitRows", factory<CCTransitionSplitRows>(), true, GridOn::Transition, CGSizeMake(1, 3), false, false,
+         false},
+        {"FadeTR", factory<CCTransitionFadeTR>(), false, GridOn::Out, tiles, true, true, false},
+        {"FadeBL", factory<CCTransitionFadeBL>(), false, GridOn::Out, tiles, true, true, false},
+        {"FadeUp", factory<CCTransitionFadeUp>(), false, GridOn::Out, tiles, true, true, false},
+        {"FadeDown", factory<CCTransitionFadeDown>(), false, GridOn::Out, tiles, true, true, false},
+        {"ProgressRadialCCW", factory<CCTransitionProgressRadialCCW>(), false, GridOn::None, {}, true, false, true},
+        {"ProgressRadialCW", factory<CCTransitionProgressRadialCW>(), false, GridOn::None, {}, true, false, true},
+        {"ProgressHorizontal", factory<CCTransitionProgressHorizontal>(), false, GridOn::None, {}, true, false,
+         true},
+        {"ProgressVertical", factory<CCTransitionProgressVertical>(), false, GridOn::None, {}, true, false, true},
+        {"ProgressInOut", factory<CCTransitionProgressInOut>(), false, GridOn::None, {}, true, true, true},
+        {"ProgressOutIn", factory<CCTransitionProgressOutIn>(), false, GridOn::None, {}, true, false, true},
+        {"PageTurn", pageTurn(false), false, GridOn::Out, CGSizeMake(16, 12), true, true, false},
+        {"PageTurnBackwards", pageTurn(true), true, GridOn::In, CGSizeMake(16, 12), false, true, false},
+    };
+    for (const GridFamilyRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        Ref<TracingScene> out = TracingScene::named("out"), in = TracingScene::named("in");
+        start(out);
+        journal.clear();
+        Ref<CCTransitionScene> transition = row.make(1.0, in);
+        EXPECT_EQ(transition->inSceneOnTop(), row.inOnTop);
+        director()->replaceScene(transition);
+        frame(0.125);  // the switch
+        EXPECT_EQ(in->visible(), row.inVisibleAtStart);
+        EXPECT_FALSE(dispatcher()->dispatchEvents());
+        TracingScene::visits.clear();
+        transition->draw();
+        const std::vector<std::string> drawn =
+            row.inOnTop ? std::vector<std::string>{"out", "in"} : std::vector<std::string>{"in", "out"};
+        EXPECT_EQ(TracingScene::visits, drawn);
+
+        CCNode* gridNode = row.gridOn == GridOn::Out ? static_cast<CCNode*>(out.get())
+                           : row.gridOn == GridOn::In ? static_cast<CCNode*>(in.get())
+                           : row.gridOn == GridOn::Transition ? static_cast<CCNode*>(transition.get())
+                                                              : nullptr;
+        frame(0.125);  // time 0
+        if (gridNode) {
+            ASSERT_NE(gridNode->grid(), nullptr);
+            EXPECT_TRUE(gridNode->grid()->active());
+            EXPECT_EQ(gridNode->grid()->gridSize(), row.gridSize);
+        }
+        if (row.progress) {
+            CCNode* node = transition->getChildByTag(kSceneProgress);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->zOrder(), 2);
+        }
+        if (row.gridOn == GridOn::In) {
+            EXPECT_TRUE(in->visible()) << "shown on the first step";
+        }
+        frame(0.5);  // halfway
+        EXPECT_TRUE(in->visible());
+        EXPECT_EQ(out->visible(), row.outVisibleMidway);
+        EXPECT_EQ(director()->runningScene(), transition.get());
+
+        int handOver = framesUntilRunning(in, 0.125, 8);
+        EXPECT_TRUE(handOver == 5 || handOver == 6) << handOver;
+        EXPECT_EQ(journal, (Journal{"out.onExitTransitionDidStart", "in.onEnter", "out.onExit",
+                                    "in.onEnterTransitionDidFinish", "out.cleanup"}));
+        expectReset(in, "in");
+        expectReset(out, "out");
+        if (gridNode) {
+            EXPECT_FALSE(gridNode->grid()->active()) << "the grid is stopped at the end";
+        }
+        EXPECT_EQ(transition->getChildByTag(kSceneProgress), nullptr);
+        EXPECT_TRUE(dispatcher()->dispatchEvents());
+        EXPECT_EQ(transition->retainCount(), 1u);
+    }
+}
+
+// How each progress transition sets up the timer that shows its snapshot.
+struct ProgressRow {
+    const char* name;
+    std::function<Ref<CCTransitionScene>(double, CCScene*)> make;
+    CCProgressTimerType type;
+    bool reverse;
+    CGPoint midpoint;
+    CGPoint barChangeRate;
+    float from, to;
+    bool snapshotsIn;
+};
+
+TEST_F(TransitionTest, ProgressTransitionsSetUpTheirTimers) {
+    const CGPoint centre = CGPointMake(0.5, 0.5), both = CGPointMake(1, 1);
+    const ProgressRow rows[] = {
+        {"RadialCCW", factory<CCTransitionProgressRadialCCW>(), kCCProgressTimerTypeRadial, false, centre, both, 100,
+         0, false},
+        {"RadialCW", factory<CCTransitionProgressRadialCW>(), kCCProgressTimerTypeRadial, true, centre, both, 100, 0,
+         false},
+        {"Horizontal", factory<CCTransitionProgressHorizontal>(), kCCProgressTimerTypeBar, false, CGPointMake(1, 0),
+         CGPointMake(1, 0), 100, 0, false},
+        {"Vertical", factory<CCTransitionProgressVertical>(), kCCProgressTimerTypeBar, false, CGPointMake(0, 0),
+         CGPointMake(0, 1), 100, 0, false},
+        {"InOut", factory<CCTransitionProgressInOut>(), kCCProgressTimerTypeBar, false, centre, both, 0, 100, true},
+        {"OutIn", factory<CCTransitionProgressOutIn>(), kCCProgressTimerTypeBar, false, centre, both, 100, 0, false},
+    };
+    for (const ProgressRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        Ref<CCScene> out = CCScene::node(), in = CCScene::node();
+        start(out);
+        Ref<CCTransitionScene> made = row.make(1.0, in);
+        auto* transition = dynamic_cast<CCTransitionProgress*>(made.get());
+        ASSERT_NE(transition, nullptr);
+        director()->replaceScene(made);
+        frame(0.125);  // the switch
+        EXPECT_EQ(transition->from(), row.from);
+        EXPECT_EQ(transition->to(), row.to);
+        EXPECT_EQ(transition->sceneToBeModified(), row.snapshotsIn ? in.get() : out.get());
+        EXPECT_EQ(out->visible(), row.snapshotsIn) << "only the snapshot stands for a snapshotted outgoing scene";
+
+        auto* timer = dynamic_cast<CCProgressTimer*>(transition->getChildByTag(kSceneProgress));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->type(), row.type);
+        EXPECT_EQ(timer->reverseDirection(), row.reverse);
+        EXPECT_EQ(timer->midpoint(), row.midpoint);
+        EXPECT_EQ(timer->barChangeRate(), row.barChangeRate);
+        EXPECT_EQ(timer->percentage(), row.from);
+        EXPECT_EQ(timer->position(), CGPointMake(32, 24));
+        EXPECT_EQ(timer->anchorPoint(), CGPointMake(0.5, 0.5));
+        EXPECT_TRUE(timer->sprite()->flipY());
+        frame(0.125);  // time 0
+        frame(0.25);
+        EXPECT_FLOAT_EQ(timer->percentage(), row.from + (row.to - row.from) / 4);
+        EXPECT_GE(framesUntilRunning(in, 0.25), 1);
+    }
+}
+
+TEST_F(TransitionTest, ProgressBaseHasNoTimerOfItsOwn) {
+    Ref<CCScene> out = CCScene::node(), in = CCScene::node();
+    start(out);
+    Ref<CCTransitionProgress> transition = CCTransitionProgress::transitionWithDuration(1, in);
+    EXPECT_EQ(assertionMessage([&] { transition->progressTimerNodeWithRenderTexture(nullptr); }),
+              "override me - abstract class");
+}
+
+// The grid each tile transition and page turn lays over windows of other shapes.
+TEST_F(TransitionTest, TileAndPageGridsFollowTheWindowShape) {
+    struct Row {
+        CGRect frame;
+        CGSize tiles, page;
+    };
+    const Row rows[] = {
+        {CGRectMake(0, 0, 480, 320), CGSizeMake(18, 12), CGSizeMake(16, 12)},
+        {CGRectMake(0, 0, 512, 384), CGSizeMake(16, 12), CGSizeMake(16, 12)},
+        {CGRectMake(0, 0, 48, 64), CGSizeMake(9, 12), CGSizeMake(12, 16)},
+        {CGRectMake(0, 0, 64, 64), CGSizeMake(12, 12), CGSizeMake(12, 16)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frame.size.width * 1000 + row.frame.size.height);
+        // One view at a time.
+        Singletons::resetAll();
+        view = nullptr;
+        view = CCGLView::viewWithFrame(row.frame);
+        ASSERT_TRUE(view);
+        const std::pair<Ref<CCTransitionScene> (*)(CCScene*), CGSize> cases[] = {
+            {[](CCScene* s) -> Ref<CCTransitionScene> { return CCTransitionTurnOffTiles::transitionWithDuration(1, s); },
+             row.tiles},
+            {[](CCScene* s) -> Ref<CCTransitionScene> { return CCTransitionFadeDown::transitionWithDuration(1, s); },
+             row.tiles},
+            {[](CCScene* s) -> Ref<CCTransitionScene> {
+                 return CCTransitionPageTurn::transitionWithDuration(1, s, false);
+             },
+             row.page},
+        };
+        for (const auto& [make, size] : cases) {
+            restart();
+            Ref<CCScene> out = CCScene::node(), in = CCScene::node();
+            start(out);
+            director()->replaceScene(make(in));
+            frame(0.25);  // the switch
+            frame(0.25);  // time 0: the grid action starts
+            ASSERT_NE(out->grid(), nullptr);
+            EXPECT_EQ(out->grid()->gridSize(), size);
+            EXPECT_GE(framesUntilRunning(in, 0.25), 1);
+        }
+    }
+}
+
+// Mid-way pixels: the outgoing scene is red below a green top half, the
+// incoming scene blue.
+class TransitionPixelTest : public TransitionTest {
+protected:
+    void SetUp() override {
+        TransitionTest::SetUp();
+        out = CCScene::node();
+        in = CCScene::node();
+        out->addChild(CCLayerColor::layerWithColor(ccc4(255, 0, 0, 255)));
+        Ref<CCLayerColor> top = CCLayerColor::layerWithColor(ccc4(0, 255, 0, 255), 64, 24);
+        top->setPosition(CGPointMake(0, 24));
+        out->addChild(top);
+        in->addChild(CCLayerColor::layerWithColor(ccc4(0, 0, 255, 255)));
+        start(out);
+    }
+    Ref<CCScene> out, in;
+};
+
+bool isColour(const std::vector<uint8_t>& px, int r, int g, int b) {
+    return std::abs(px[0] - r) <= 8 && std::abs(px[1] - g) <= 8 && std::abs(px[2] - b) <= 8;
+}
+
+TEST_F(TransitionPixelTest, FadeUpHasClearedTheLowerRowsHalfway) {
+    Ref<CCTransitionFadeUp> transition = CCTransitionFadeUp::transitionWithDuration(1.0, in);
+    director()->replaceScene(transition);
+    frame(0.125);
+    frame(0.125);  // time 0
+    EXPECT_TRUE(isColour(pixelOf(transition, 32, 40), 0, 255, 0));
+    EXPECT_TRUE(isColour(pixelOf(transition, 32, 2), 255, 0, 0));
+    frame(0.5);
+    // Twelve rows of 4 points: the bottom rows are gone, the top half is whole.
+    EXPECT_TRUE(isColour(pixelOf(transition, 32, 2), 0, 0, 255));
+    EXPECT_TRUE(isColour(pixelOf(transition, 32, 40), 0, 255, 0));
+    EXPECT_GE(framesUntilRunning(in, 0.25), 1);
+}
+
+TEST_F(TransitionPixelTest, VerticalProgressShowsTheUprightLowerHalfOfTheSnapshotHalfway) {
+    Ref<CCTransitionProgressVertical> transition = CCTransitionProgressVertical::transitionWithDuration(1.0, in);
+    director()->replaceScene(transition);
+    frame(0.125);
+    frame(0.125);  // time 0
+    EXPECT_TRUE(isColour(pixelOf(transition, 32, 40), 0, 255, 0));
+    EXPECT_TRUE(isColour(pixelOf(transition, 32, 8), 255, 0, 0));
+    frame(0.5);
+    // The snapshot has shrunk to its lower half, the right way up, over the
+    // live incoming scene.
+    EXPECT_TRUE(isColour(pixelOf(transition, 32, 8), 255, 0, 0));
+    EXPECT_TRUE(isColour(pixelOf(transition, 32, 40), 0, 0, 255));
+    EXPECT_GE(framesUntilRunning(in, 0.25), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Assert.h"
 #include "CCActionEase.h"
+#include "CCActionGrid.h"
 #include "CCActionInstant.h"
 #include "CCActionInterval.h"
 #include "CCCamera.h"
@@ -14,6 +15,7 @@
 #include "CCSprite.h"
 #include "CCTouchDispatcher.h"
 #include "CCActionCamera.h"
+#include "CCActionTiledGrid.h"
 
 namespace {
 
@@ -429,4 +431,90 @@ void CCTransitionZoomFlipY::onEnter() {
 void CCTransitionZoomFlipAngular::onEnter() {
     CCTransitionSceneOriented::onEnter();
     runFlip(this, _inScene, _outScene, _orientation == 0, -45, 45, true);
+}
+
+// Tile transitions.
+
+namespace {
+
+// c x 12 tiles over the window: c is the whole part of 12 times the aspect
+// ratio (18 on 480 x 320, 21 on 568 x 320).
+CGSize tileGridSize() {
+    CGSize s = winSize();
+    float columns = float(s.width / s.height) * 12;
+    return CGSizeMake(double(int64_t(columns)), 12);
+}
+
+// [action, finish, stop grid]: the grid goes off once the hand-over is asked for.
+Ref<CCFiniteTimeAction> tilesThenFinish(CCTransitionScene* transition, CCFiniteTimeAction* action) {
+    return CCSequence::actions({action, callFinish(transition).get(), CCStopGrid::action().get()});
+}
+
+}  // namespace
+
+void CCTransitionTurnOffTiles::sceneOrder() { _inSceneOnTop = false; }
+
+void CCTransitionTurnOffTiles::onEnter() {
+    CCTransitionScene::onEnter();
+    // Made without a seed, so the tiles go off in the same order every time.
+    Ref<CCTurnOffTiles> tiles = CCTurnOffTiles::actionWithDuration(_duration, tileGridSize());
+    Ref<CCActionInterval> action = easeActionWithAction(tiles);
+    if (_outScene) _outScene->runAction(tilesThenFinish(this, action));
+}
+
+Ref<CCActionInterval> CCTransitionTurnOffTiles::easeActionWithAction(CCActionInterval* action) {
+    return Ref<CCActionInterval>(action);
+}
+
+void CCTransitionSplitCols::onEnter() {
+    CCTransitionScene::onEnter();
+    _inScene->setVisible(false);
+    Ref<CCActionInterval> split = action();
+    Ref<CCFiniteTimeAction> reversed = split->reverse();
+    Ref<CCFiniteTimeAction> inner = CCSequence::actions({
+        split.get(),
+        CCCallFunc::actionWithTarget(this, callfunc_selector(CCTransitionScene::hideOutShowIn)).get(),
+        reversed.get(),
+    });
+    // A sequence of several actions is an interval action.
+    Ref<CCActionInterval> eased = easeActionWithAction(static_cast<CCActionInterval*>(inner.get()));
+    // The transition's own picture (both scenes) is split.
+    runAction(tilesThenFinish(this, eased));
+}
+
+Ref<CCActionInterval> CCTransitionSplitCols::action() { return CCSplitCols::actionWithDuration(_duration / 2, 3); }
+
+Ref<CCActionInterval> CCTransitionSplitCols::easeActionWithAction(CCActionInterval* action) {
+    return CCEaseInOut::actionWithAction(action, 3.0f);
+}
+
+Ref<CCActionInterval> CCTransitionSplitRows::action() { return CCSplitRows::actionWithDuration(_duration / 2, 3); }
+
+void CCTransitionFadeTR::sceneOrder() { _inSceneOnTop = false; }
+
+void CCTransitionFadeTR::onEnter() {
+    CCTransitionScene::onEnter();
+    Ref<CCTiledGrid3DAction> tiles = actionWithSize(tileGridSize());
+    Ref<CCActionInterval> action = easeActionWithAction(tiles);
+    if (_outScene) _outScene->runAction(tilesThenFinish(this, action));
+}
+
+Ref<CCTiledGrid3DAction> CCTransitionFadeTR::actionWithSize(const CGSize& size) {
+    return CCFadeOutTRTiles::actionWithDuration(_duration, size);
+}
+
+Ref<CCActionInterval> CCTransitionFadeTR::easeActionWithAction(CCActionInterval* action) {
+    return Ref<CCActionInterval>(action);
+}
+
+Ref<CCTiledGrid3DAction> CCTransitionFadeBL::actionWithSize(const CGSize& size) {
+    return CCFadeOutBLTiles::actionWithDuration(_duration, size);
+}
+
+Ref<CCTiledGrid3DAction> CCTransitionFadeUp::actionWithSize(const CGSize& size) {
+    return CCFadeOutUpTiles::actionWithDuration(_duration, size);
+}
+
+Ref<CCTiledGrid3DAction> CCTransitionFadeDown::actionWithSize(const CGSize& size) {
+    return CCFadeOutDownTiles::actionWithDuration(_duration, size);
 }

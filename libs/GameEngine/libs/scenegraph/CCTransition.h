@@ -13,6 +13,7 @@
 
 class CCActionInterval;
 class CCFiniteTimeAction;
+class CCTiledGrid3DAction;
 
 // The tag of the colour layer that fades and cross-fades add to themselves.
 inline constexpr int64_t kSceneFade = 0xFADEFADE;
@@ -268,4 +269,73 @@ class CCTransitionZoomFlipAngular : public CCTransitionSceneOriented {
 public:
     VM_ORIENTED_TRANSITION_FACTORY(CCTransitionZoomFlipAngular)
     void onEnter() override;
+};
+
+// The tile transitions cut the window into c x 12 tiles, c being the whole
+// part of 12 times the window's aspect ratio, and stop the grid they
+// installed once they have handed over.
+
+// Switches the outgoing scene's tiles off in a fixed random order, uncovering
+// the incoming scene beneath.
+class CCTransitionTurnOffTiles : public CCTransitionScene, public CCTransitionEaseScene {
+public:
+    VM_TRANSITION_FACTORY(CCTransitionTurnOffTiles)
+    void sceneOrder() override;
+    void onEnter() override;
+    // No easing: the action itself.
+    Ref<CCActionInterval> easeActionWithAction(CCActionInterval* action) override;
+};
+
+// The transition's picture splits into three columns that slide out over the
+// first half; at the midpoint the incoming scene replaces the outgoing one
+// and the columns slide back in.
+class CCTransitionSplitCols : public CCTransitionScene, public CCTransitionEaseScene {
+public:
+    VM_TRANSITION_FACTORY(CCTransitionSplitCols)
+    void onEnter() override;
+    // The split over half the duration.
+    virtual Ref<CCActionInterval> action();
+    Ref<CCActionInterval> easeActionWithAction(CCActionInterval* action) override;
+};
+
+// As the column split, with three rows.
+class CCTransitionSplitRows : public CCTransitionSplitCols {
+public:
+    VM_TRANSITION_FACTORY(CCTransitionSplitRows)
+    Ref<CCActionInterval> action() override;
+};
+
+// The outgoing scene's tiles shrink away towards the top right, uncovering
+// the incoming scene beneath.
+class CCTransitionFadeTR : public CCTransitionScene, public CCTransitionEaseScene {
+public:
+    VM_TRANSITION_FACTORY(CCTransitionFadeTR)
+    void sceneOrder() override;
+    void onEnter() override;
+    // The tile action over the whole duration on a grid of the given columns
+    // and rows.
+    virtual Ref<CCTiledGrid3DAction> actionWithSize(const CGSize& size);
+    // No easing: the action itself.
+    Ref<CCActionInterval> easeActionWithAction(CCActionInterval* action) override;
+};
+
+// Towards the bottom left.
+class CCTransitionFadeBL : public CCTransitionFadeTR {
+public:
+    VM_TRANSITION_FACTORY(CCTransitionFadeBL)
+    Ref<CCTiledGrid3DAction> actionWithSize(const CGSize& size) override;
+};
+
+// Row by row upwards.
+class CCTransitionFadeUp : public CCTransitionFadeTR {
+public:
+    VM_TRANSITION_FACTORY(CCTransitionFadeUp)
+    Ref<CCTiledGrid3DAction> actionWithSize(const CGSize& size) override;
+};
+
+// Row by row downwards.
+class CCTransitionFadeDown : public CCTransitionFadeTR {
+public:
+    VM_TRANSITION_FACTORY(CCTransitionFadeDown)
+    Ref<CCTiledGrid3DAction> actionWithSize(const CGSize& size) override;
 };
