@@ -1,0 +1,21 @@
+#pragma once
+// Switches that every level of the sound stack offers and passes down.
+
+class CDAudioInterruptProtocol {
+public:
+    virtual ~CDAudioInterruptProtocol() = default;
+    virtual bool mute() const = 0;
+    virtual void setMute(bool mute) = 0;
+    virtual bool enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+};
+
+// Transport of something that plays.
+class CDAudioTransportProtocol {
+public:
+    virtual ~CDAudioTransportProtocol() = default;
+    virtual bool play() = 0;
+    virtual bool pause() = 0;
+    virtual bool stop() = 0;
+    virtual bool rewind() = 0;
+};
