@@ -20,6 +20,7 @@
 #include "CCTexture2D.h"
 #include "Clock.h"
 #include "DeviceProfile.h"
+#include "GameControllerInput.h"
 #include "InputScript.h"
 #include "TestScene.h"
 #include "ccTypes.h"
@@ -179,6 +180,9 @@ int main(int argc, char** argv) {
     director->startAnimation();
 
     CCEventPump pump(view.get());
+    // Keyboard and game controllers become the game controller's keys.
+    pump.setKeyListener(GameControllerInput::handleKeyName);
+    GameControllerInput::start();
     bool vsync = SDL_GL_GetSwapInterval() == 1 && strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0;
     SDL_DisplayMode mode;
     double refreshRate = 60;
@@ -222,6 +226,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty() && director->view()) {
         if (!ccSaveViewToPNG(director->view(), options.screenshot)) exitCode = 1;
     }
+    GameControllerInput::stop();
     if (director->view()) director->end();
     view = nullptr;
     SDL_Quit();

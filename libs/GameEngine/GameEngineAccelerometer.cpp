@@ -1,0 +1,73 @@
+#include "GameEngineAccelerometer.h"
+
+#include "CCAccelerometer.h"
+#include "GameEngineDevice.h"
+#include "Singletons.h"
+
+namespace {
+Ref<GameEngineAccelerometer>& sharedReader() {
+    static Ref<GameEngineAccelerometer> reader;
+    return reader;
+}
+}  // namespace
+
+GameEngineAccelerometer* GameEngineAccelerometer::Instance() {
+    static bool registered = [] {
+        Singletons::registerReset("GameEngineAccelerometer", [] {
+            if (sharedReader()) sharedReader()->stop();
+            sharedReader() = nullptr;
+        });
+        return true;
+    }();
+    (void)registered;
+    if (!sharedReader()) sharedReader() = makeRef<GameEngineAccelerometer>();
+    return sharedReader().get();
+}
+
+GameEngineAccelerometer::GameEngineAccelerometer() {
+    setUpdateInterval(1.0f / 60.0f);
+    reset();
+}
+
+void GameEngineAccelerometer::reset() {
+    _dataAccel = GameEngineAccelData{};
+    rotationChanged();
+}
+
+void GameEngineAccelerometer::rotationChanged() { _deviceRotation = interfaceOrientation(); }
+
+void GameEngineAccelerometer::setUpdateInterval(float seconds) {
+    CCAccelerometer::sharedAccelerometer()->setUpdateInterval(seconds);
+}
+
+void GameEngineAccelerometer::setUpdateIntervalToDevicePerformance() {
+    uint32_t performance = GameEngineDevice::Instance()->devicePerformance();
+    setUpdateInterval(performance <= 2 ? 1.0f / 30.0f : 1.0f / 60.0f);
+}
+
+void GameEngineAccelerometer::start() {
+    CCAccelerometer::sharedAccelerometer()->setDelegate(this);
+    _active = true;
+}
+
+void GameEngineAccelerometer::stop() {
+    CCAccelerometer* shared = CCAccelerometer::sharedAccelerometer();
+    if (shared->delegate() == this) shared->setDelegate(nullptr);
+    _active = false;
+}
+
+bool GameEngineAccelerometer::correctReading(double x, double y, int64_t orientation, GameEngineAccelData& out) {
+    if (orientation == kGameEngineOrientationLandscapeRight) {
+        out = {float(x), float(y)};
+        return true;
+    }
+    if (orientation == kGameEngineOrientationLandscapeLeft) {
+        out = {float(x), float(-y)};
+        return true;
+    }
+    return false;
+}
+
+void GameEngineAccelerometer::accelerometer(CCAccelerometer*, const CCAcceleration& acceleration) {
+    correctReading(acceleration.x, acceleration.y, interfaceOrientation(), _dataAccel);
+}

@@ -1,0 +1,133 @@
+#include "GameEngineGameController.h"
+
+#include <vector>
+
+#include "CCArray.h"
+#include "CCDirector.h"
+#include "CCScene.h"
+#include "CCSprite.h"
+#include "Log.h"
+#include "Singletons.h"
+
+namespace {
+Ref<GameEngineGameController>& sharedController() {
+    static Ref<GameEngineGameController> controller;
+    return controller;
+}
+
+// The delegates among the running scene's children, held for the walk so a
+// layer that leaves the scene in its handler does not end it early.
+std::vector<Ref<Object>> sceneDelegates(CCScene* scene) {
+    std::vector<Ref<Object>> out;
+    if (CCArray* children = scene->children()) {
+        for (Object* child : *children) {
+            if (dynamic_cast<GameEngineGameControllerDelegate*>(child)) out.emplace_back(child);
+        }
+    }
+    return out;
+}
+
+const char* buttonName(int code) {
+    switch (code) {
+        case 1: return "A";
+        case 2: return "B";
+        case 3: return "X";
+        case 4: return "Y";
+        case 5: return "R1";
+        case 6: return "R2";
+        case 7: return "L1";
+        case 8: return "L2";
+        case 9: return "Start";
+        case 10: return "Select";
+        case 11: return "Left";
+        case 12: return "Up";
+        case 13: return "Down";
+        case 14: return "Right";
+        case 19:
+        case 20: return "Stick";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+GameEngineGameController* GameEngineGameController::Instance() {
+    static bool registered = [] {
+        Singletons::registerReset("GameEngineGameController", [] { sharedController() = nullptr; });
+        return true;
+    }();
+    (void)registered;
+    if (!sharedController()) sharedController() = makeRef<GameEngineGameController>();
+    return sharedController().get();
+}
+
+GameEngineGameController::GameEngineGameController() {
+    VMLog("GameEngineGameController: Init....");
+    // Controllers on this platform come through SDL, which is always there.
+    _controllerSupportAvailable = true;
+    configureConnectedControllers();
+}
+
+void GameEngineGameController::gameControllerDidConnect(int64_t controllerId) {
+    _controllerId = controllerId;
+    _connectedController = kGameEngineControllerPlatform;
+    notifyControllerChange();
+}
+
+void GameEngineGameController::gameControllerDidDisconnect(int64_t /*controllerId*/) {
+    // Keys still marked down stay marked.
+    _controllerId = 0;
+    _connectedController = kGameEngineControllerNone;
+    notifyControllerChange();
+}
+
+void GameEngineGameController::notifyKeyEvent(int code, bool down) {
+    CCScene* scene = CCDirector::sharedDirector()->runningScene();
+    if (!scene) return;
+    if (down) {
+        if (!_keysDown.insert(code).second) return;  // a repeat
+    } else {
+        _keysDown.erase(code);
+    }
+    // Engine scenes offer the key to their registered layers in registry
+    // order, shown or not; that path is wired in once the engine scene
+    // exists. Other scenes offer it to their children that take keys.
+    for (const Ref<Object>& child : sceneDelegates(scene)) {
+        auto* delegate = dynamic_cast<GameEngineGameControllerDelegate*>(child.get());
+        if (down ? delegate->onControllerKeyDown(code) : delegate->onControllerKeyUp(code)) break;
+    }
+}
+
+void GameEngineGameController::notifyControllerChange() {
+    VMLog("GameEngineGameController: New controller connection : %d", _connectedController);
+    bool changed = (_connectedControllerLast == 0) != (_connectedController == 0);
+    if (CCScene* scene = CCDirector::sharedDirector()->runningScene(); scene && changed) {
+        // Engine scenes tell their visible registered layers (on a change) and
+        // every layer's buttons (always); wired in once the engine scene exists.
+        for (const Ref<Object>& child : sceneDelegates(scene)) {
+            dynamic_cast<GameEngineGameControllerDelegate*>(child.get())->gameControllerConnectionChanged();
+        }
+    }
+    _connectedControllerLast = _connectedController;
+}
+
+std::string GameEngineGameController::imageNameForButton(int code, int family) {
+    const char* name = buttonName(code);
+    if (!name) return {};
+    switch (family) {
+        case kGameEngineControllerMoga:
+        case kGameEngineControllerMogaPro: return std::string("button") + name + "_Moga.png";
+        case kGameEngineControllerASB: return std::string("button") + name + "_ASB.png";
+        case kGameEngineControllerPlatform:
+            if (code == 10) return {};
+            if (code == 7) return "buttonL1_iOSa.png";
+            if (code == 9) return "buttonPause_iOS.png";
+            return std::string("button") + name + "_iOS.png";
+        default: return {};
+    }
+}
+
+Ref<CCSprite> GameEngineGameController::getImageForButton(int code) const {
+    std::string name = imageNameForButton(code, _connectedController);
+    if (name.empty()) return {};
+    return CCSprite::spriteWithFile(name);
+}

@@ -1,0 +1,155 @@
+#include "GameControllerInput.h"
+
+#include <cctype>
+
+#include "GameEngineGameController.h"
+#include "Log.h"
+
+namespace GameControllerInput {
+namespace {
+
+SDL_GameController* g_controller = nullptr;
+SDL_JoystickID g_controllerId = -1;
+bool g_started = false;
+
+// Triggers and emulated pads count as pressed past half their travel.
+constexpr float kAxisThreshold = 0.5f;
+
+std::string lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The pause button has no held state: it sends a press and a release at once.
+void sendKey(int code, bool down) {
+    GameEngineGameController* controller = GameEngineGameController::Instance();
+    if (code == kPauseKey) {
+        if (!down) return;
+        controller->notifyKeyEvent(code, true);
+        controller->notifyKeyEvent(code, false);
+        return;
+    }
+    controller->notifyKeyEvent(code, down);
+}
+
+void attach(int deviceIndex) {
+    if (g_controller) return;  // one controller at a time
+    SDL_GameController* opened = SDL_GameControllerOpen(deviceIndex);
+    if (!opened) {
+        VMLog("GameControllerInput: cannot open controller %d: %s", deviceIndex, SDL_GetError());
+        return;
+    }
+    g_controller = opened;
+    g_controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(opened));
+    GameEngineGameController::Instance()->gameControllerDidConnect(int64_t(g_controllerId) + 1);
+}
+
+void detach(SDL_JoystickID id) {
+    if (!g_controller || id != g_controllerId) return;
+    SDL_GameControllerClose(g_controller);
+    g_controller = nullptr;
+    g_controllerId = -1;
+    GameEngineGameController::Instance()->gameControllerDidDisconnect(int64_t(id) + 1);
+}
+
+void axis(int sdlAxis, float value) {
+    GameEngineGameController* controller = GameEngineGameController::Instance();
+    if (int code = keyForTriggerAxis(sdlAxis); code != kNoKey) {
+        // Triggers report every bit of travel; only crossing the threshold is a key event.
+        bool pressed = value >= kAxisThreshold;
+        if (pressed != controller->isKeyDown(code)) controller->notifyKeyEvent(code, pressed);
+        return;
+    }
+    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTX) controller->setLeftStickX(value);
+    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTY) controller->setLeftStickY(-value);  // up is positive
+    if ((sdlAxis == SDL_CONTROLLER_AXIS_LEFTX || sdlAxis == SDL_CONTROLLER_AXIS_RIGHTX) &&
+        controller->emulateDigitalPads()) {
+        controller->notifyKeyEvent(11, value <= -kAxisThreshold);
+        controller->notifyKeyEvent(14, value >= kAxisThreshold);
+    }
+}
+
+int SDLCALL watch(void*, SDL_Event* event) {
+    handleEvent(*event);
+    return 0;
+}
+
+}  // namespace
+
+int keyForKeyName(const std::string& keyName) {
+    const std::string k = lower(keyName);
+    if (k == "left" || k == "a") return 11;
+    if (k == "up" || k == "w") return 12;
+    if (k == "down" || k == "s") return 13;
+    if (k == "right" || k == "d") return 14;
+    if (k == "escape") return kPauseKey;
+    return kNoKey;
+}
+
+int keyForButton(int sdlButton) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A: return 1;
+        case SDL_CONTROLLER_BUTTON_B: return 2;
+        case SDL_CONTROLLER_BUTTON_X: return 3;
+        case SDL_CONTROLLER_BUTTON_Y: return 4;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 5;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 7;
+        case SDL_CONTROLLER_BUTTON_START: return kPauseKey;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 11;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return 12;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 13;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 14;
+        default: return kNoKey;
+    }
+}
+
+int keyForTriggerAxis(int sdlAxis) {
+    if (sdlAxis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) return 6;
+    if (sdlAxis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) return 8;
+    return kNoKey;
+}
+
+void handleKeyName(const std::string& keyName, bool down) {
+    if (int code = keyForKeyName(keyName); code != kNoKey) sendKey(code, down);
+}
+
+void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED: attach(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: detach(SDL_JoystickID(event.cdevice.which)); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (event.cbutton.which != g_controllerId) break;
+            if (int code = keyForButton(event.cbutton.button); code != kNoKey)
+                sendKey(code, event.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (event.caxis.which != g_controllerId) break;
+            axis(event.caxis.axis, float(event.caxis.value) / 32767.0f);
+            break;
+        default: break;
+    }
+}
+
+void start() {
+    if (g_started) return;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        VMLog("GameControllerInput: no game controller support: %s", SDL_GetError());
+        return;
+    }
+    g_started = true;
+    SDL_AddEventWatch(watch, nullptr);
+}
+
+void stop() {
+    if (!g_started) return;
+    SDL_DelEventWatch(watch, nullptr);
+    if (g_controller) SDL_GameControllerClose(g_controller);
+    g_controller = nullptr;
+    g_controllerId = -1;
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    g_started = false;
+}
+
+}  // namespace GameControllerInput

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CCAccelerometer.h"
+#include "CCDirector.h"
+#include "CCLayer.h"
+#include "CCScene.h"
+#include "GameControllerInput.h"
+#include "GameEngineAccelerometer.h"
+#include "GameEngineGameController.h"
+#include "TestSupport.h"
+
+namespace {
+
+// A layer that records what the controller tells it.
+class RecordingLayer : public CCLayer, public GameEngineGameControllerDelegate {
+public:
+    bool onControllerKeyDown(int key) override {
+        events.emplace_back("down", key);
+        return takesKeys;
+    }
+    bool onControllerKeyUp(int key) override {
+        events.emplace_back("up", key);
+        return takesKeys;
+    }
+    void gameControllerConnectionChanged() override { ++connectionChanges; }
+
+    bool takesKeys = false;
+    std::vector<std::pair<std::string, int>> events;
+    int connectionChanges = 0;
+};
+
+using Events = std::vector<std::pair<std::string, int>>;
+
+// A running scene with two listening layers, the second one taking keys.
+struct SceneFixture {
+    SceneFixture() {
+        first->init();
+        second->init();
+        second->takesKeys = true;
+        scene->addChild(first.get());
+        scene->addChild(second.get());
+        CCDirector::sharedDirector()->pushScene(scene.get());
+        CCDirector::sharedDirector()->setNextScene();
+    }
+    Ref<CCScene> scene = CCScene::node();
+    Ref<RecordingLayer> first = makeRef<RecordingLayer>();
+    Ref<RecordingLayer> second = makeRef<RecordingLayer>();
+};
+
+TEST(Controller, KeyboardAndControllerElementsMapToKeyCodes) {
+    struct NameCase {
+        const char* name;
+        int code;
+    };
+    const NameCase names[] = {
+        {"Left", 11}, {"A", 11}, {"Up", 12}, {"W", 12}, {"Down", 13}, {"S", 13},
+        {"Right", 14}, {"D", 14}, {"Escape", 9}, {"Return", 0}, {"", 0}, {"Q", 0},
+    };
+    for (const NameCase& c : names) EXPECT_EQ(GameControllerInput::keyForKeyName(c.name), c.code) << c.name;
+
+    struct ButtonCase {
+        int button;
+        int code;
+    };
+    const ButtonCase buttons[] = {
+        {SDL_CONTROLLER_BUTTON_A, 1},
+        {SDL_CONTROLLER_BUTTON_B, 2},
+        {SDL_CONTROLLER_BUTTON_X, 3},
+        {SDL_CONTROLLER_BUTTON_Y, 4},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 7},
+        {SDL_CONTROLLER_BUTTON_START, 9},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 11},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 12},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 13},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 14},
+        {SDL_CONTROLLER_BUTTON_BACK, 0},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0},
+    };
+    for (const ButtonCase& c : buttons) EXPECT_EQ(GameControllerInput::keyForButton(c.button), c.code) << c.button;
+
+    EXPECT_EQ(GameControllerInput::keyForTriggerAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 6);
+    EXPECT_EQ(GameControllerInput::keyForTriggerAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 8);
+    EXPECT_EQ(GameControllerInput::keyForTriggerAxis(SDL_CONTROLLER_AXIS_LEFTX), 0);
+}
+
+TEST(Controller, KeysReachLayersUntilOneTakesThemAndRepeatsAreDropped) {
+    SceneFixture f;
+    auto* controller = GameEngineGameController::Instance();
+    GameControllerInput::handleKeyName("Right", true);
+    GameControllerInput::handleKeyName("Right", true);  // no release between
+    EXPECT_TRUE(controller->isKeyDown(14));
+    GameControllerInput::handleKeyName("Right", false);
+    EXPECT_FALSE(controller->isKeyDown(14));
+    GameControllerInput::handleKeyName("Q", true);  // not a controller key
+
+    EXPECT_EQ(f.first->events, (Events{{"down", 14}, {"up", 14}}));
+    EXPECT_EQ(f.second->events, (Events{{"down", 14}, {"up", 14}}));
+
+    // The first layer taking the key keeps it from the second.
+    f.first->takesKeys = true;
+    controller->notifyKeyEvent(1, true);
+    EXPECT_EQ(f.second->events.size(), 2u);
+    EXPECT_EQ(f.first->events.back(), (std::pair<std::string, int>{"down", 1}));
+}
+
+TEST(Controller, PauseIsAPressAndReleaseAtOnce) {
+    SceneFixture f;
+    GameControllerInput::handleKeyName("Escape", true);
+    EXPECT_FALSE(GameEngineGameController::Instance()->isKeyDown(9));
+    GameControllerInput::handleKeyName("Escape", false);
+    EXPECT_EQ(f.first->events, (Events{{"down", 9}, {"up", 9}}));
+}
+
+TEST(Controller, NothingHappensWithoutARunningScene) {
+    auto* controller = GameEngineGameController::Instance();
+    controller->notifyKeyEvent(12, true);
+    EXPECT_FALSE(controller->isKeyDown(12));
+}
+
+TEST(Controller, LayersHearOnlyWhetherAControllerIsThere) {
+    SceneFixture f;
+    auto* controller = GameEngineGameController::Instance();
+    EXPECT_EQ(controller->leftStickX(), 0.0f);
+    controller->gameControllerDidConnect(7);
+    EXPECT_EQ(controller->connectedController(), kGameEngineControllerPlatform);
+    EXPECT_EQ(f.first->connectionChanges, 1);
+    controller->gameControllerDidConnect(8);  // one was already there
+    EXPECT_EQ(f.first->connectionChanges, 1);
+
+    controller->notifyKeyEvent(3, true);
+    controller->gameControllerDidDisconnect(8);
+    EXPECT_EQ(controller->connectedController(), kGameEngineControllerNone);
+    EXPECT_EQ(f.first->connectionChanges, 2);
+    EXPECT_EQ(f.second->connectionChanges, 2);
+    EXPECT_TRUE(controller->isKeyDown(3));  // keys still down stay marked
+    EXPECT_EQ(controller->connectedControllerLast(), kGameEngineControllerNone);
+}
+
+TEST(Controller, ButtonImagesFollowTheControllerFamily) {
+    struct Case {
+        int code;
+        int family;
+        const char* image;
+    };
+    const Case cases[] = {
+        {7, kGameEngineControllerPlatform, "buttonL1_iOSa.png"},
+        {1, kGameEngineControllerPlatform, "buttonA_iOS.png"},
+        {9, kGameEngineControllerPlatform, "buttonPause_iOS.png"},
+        {10, kGameEngineControllerPlatform, ""},
+        {19, kGameEngineControllerPlatform, "buttonStick_iOS.png"},
+        {9, kGameEngineControllerMoga, "buttonStart_Moga.png"},
+        {6, kGameEngineControllerMogaPro, "buttonR2_Moga.png"},
+        {10, kGameEngineControllerASB, "buttonSelect_ASB.png"},
+        {20, kGameEngineControllerASB, "buttonStick_ASB.png"},
+        {7, kGameEngineControllerNone, ""},
+        {15, kGameEngineControllerPlatform, ""},
+        {0, kGameEngineControllerMoga, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GameEngineGameController::imageNameForButton(c.code, c.family), c.image)
+            << c.code << " family " << c.family;
+    }
+    EXPECT_FALSE(GameEngineGameController::Instance()->getImageForButton(7));  // no controller
+}
+
+TEST(Accelerometer, ReadingsAreCorrectedForTheLandscapeSide) {
+    struct Case {
+        int64_t orientation;
+        bool read;
+        float x, y;
+    };
+    const Case cases[] = {
+        {kGameEngineOrientationLandscapeRight, true, 0.25f, -0.5f},
+        {kGameEngineOrientationLandscapeLeft, true, 0.25f, 0.5f},
+        {kGameEngineOrientationPortrait, false, 9, 9},
+        {kGameEngineOrientationPortraitUpsideDown, false, 9, 9},
+    };
+    for (const Case& c : cases) {
+        GameEngineAccelData out{9, 9};
+        EXPECT_EQ(GameEngineAccelerometer::correctReading(0.25, -0.5, c.orientation, out), c.read);
+        EXPECT_FLOAT_EQ(out.accelX, c.x);
+        EXPECT_FLOAT_EQ(out.accelY, c.y);
+    }
+}
+
+TEST(Accelerometer, TakesTheSharedSensorWhileActive) {
+    auto* reader = GameEngineAccelerometer::Instance();
+    auto* sensor = CCAccelerometer::sharedAccelerometer();
+    EXPECT_DOUBLE_EQ(sensor->updateInterval(), 1.0f / 60.0f);
+    EXPECT_EQ(reader->deviceRotation(), kGameEngineOrientationLandscapeRight);
+    reader->start();
+    EXPECT_TRUE(reader->active());
+    EXPECT_EQ(sensor->delegate(), reader);
+
+    // The desktop window is held landscape right: readings pass unchanged.
+    reader->accelerometer(sensor, CCAcceleration{0.1, 0.3, 0, 0});
+    EXPECT_FLOAT_EQ(reader->getDataY(), 0.3f);
+    EXPECT_FLOAT_EQ(reader->data().accelX, 0.1f);
+
+    reader->stop();
+    EXPECT_FALSE(reader->active());
+    EXPECT_EQ(sensor->delegate(), nullptr);
+    reader->reset();
+    EXPECT_FLOAT_EQ(reader->getDataY(), 0.0f);
+}
+
+}  // namespace
