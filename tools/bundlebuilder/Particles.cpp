@@ -15,10 +15,10 @@ namespace {
 // not copied into the bundle.
 constexpr const char* kBuilderImageKey = "builderImage";
 
-Bytes drawImage(const Value& spec) {
-    if (!spec.isDictionary()) throw BuildError(std::string(kBuilderImageKey) + " must be a dictionary");
-    const std::string shape = spec["shape"].stringValue();
-    const int64_t size = spec["size"].intValue();
+Bytes drawImage(const Value& imageSource) {
+    if (!imageSource.isDictionary()) throw BuildError(std::string(kBuilderImageKey) + " must be a dictionary");
+    const std::string shape = imageSource["shape"].stringValue();
+    const int64_t size = imageSource["size"].intValue();
     if (shape != "softDot") throw BuildError("unknown image shape \"" + shape + "\" (known: softDot)");
     if (size < 1 || size > 1024) throw BuildError("image size " + std::to_string(size) + " is not within 1 to 1024");
     return drawSoftDotPNG(int(size));
@@ -32,12 +32,12 @@ std::vector<std::string> writeParticleFile(const fs::path& source, const std::st
     if (!list.isDictionary()) throw BuildError("the root is not a dictionary");
 
     std::vector<std::string> written;
-    if (const Value* spec = list.find(kBuilderImageKey)) {
+    if (const Value* imageSource = list.find(kBuilderImageKey)) {
         const Value& textureName = list["textureFileName"];
         if (!textureName.isString() || !isPlainFileName(textureName.asString()))
             throw BuildError("textureFileName must be a plain file name");
-        const Bytes png = drawImage(*spec);
-        if ((*spec)["embed"].boolValue()) {
+        const Bytes png = drawImage(*imageSource);
+        if ((*imageSource)["embed"].boolValue()) {
             const Bytes packed = gzipBytes(png);
             list.set("textureImageData", PropertyList::base64Encode(packed.data(), packed.size()));
         } else {
