@@ -13,13 +13,20 @@ void MainThreadQueue::post(std::function<void()> task) {
 }
 
 size_t MainThreadQueue::drain() {
-    std::deque<std::function<void()>> batch;
+    std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        if (_tasks.empty()) return 0;
         batch.swap(_tasks);
     }
     for (auto& t : batch) t();
-    return batch.size();
+    const size_t ran = batch.size();
+    // Hand the storage back for the next frame's tasks, unless new ones
+    // arrived meanwhile and took fresh storage.
+    batch.clear();
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_tasks.empty()) _tasks.swap(batch);
+    return ran;
 }
 
 size_t MainThreadQueue::pending() const {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class MainThreadQueue {
 public:
@@ -16,7 +17,9 @@ public:
     // Queues work for the main thread; callable from any thread.
     void post(std::function<void()> task);
     // Runs the tasks queued so far, in order; returns how many ran. Tasks
-    // queued while draining wait for the next call.
+    // queued while draining wait for the next call. The director drains once
+    // a frame, so an empty queue costs a lock and no allocation, and the
+    // queue's storage is reused from frame to frame.
     size_t drain();
     size_t pending() const;
     // Drops every queued task (between tests).
@@ -24,7 +27,7 @@ public:
 
 private:
     mutable std::mutex _mutex;
-    std::deque<std::function<void()>> _tasks;
+    std::vector<std::function<void()>> _tasks;
 };
 
 class DispatchQueue {

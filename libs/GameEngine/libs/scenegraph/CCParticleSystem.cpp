@@ -1,7 +1,6 @@
 #include "CCParticleSystem.h"
 
 #include <GLES2/gl2.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "PropertyList.h"
 #include "Support/CCFileUtils.h"
 #include "Support/CCImage.h"
+#include "Support/ZipUtils.h"
 #include "Support/base64.h"
 
 #include "CCParticleBatchNode.h"
@@ -27,52 +27,6 @@ constexpr float kDegreesToRadians = float(M_PI) / 180.0f;
 // more than this is refused rather than filling memory.
 constexpr size_t kMaxEmbeddedImageBytes = size_t(16) << 20;
 constexpr size_t kEmbeddedInflateStart = size_t(256) << 10;
-
-// Inflates zlib or gzip data (the header is detected) into a malloc buffer
-// of at most kMaxEmbeddedImageBytes. Returns the length, or 0 with *out null.
-size_t inflateEmbeddedImage(const unsigned char* in, size_t inLength, unsigned char** out) {
-    *out = nullptr;
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) return 0;
-    size_t capacity = kEmbeddedInflateStart;
-    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
-    size_t produced = 0;
-    int status = Z_OK;
-    stream.next_in = const_cast<unsigned char*>(in);
-    stream.avail_in = uInt(inLength);
-    while (buffer) {
-        stream.next_out = buffer + produced;
-        stream.avail_out = uInt(capacity - produced);
-        status = inflate(&stream, Z_NO_FLUSH);
-        produced = capacity - stream.avail_out;
-        if (status == Z_STREAM_END) break;
-        if (status != Z_OK && status != Z_BUF_ERROR) break;
-        if (stream.avail_out != 0) {  // input exhausted before the end of the stream
-            status = Z_DATA_ERROR;
-            break;
-        }
-        if (capacity >= kMaxEmbeddedImageBytes) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        size_t bigger = std::min(capacity * 2, kMaxEmbeddedImageBytes);
-        auto* grown = static_cast<unsigned char*>(std::realloc(buffer, bigger));
-        if (!grown) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        buffer = grown;
-        capacity = bigger;
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END || !buffer || produced == 0) {
-        std::free(buffer);
-        return 0;
-    }
-    *out = buffer;
-    return produced;
-}
 
 // The path without its last component: "fx/spark.plist" -> "fx",
 // "spark.plist" -> "", "/spark.plist" -> "/".
@@ -237,10 +191,14 @@ bool CCParticleSystem::loadTexture(const Value& dict, const std::string& dirname
             return loadFailed("CCParticleSystem: error decoding textureImageData");
         }
         unsigned char* inflated = nullptr;
-        size_t inflatedLength = inflateEmbeddedImage(decoded, size_t(decodedLength), &inflated);
+        const int inflatedLength = ccInflateMemoryWithLimit(decoded, decodedLength, &inflated, kEmbeddedInflateStart,
+                                                            kMaxEmbeddedImageBytes);
         std::free(decoded);
-        if (!inflated) return loadFailed("CCParticleSystem: error ungzipping textureImageData");
-        Ref<CCImage> image = CCImage::imageWithData(inflated, inflatedLength);
+        if (!inflated || inflatedLength <= 0) {
+            std::free(inflated);
+            return loadFailed("CCParticleSystem: error ungzipping textureImageData");
+        }
+        Ref<CCImage> image = CCImage::imageWithData(inflated, size_t(inflatedLength));
         std::free(inflated);
         if (image) {
             Ref<CCTexture2D> made = CCTextureCache::sharedTextureCache()->addCGImage(image, textureName);

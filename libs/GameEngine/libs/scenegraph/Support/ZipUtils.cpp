@@ -23,14 +23,14 @@ uint32_t readBigEndian32(const unsigned char* p) {
 
 }  // namespace
 
-int ccInflateMemoryWithInitialSize(const unsigned char* in, int inLength, unsigned char** out,
-                                   unsigned int initialSize) {
+int ccInflateMemoryWithLimit(const unsigned char* in, int inLength, unsigned char** out, unsigned int initialSize,
+                             size_t maxSize) {
     if (!out) return 0;
     *out = nullptr;
     if (!in || inLength < 0) return 0;
 
     size_t bufferSize = initialSize > 0 ? initialSize : 1;
-    if (bufferSize > kCCInflateMaxSize) bufferSize = kCCInflateMaxSize;
+    if (bufferSize > maxSize) bufferSize = maxSize;
     auto* buffer = static_cast<unsigned char*>(std::malloc(bufferSize));
     if (!buffer) return 0;
 
@@ -58,9 +58,9 @@ int ccInflateMemoryWithInitialSize(const unsigned char* in, int inLength, unsign
             continue;
         }
         // The buffer is full: double it, up to the cap.
-        if (bufferSize >= kCCInflateMaxSize) break;
+        if (bufferSize >= maxSize) break;
         size_t newSize = bufferSize * 2;
-        if (newSize > kCCInflateMaxSize) newSize = kCCInflateMaxSize;
+        if (newSize > maxSize) newSize = maxSize;
         auto* grown = static_cast<unsigned char*>(std::realloc(buffer, newSize));
         if (!grown) break;
         buffer = grown;
@@ -76,6 +76,11 @@ int ccInflateMemoryWithInitialSize(const unsigned char* in, int inLength, unsign
     }
     *out = buffer;
     return static_cast<int>(total);
+}
+
+int ccInflateMemoryWithInitialSize(const unsigned char* in, int inLength, unsigned char** out,
+                                   unsigned int initialSize) {
+    return ccInflateMemoryWithLimit(in, inLength, out, initialSize, kCCInflateMaxSize);
 }
 
 int ccInflateMemoryDefault(const unsigned char* in, int inLength, unsigned char** out) {

@@ -14,6 +14,10 @@ inline constexpr std::size_t kCCInflateMaxSize = std::size_t(128) << 20;
 // Returns the output length, or 0 with *out null on failure.
 int ccInflateMemoryWithInitialSize(const unsigned char* in, int inLength, unsigned char** out,
                                    unsigned int initialSize);
+// The same with a smaller cap than kCCInflateMaxSize, for data whose size is
+// known to be modest: more than maxSize bytes of output is a failure.
+int ccInflateMemoryWithLimit(const unsigned char* in, int inLength, unsigned char** out, unsigned int initialSize,
+                             std::size_t maxSize);
 // The same with an initial buffer of 256 KiB.
 int ccInflateMemoryDefault(const unsigned char* in, int inLength, unsigned char** out);
 
