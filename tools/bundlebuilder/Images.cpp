@@ -4,12 +4,12 @@
 #include <cairo.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "BundleBuilder.h"
+#include "FileIO.h"
 
 void AlphaImage::blit(const AlphaImage& src, int x, int y) {
     for (int row = 0; row < src.height; ++row)
@@ -105,10 +105,9 @@ Bytes gzipBytes(const Bytes& data) {
 }
 
 void writeOutput(const std::string& path, const void* data, size_t length) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw BuildError("cannot write " + path + ": " + std::strerror(errno));
-    const bool ok = std::fwrite(data, 1, length, f) == length;
-    if (std::fclose(f) != 0 || !ok) throw BuildError("cannot write " + path + ": " + std::strerror(errno));
+    // Atomic, so an interrupted build never leaves a torn file in the bundle.
+    std::string error;
+    if (!writeFileAtomically(path, data, length, &error)) throw BuildError(error);
 }
 
 bool isPlainFileName(const std::string& name) {
