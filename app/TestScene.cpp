@@ -1,5 +1,6 @@
 #include "TestScene.h"
 
+#include <map>
 #include <vector>
 
 #include "CCActionEase.h"
@@ -92,13 +93,28 @@ Ref<CCScene> makeTextScene() {
     return scene;
 }
 
+std::map<std::string, TestSceneMaker>& registry() {
+    static std::map<std::string, TestSceneMaker> scenes;
+    return scenes;
+}
+
+const TestSceneRegistrar layersScene("layers", makeLayersScene);
+const TestSceneRegistrar actionsScene("actions", makeActionsScene);
+const TestSceneRegistrar textScene("text", makeTextScene);
+
 }  // namespace
 
-bool isTestSceneName(const std::string& name) { return name == "layers" || name == "actions" || name == "text"; }
+void registerTestScene(const std::string& name, TestSceneMaker maker) { registry()[name] = maker; }
+
+bool isTestSceneName(const std::string& name) { return registry().count(name) != 0; }
+
+std::string testSceneNames() {
+    std::string names;
+    for (const auto& [name, maker] : registry()) names += (names.empty() ? "" : ", ") + name;
+    return names;
+}
 
 Ref<CCScene> makeTestScene(const std::string& name) {
-    if (name == "layers") return makeLayersScene();
-    if (name == "actions") return makeActionsScene();
-    if (name == "text") return makeTextScene();
-    return nullptr;
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second();
 }

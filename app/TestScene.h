@@ -16,3 +16,15 @@ class CCScene;
 bool isTestSceneName(const std::string& name);
 // The named scene, or null for an unknown name.
 Ref<CCScene> makeTestScene(const std::string& name = "layers");
+
+// Every test scene registers its maker under its name; each scene of a later
+// part lives in its own source beside this one and registers with a static
+// TestSceneRegistrar.
+using TestSceneMaker = Ref<CCScene> (*)();
+void registerTestScene(const std::string& name, TestSceneMaker maker);
+// The registered names, sorted, for the help text.
+std::string testSceneNames();
+
+struct TestSceneRegistrar {
+    TestSceneRegistrar(const char* name, TestSceneMaker maker) { registerTestScene(name, maker); }
+};
