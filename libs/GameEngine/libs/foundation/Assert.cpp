@@ -12,6 +12,8 @@ const char* vmRelativeSourcePath(const char* file) {
     const size_t n = std::strlen(VM_SOURCE_ROOT);
     if (std::strncmp(file, VM_SOURCE_ROOT, n) == 0) return file + n;
 #endif
+    // ccache compiles with paths relative to the build folder ("../libs/...").
+    while (std::strncmp(file, "../", 3) == 0) file += 3;
     return file;
 }
 
