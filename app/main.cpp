@@ -20,6 +20,7 @@
 #include "CCTexture2D.h"
 #include "Clock.h"
 #include "DeviceProfile.h"
+#include "GameEngineStorage.h"
 #include "GameControllerInput.h"
 #include "InputScript.h"
 #include "TestScene.h"
@@ -128,6 +129,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The player's store opens at start-up and is written when the program
+    // ends, as the application does when it terminates.
+    GameEngineStorage::Instance();
+
     DeviceProfile::setCurrent(options.device);
     const DeviceProfile& device = DeviceProfile::current();
     if (options.fixedStep) Clock::setManual();
@@ -227,6 +232,7 @@ int main(int argc, char** argv) {
         if (!ccSaveViewToPNG(director->view(), options.screenshot)) exitCode = 1;
     }
     GameControllerInput::stop();
+    GameEngineStorage::Instance()->save();
     if (director->view()) director->end();
     view = nullptr;
     SDL_Quit();

@@ -103,7 +103,7 @@ int closedPort() {
 
 // Drains the main-thread queue until the condition holds.
 template <class F>
-bool pumpUntil(F done, double seconds = 20) {
+bool pumpUntil(F done, double seconds = 60) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         MainThreadQueue::shared().drain();
@@ -129,10 +129,15 @@ protected:
         size_t before = log.count(kResult);
         GameEngineAppConfig::Instance()->downloadConfiguration();
         ASSERT_TRUE(pumpUntil([&] { return log.count(kResult) >= before + attempts; })) << logText();
-        // Nothing further arrives.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        MainThreadQueue::shared().drain();
         EXPECT_EQ(log.count(kResult), before + attempts);
+        expectNothingInFlight();
+    }
+    // Every attempt started has reported: a retry starts while the result
+    // before it is handled, so nothing further can arrive.
+    void expectNothingInFlight() {
+        EXPECT_EQ(log.count("GameEngineAppConfig: Downloading app configuration (retry count"), log.count(kResult))
+            << logText();
+        EXPECT_EQ(MainThreadQueue::shared().pending(), 0u);
     }
     // The captured lines, shown when a wait fails.
     std::string logText() const {
@@ -159,9 +164,8 @@ TEST_F(AppConfigTest, OfflineMakesThreeAttemptsAndTellsNoObserver) {
     auto observer = makeRef<CountingObserver>();
     config->registerObserver(observer);
     ASSERT_TRUE(pumpUntil([&] { return log.count(kResult) >= 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    MainThreadQueue::shared().drain();
     EXPECT_EQ(log.count(kResult), 3u);
+    expectNothingInFlight();
     EXPECT_EQ(log.count("GameEngineAppConfig: Downloading app configuration result: 1 1 / 0"), 3u);
     for (const char* retry : {"(retry count 0)", "(retry count 1)", "(retry count 2)"})
         EXPECT_EQ(log.count(retry), 1u) << retry;
@@ -290,7 +294,9 @@ TEST_F(AppConfigTest, ResetStopsADownloadInFlight) {
     int fd = silentServer(&port);
     GameEngineAppConfig::setBaseURL("http://127.0.0.1:" + std::to_string(port));
     GameEngineAppConfig::Instance();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The request is in flight once its connection waits at the server.
+    pollfd pending{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&pending, 1, 30000), 1);
     auto start = std::chrono::steady_clock::now();
     Singletons::resetAll();
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

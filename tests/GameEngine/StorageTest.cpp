@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <fcntl.h>
+#include <poll.h>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -301,47 +305,121 @@ TEST_F(StorageTest, FailedWriteIsLoggedAndKeepsValuesInMemory) {
     EXPECT_EQ(store->getIntValueForKey("totalStars"), 9);
 }
 
-// A child saves in a loop and is killed at random moments: the file must
-// always read as the whole of one save.
+// Only leftovers of our own atomic writes of this store go, nothing else.
+TEST_F(StorageTest, OpeningRemovesLeftoversOfUnfinishedSavesOnly) {
+    writeText(dir.file("gamedata.plist"), PropertyList::toXML(Value::dictionary({{"totalStars", 4}})));
+    const std::vector<std::string> removed = {"gamedata.plist.tmp-Ab3xY9", "gamedata.plist.tmp-000000"};
+    const std::vector<std::string> kept = {
+        "gamedata.plist.tmp-Ab3xY",    // too short for the pattern
+        "gamedata.plist.tmp-Ab3xY90",  // too long
+        "gamedata.plist.tmp-Ab3x-9",   // not a letter or digit
+        "Track01.data.tmp-Ab3xY9",     // another store's
+        "xgamedata.plist.tmp-Ab3xY9",
+        "gamedata.plist.unreadable-20260528-202640",
+        "sub/gamedata.plist.tmp-Ab3xY9",  // another folder
+    };
+    fs::create_directories(dir.file("sub"));
+    for (const auto& n : removed) writeText(dir.file(n), "<?xml");
+    for (const auto& n : kept) writeText(dir.file(n), "keep");
+    fs::create_directories(dir.file("gamedata.plist.tmp-Folder"));  // a folder is not ours
+    writeText(dir.file("sub/target"), "target");
+    fs::create_symlink(dir.file("sub/target"), dir.file("gamedata.plist.tmp-Link12"));
+
+    LogCapture log;
+    Ref<GameEngineStorage> store = open();
+    EXPECT_TRUE(store->existed());
+    EXPECT_EQ(store->getIntValueForKey("totalStars"), 4);
+    EXPECT_EQ(log.count("left by an unfinished save"), removed.size());
+    for (const auto& n : removed) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(n)))) << n;
+    for (const auto& n : kept) EXPECT_TRUE(fileExists(dir.file(n))) << n;
+    EXPECT_TRUE(fs::is_directory(dir.file("gamedata.plist.tmp-Folder")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("gamedata.plist.tmp-Link12")));
+    EXPECT_TRUE(fileExists(dir.file("sub/target")));
+}
+
+// Waits up to the given time for the next counter the child reports through
+// the pipe; false at the end of the pipe or when nothing comes in time.
+bool readReport(int fd, int32_t* value, int timeoutMillis) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMillis) <= 0) return false;
+    size_t got = 0;
+    while (got < sizeof *value) {
+        ssize_t n = read(fd, reinterpret_cast<char*>(value) + got, sizeof *value - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// A child saves in a loop and reports each finished save through a pipe; the
+// parent kills it at a random moment after a report, which nearly always
+// falls inside the next save's write. The file must always read as the whole
+// of one save, never older than the last one reported, and the temporary file
+// a kill leaves behind is gone once the store opens again.
 TEST_F(StorageTest, KillDuringSaveNeverLeavesAnUnreadableStore) {
     {
         Ref<GameEngineStorage> first = open();
         first->setValueForKeyIntValue("counter", 0);
         first->save();
     }
+    constexpr int kReportTimeoutMillis = 60000;  // a generous bound on one save
     std::mt19937 rng(1234);
-    std::uniform_int_distribution<int> delayMicros(0, 20000);
-    int32_t lastSeen = 0;
+    int roundsThatLeftATemporaryFile = 0;
     for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(fds[0]);
             Ref<GameEngineStorage> store = open();
             // Padding makes each save a sizeable write.
             store->setValueForKeyStringValue("padding", std::string(64 * 1024, 'x'));
             for (;;) {
-                store->addToValueForKeyAddInt("counter", 1);
+                int32_t counter = store->addToValueForKeyAddInt("counter", 1);
                 for (int i = 0; i < 50; ++i) store->setValueForKeyIntValue("v" + std::to_string(i), i);
                 store->save();
+                if (write(fds[1], &counter, sizeof counter) != sizeof counter) _exit(1);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + delayMicros(rng)));
+        close(fds[1]);
+
+        // Two reports time one save; then a few more saves may pass, and the
+        // kill lands somewhere within one save's time after a report.
+        int32_t reported = 0;
+        ASSERT_TRUE(readReport(fds[0], &reported, kReportTimeoutMillis));
+        auto previous = std::chrono::steady_clock::now();
+        ASSERT_TRUE(readReport(fds[0], &reported, kReportTimeoutMillis));
+        auto saveTime = std::chrono::steady_clock::now() - previous;
+        const int extraSaves = std::uniform_int_distribution<int>(0, 2)(rng);
+        for (int i = 0; i < extraSaves; ++i) ASSERT_TRUE(readReport(fds[0], &reported, kReportTimeoutMillis));
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count();
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(micros, 1))(rng)));
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status));
+        // Every report the child wrote before it died.
+        for (int32_t more = 0; readReport(fds[0], &more, 0);) reported = more;
+        close(fds[0]);
 
+        if (!filesStartingWith("gamedata.plist.tmp-").empty()) ++roundsThatLeftATemporaryFile;
         Ref<GameEngineStorage> store = open();
-        ASSERT_TRUE(store->existed()) << "round " << round;
-        int32_t counter = store->getIntValueForKey("counter");
-        EXPECT_GE(counter, lastSeen);
-        lastSeen = counter;
-        if (store->hasKey("padding")) {
-            EXPECT_EQ(store->getStringValueForKey("padding")->size(), 64u * 1024u);
-            EXPECT_EQ(store->getIntValueForKey("v49"), 49);
-        }
+        ASSERT_TRUE(store->existed());
+        EXPECT_TRUE(filesStartingWith("gamedata.plist.tmp-").empty());
+        // The last reported save, or the one after it when the kill came
+        // between its rename and its report.
+        const int32_t counter = store->getIntValueForKey("counter");
+        EXPECT_GE(counter, reported);
+        EXPECT_LE(counter, reported + 1);
+        EXPECT_EQ(store->getStringValueForKey("padding")->size(), 64u * 1024u);
+        EXPECT_EQ(store->getIntValueForKey("v49"), 49);
     }
-    EXPECT_GT(lastSeen, 0);
+    // The kills did land inside writes.
+    EXPECT_GT(roundsThatLeftATemporaryFile, 0);
 }
 
 }  // namespace

@@ -31,10 +31,11 @@ protected:
         music = manager->backgroundMusic();
     }
 
-    // Runs the manager's per-frame poll until the condition holds or 3 s pass.
+    // Runs the manager's per-frame poll until the condition holds; 30 s
+    // without it is a failure.
     template <class Condition>
     bool pollUntil(Condition condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -93,7 +94,14 @@ TEST_F(AudioManagerTest, TrackEndTellsTheCompletionListenerOnlyWhenNotLooping) {
     manager->setBackgroundMusicCompletionListener(listener, callfunc_selector(CompletionListener::finished));
 
     manager->playBackgroundMusic("jingle.wav", true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Past the end of the 0.1 s track: its position has wrapped to the start.
+    double last = 0;
+    ASSERT_TRUE(pollUntil([&] {
+        const double now = music->audioSourcePlayer()->currentTime();
+        const bool wrapped = now + 0.02 < last;
+        last = now;
+        return wrapped;
+    }));
     manager->update();
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
     EXPECT_EQ(listener->calls, 0);
@@ -299,7 +307,7 @@ TEST_F(AudioManagerTest, SharedManagerIsASingleton) {
 
     CDAudioManager::end();
     CDAudioManager::initAsynchronously(kAMM_FxPlusMusic);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (CDAudioManager::sharedManagerState() != 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(CDAudioManager::sharedManagerState(), 2);

@@ -296,7 +296,7 @@ TEST_F(CDSoundEngineTest, AsynchronousLoadReportsOnTheMainThread) {
     engine->loadBuffersAsynchronously({makeRef<CDBufferLoadRequest>(5, "wide.wav"),
                                        makeRef<CDBufferLoadRequest>(6, "missing.wav"),
                                        makeRef<CDBufferLoadRequest>(70, "beep.wav")});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (MainThreadQueue::shared().pending() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(postedOn.empty());

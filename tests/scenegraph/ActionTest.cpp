@@ -152,6 +152,23 @@ TEST_F(ActionTest, RepeatRestartsTheInnerActionAtEachRepetition) {
     EXPECT_TRUE(rep->isDone());
 }
 
+// n repetitions of a 1 s move of 10 points end at 10 n, whatever the count
+// and however the frames fall, including counts whose 1/n shares do not add
+// up to exactly 1.
+TEST_F(ActionTest, RepeatRunsExactlyTheGivenNumberOfRepetitions) {
+    for (uint64_t n : {1u, 3u, 6u, 7u, 10u, 49u}) {
+        for (double dt : {1.0 / 60, 0.25, 1.0, 100.0}) {
+            SCOPED_TRACE("n " + std::to_string(n) + ", dt " + std::to_string(dt));
+            auto node = CCNode::node();
+            auto rep = CCRepeat::actionWithAction(CCMoveBy::actionWithDuration(1, CGPoint{10, 0}), n);
+            rep->startWithTarget(node);
+            for (int frame = 0; frame < 100000 && !rep->isDone(); ++frame) rep->step(dt);
+            ASSERT_TRUE(rep->isDone());
+            EXPECT_NEAR(node->position().x, 10.0 * double(n), 1e-6);
+        }
+    }
+}
+
 TEST_F(ActionTest, RepeatOfAnInstantActionActsTheGivenNumberOfTimes) {
     for (uint64_t n : {1u, 3u}) {
         SCOPED_TRACE(n);

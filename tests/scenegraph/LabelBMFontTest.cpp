@@ -148,8 +148,6 @@ TEST_F(LabelBMFontTest, DamagedFontFilesAreLoggedAndGiveNoLabel) {
         std::string text;
         const char* logged;
     } cases[] = {
-        {"no page", "common lineHeight=12 base=10 scaleW=32 scaleH=16 pages=1\n" + charA,
-         "LabelBMFont file could not be found"},
         {"two pages", "common lineHeight=12 base=10 scaleW=32 scaleH=16 pages=2\npage id=0 file=\"page.png\"\n",
          "CCBitfontAtlas: only supports 1 page"},
         {"page id 1", "common lineHeight=12 base=10 scaleW=32 scaleH=16 pages=1\npage id=1 file=\"page.png\"\n",
@@ -158,8 +156,6 @@ TEST_F(LabelBMFontTest, DamagedFontFilesAreLoggedAndGiveNoLabel) {
          "LabelBMFont file could not be found"},
         {"huge page", "common lineHeight=12 base=10 scaleW=32 scaleH=9999999 pages=1\npage id=0 file=\"page.png\"\n",
          "CCLabelBMFont: page can't be larger than supported"},
-        {"binary", std::string("BMF\x03\x01\x00\x00\x00\xff\xfe", 10), "LabelBMFont file could not be found"},
-        {"empty", "", "LabelBMFont file could not be found"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -172,6 +168,39 @@ TEST_F(LabelBMFontTest, DamagedFontFilesAreLoggedAndGiveNoLabel) {
         EXPECT_TRUE(log.contains("scenegraph: Error parsing FNTfile " + path + ": " + c.logged));
     }
 
+    // Without a page line the file still reads, as a configuration without
+    // an image; a label cannot draw from it and says so.
+    struct NoPage {
+        const char* name;
+        std::string text;
+        size_t glyphs;
+    } noPages[] = {
+        {"glyphs only", "common lineHeight=12 base=10 scaleW=32 scaleH=16 pages=1\n" + charA, 1},
+        {"binary", std::string("BMF\x03\x01\x00\x00\x00\xff\xfe", 10), 0},
+        {"empty", "", 0},
+    };
+    Ref<CCLabelBMFont> switching = CCLabelBMFont::labelWithString("A", fnt);
+    ASSERT_TRUE(switching);
+    for (const NoPage& c : noPages) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeFont("nopage" + std::to_string(n++) + ".fnt", c.text);
+        LogCapture log;
+        CCBMFontConfiguration* configuration = ccBMFontConfigurationForFile(path);
+        ASSERT_NE(configuration, nullptr);
+        EXPECT_EQ(configuration->atlasName(), "");
+        EXPECT_EQ(configuration->glyphCount(), c.glyphs);
+        EXPECT_FALSE(log.contains("Error parsing FNTfile"));
+        Ref<CCLabelBMFont> l;
+        EXPECT_NO_THROW(l = CCLabelBMFont::labelWithString("A", path));
+        EXPECT_FALSE(l);
+        const std::string said = "CCLabelBMFont: font file '" + path + "' names no page image";
+        EXPECT_EQ(log.count(said), 1u);
+        // A label switched to such a font keeps the one it has.
+        EXPECT_NO_THROW(switching->setFntFile(path));
+        EXPECT_EQ(log.count(said), 2u);
+        EXPECT_EQ(switching->fntFile(), fnt);
+    }
+
     // A readable font whose page image is missing gives no label either.
     const std::string noPage = writeFont("nopage.fnt", std::string(kFont).replace(
                                                            std::string(kFont).find("page.png"), 8, "none.png"));
@@ -179,6 +208,25 @@ TEST_F(LabelBMFontTest, DamagedFontFilesAreLoggedAndGiveNoLabel) {
     EXPECT_FALSE(CCLabelBMFont::labelWithString("A", noPage));
     EXPECT_TRUE(log.contains("Impossible to create font"));
     EXPECT_FALSE(CCLabelBMFont::labelWithString("A", dir.file("missing.fnt")));
+}
+
+// A file cut in its glyph list still reads, and says that it is short.
+TEST_F(LabelBMFontTest, FontCutShortIsReadAndLogged) {
+    const std::string whole(kFont);
+    const std::string cut = whole.substr(0, whole.find("char id=67") + 14);  // within C's line
+    const std::string path = writeFont("cut.fnt", cut);
+    LogCapture log;
+    ASSERT_NE(ccBMFontConfigurationForFile(fnt), nullptr);
+    EXPECT_FALSE(log.contains("cut short"));
+    CCBMFontConfiguration* c = ccBMFontConfigurationForFile(path);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->glyphCount(), 3u);
+    EXPECT_EQ(log.count("CCBMFontConfiguration: '" + path + "' defines 3 of the 4 characters it announces"), 1u);
+    EXPECT_TRUE(CCLabelBMFont::labelWithString("AB", path));
+    // Cut in the kerning list: only the pairs are short.
+    const std::string pairsCut = writeFont("pairs.fnt", whole.substr(0, whole.find("kerning first")));
+    ASSERT_NE(ccBMFontConfigurationForFile(pairsCut), nullptr);
+    EXPECT_EQ(log.count("'" + pairsCut + "' defines 0 of the 1 kerning pairs it announces"), 1u);
 }
 
 TEST_F(LabelBMFontTest, LayoutPlacesLinesAndKerningAndSizesTheContent) {

@@ -225,6 +225,14 @@ TEST_F(ParticleSystemTest, BadFilesAreLoggedAndGiveNoSystem) {
     LogCapture log;
     EXPECT_FALSE(CCParticleSystemQuad::particleWithFile("missing.plist"));
     EXPECT_TRUE(log.contains("Particles: file not found"));
+    // A file that is there but reads as no dictionary is named, with the reason.
+    for (const char* content : {"", "<?xml version=\"1.0\"?><plist><array/></plist>"}) {
+        writeText(bundle.file("unreadable.plist"), content);
+        LogCapture unreadable;
+        EXPECT_FALSE(CCParticleSystemQuad::particleWithFile("unreadable.plist"));
+        EXPECT_EQ(unreadable.count("Particles: cannot read '" + bundle.file("unreadable.plist") + "'"), 1u);
+        EXPECT_FALSE(unreadable.contains("file not found"));
+    }
 }
 
 TEST_F(ParticleSystemTest, ModeKeysAndMissingKeys) {

@@ -290,3 +290,55 @@ TEST_F(SpriteBatchNodeTest, AllSpritesDrawInOneCallAndHiddenSubtreesCollapse) {
     batch->visit();
     EXPECT_NE(batch->textureAtlas()->quads()[child->atlasIndex()].tr.vertices.x, 0.f);
 }
+
+// Changing a child's z through the child itself re-sorts it as the parent's
+// reorderChild does, in a batch, under a batched sprite and under a sprite
+// that draws by itself: the topmost of two overlapping sprites changes.
+TEST_F(SpriteBatchNodeTest, SetZOrderOfAChildReorders) {
+    struct Case {
+        const char* name;
+        CCNode* parent;
+        CCNode* drawn;
+    };
+    Ref<CCSprite> batched = sprite(), standalone = sprite();
+    batch->addChild(batched);
+    // The sprites' local origin at the window's.
+    batched->setPosition(CGPointMake(1, 1));
+    standalone->setPosition(CGPointMake(1, 1));
+    const Case cases[] = {
+        {"batch node", batch, batch},
+        {"sprite in a batch", batched, batch},
+        {"standalone sprite", standalone, standalone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CCSprite> red = sprite(), green = sprite();
+        for (CCSprite* s : {red.get(), green.get()}) {
+            s->setScale(4);
+            s->setPosition(CGPointMake(10, 10));
+        }
+        red->setColor(ccc3(255, 0, 0));
+        green->setColor(ccc3(0, 255, 0));
+        c.parent->addChild(red, 0);
+        c.parent->addChild(green, 1);
+        auto top = [&] {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            c.drawn->visit();
+            uint8_t px[4] = {};
+            glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            return px[0] == 255 && px[1] == 0 ? "red" : px[1] == 255 && px[0] == 0 ? "green" : "other";
+        };
+        EXPECT_STREQ(top(), "green");
+        red->setZOrder(2);
+        EXPECT_EQ(red->zOrder(), 2);
+        EXPECT_STREQ(top(), "red");
+        green->setZOrder(3);
+        EXPECT_STREQ(top(), "green");
+        green->setZOrder(-1);  // behind the batched parent's own quad, still over the black
+        EXPECT_STREQ(top(), "red");
+        if (c.drawn == batch.get()) expectAtlasInOrder();
+        c.parent->removeChild(red, true);
+        c.parent->removeChild(green, true);
+    }
+}

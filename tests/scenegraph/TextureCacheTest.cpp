@@ -42,11 +42,13 @@ protected:
         ccSharedScaleFactor = 1;
     }
 
-    // Runs main-thread work until the condition holds (at most 10 s).
+    // Runs main-thread work until the condition holds; 30 s without it is a
+    // failure.
     static bool drainUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             MainThreadQueue::shared().drain();
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();
     }

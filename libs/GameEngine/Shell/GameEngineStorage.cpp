@@ -70,6 +70,10 @@ GameEngineStorage* GameEngineStorage::initWithFile(const std::string& fileName) 
     _preferences = Value::dictionary();
 
     std::string path = dataFilePath();
+    // A save cut short (the game killed mid-write) leaves its temporary file
+    // beside the store; the store itself is whole, the leftover is garbage.
+    for (const std::string& leftover : removeAtomicWriteLeftovers(path))
+        VMLog("GameEngineStorage: removed '%s' left by an unfinished save", leftover.c_str());
     if (!fileExists(path)) return this;
     std::string error;
     std::optional<Value> root = PropertyList::readFile(path, &error);

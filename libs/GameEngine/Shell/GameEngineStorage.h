@@ -25,7 +25,8 @@ public:
 
     // Opens the documents folder's file of that name. A missing, unreadable
     // or malformed file gives an empty store; an unreadable one is kept aside
-    // at the first save instead of being overwritten.
+    // at the first save instead of being overwritten. Temporary files that
+    // unfinished saves of this file left in the folder are removed.
     GameEngineStorage* initWithFile(const std::string& fileName);
     // A store over the given dictionary that never writes a file.
     GameEngineStorage* initWithDictionary(Value dictionary);

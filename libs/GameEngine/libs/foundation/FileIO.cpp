@@ -3,11 +3,27 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+// The suffix mkstemp fills in: exactly six letters or digits.
+constexpr const char* kTemporaryInfix = ".tmp-";
+constexpr size_t kTemporaryRandomLength = 6;
+
+bool isTemporaryName(const std::string& name, const std::string& base) {
+    const std::string prefix = base + kTemporaryInfix;
+    if (name.size() != prefix.size() + kTemporaryRandomLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
 void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
@@ -52,7 +68,7 @@ std::optional<Bytes> readFileBytes(const std::string& path, std::string* error, 
 }
 
 bool writeFileAtomically(const std::string& path, const void* data, size_t length, std::string* error) {
-    std::string tmpl = path + ".tmp-XXXXXX";
+    std::string tmpl = path + kTemporaryInfix + std::string(kTemporaryRandomLength, 'X');
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         setError(error, errnoText("cannot create temporary file for", path));
@@ -92,6 +108,27 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t lengt
         ::close(dfd);
     }
     return true;
+}
+
+std::vector<std::string> removeAtomicWriteLeftovers(const std::string& path) {
+    std::vector<std::string> removed;
+    const auto slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty()) return removed;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return removed;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!isTemporaryName(name, base)) continue;
+        const std::string full = (dir == "/" ? "/" : dir + "/") + name;
+        // Only plain files: a folder or a link of that name is not ours.
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(full.c_str()) == 0) removed.push_back(full);
+    }
+    ::closedir(d);
+    return removed;
 }
 
 bool fileExists(const std::string& path) {

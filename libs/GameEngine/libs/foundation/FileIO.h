@@ -26,4 +26,10 @@ inline bool writeFileAtomically(const std::string& path, const std::string& text
     return writeFileAtomically(path, text.data(), text.size(), error);
 }
 
+// Removes what writes of `path` that were cut short (a crash or a kill
+// between creating the temporary file and renaming it) left beside it: the
+// regular files named "<file>.tmp-XXXXXX" in the same folder, and nothing
+// else. Returns the paths removed.
+std::vector<std::string> removeAtomicWriteLeftovers(const std::string& path);
+
 bool fileExists(const std::string& path);

@@ -246,7 +246,7 @@ Ref<CCAction> CCRepeat::copy() const {
 
 void CCRepeat::startWithTarget(Object* target) {
     _total = 0;
-    _nextDt = _innerAction->duration() / _duration;
+    _nextDt = repetitionEnd(1);
     CCActionInterval::startWithTarget(target);
     _innerAction->startWithTarget(target);
 }
@@ -254,6 +254,16 @@ void CCRepeat::startWithTarget(Object* target) {
 void CCRepeat::stop() {
     _innerAction->stop();
     CCActionInterval::stop();
+}
+
+double CCRepeat::repetitionEnd(uint64_t k) const {
+    // Computed from k rather than summed one share at a time: n shares of
+    // 1/n add up to just under 1, and the last frame would then start one
+    // repetition too many. The last repetition ends at exactly 1. An instant
+    // inner action has no share (all its repetitions end at 0).
+    const double u = _innerAction->duration() / _duration;
+    if (_times > 0 && k >= _times && u > 0) return 1.0;
+    return double(k) * u;
 }
 
 void CCRepeat::update(double t) {
@@ -264,7 +274,7 @@ void CCRepeat::update(double t) {
             _total++;
             _innerAction->stop();
             _innerAction->startWithTarget(_target);
-            _nextDt += u;
+            _nextDt = repetitionEnd(_total + 1);
         }
         if (t >= 1 && _total < _times) _total++;
         if (_isActionInstant) return;

@@ -112,6 +112,9 @@ public:
     void setInnerAction(CCFiniteTimeAction* action) { _innerAction = action; }
 
 protected:
+    // The fraction at which repetition k (counted from 1) ends.
+    double repetitionEnd(uint64_t k) const;
+
     uint64_t _times = 0;
     uint64_t _total = 0;
     double _nextDt = 0;

@@ -230,7 +230,10 @@ bool CCBMFontConfiguration::parseConfigFile(const std::string& fntFile, std::str
     if (!bytes) return false;
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 
-    bool sawPage = false;
+    // The count lines are only compared with the glyph and kerning lines, to
+    // tell of a file that was cut short.
+    int64_t announcedGlyphs = -1, announcedKernings = -1;
+    int64_t glyphLines = 0, kerningLines = 0;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -241,26 +244,36 @@ bool CCBMFontConfiguration::parseConfigFile(const std::string& fntFile, std::str
         // Lines are told apart by their first word, whatever the order of
         // their keys; any other word starting with "char" is a glyph line.
         std::string_view tag = line.substr(0, line.find_first_of(" \t\r"));
-        if (tag == "info" || tag == "chars") {
+        if (tag == "info") {
             continue;
+        } else if (tag == "chars") {
+            announcedGlyphs = integerForKey(line, "count");
         } else if (tag == "common") {
             if (!parseCommonArguments(line, error)) return false;
         } else if (tag == "page") {
             if (!parseImageFileName(line, fntFile, error)) return false;
-            sawPage = true;
         } else if (startsWith(tag, "char")) {
+            ++glyphLines;
             ccBMFontDef def;
             if (!parseCharacterDefinition(line, &def)) continue;
             _fontDefDictionary[def.charID] = def;
             _characterSet.insert(char16_t(def.charID));
         } else if (tag == "kerning") {
+            ++kerningLines;
             parseKerningEntry(line);
+        } else if (tag == "kernings") {
+            announcedKernings = integerForKey(line, "count");
         }
     }
-    if (!sawPage) {
-        *error = "LabelBMFont file could not be found";
-        return false;
-    }
+    std::string missing;
+    if (announcedGlyphs >= 0 && announcedGlyphs != glyphLines)
+        missing = std::to_string(glyphLines) + " of the " + std::to_string(announcedGlyphs) + " characters";
+    if (announcedKernings >= 0 && announcedKernings != kerningLines)
+        missing += (missing.empty() ? "" : " and ") + std::to_string(kerningLines) + " of the " +
+                   std::to_string(announcedKernings) + " kerning pairs";
+    if (!missing.empty())
+        VMLog("scenegraph: CCBMFontConfiguration: '%s' defines %s it announces; the file may be cut short",
+              fntFile.c_str(), missing.c_str());
     return true;
 }
 
@@ -323,6 +336,16 @@ void CCBMFontConfiguration::parseKerningEntry(std::string_view line) {
 // ---------------------------------------------------------------------------
 // CCLabelBMFont
 
+namespace {
+// A font file without a page line reads as a configuration with glyphs but
+// no image: no label can draw from it.
+bool hasPageImage(const CCBMFontConfiguration* configuration, const std::string& fntFile) {
+    if (!configuration->atlasName().empty()) return true;
+    VMLog("scenegraph: CCLabelBMFont: font file '%s' names no page image, nothing to draw from", fntFile.c_str());
+    return false;
+}
+}  // namespace
+
 void CCLabelBMFont::purgeCachedData() {
     // The map is swapped out first so that configurations die after the
     // cache is consistent again.
@@ -375,6 +398,7 @@ bool CCLabelBMFont::initWithString(const std::string& string, const std::string&
     if (!fntFile.empty()) {
         CCBMFontConfiguration* configuration = ccBMFontConfigurationForFile(fntFile);
         if (!configuration) return false;
+        if (!hasPageImage(configuration, fntFile)) return false;
         texture = CCTextureCache::sharedTextureCache()->addImage(configuration->atlasName());
         if (!texture) {
             VMLog("scenegraph: CCLabelBMFont: Impossible to create font. Please check file: '%s'", fntFile.c_str());
@@ -633,6 +657,7 @@ void CCLabelBMFont::setAlignment(int32_t alignment) {
 void CCLabelBMFont::setFntFile(const std::string& fntFile) {
     if (fntFile == _fntFile && _configuration) return;
     CCBMFontConfiguration* configuration = fntFile.empty() ? nullptr : ccBMFontConfigurationForFile(fntFile);
+    if (configuration && !hasPageImage(configuration, fntFile)) return;
     Ref<CCTexture2D> texture =
         configuration ? CCTextureCache::sharedTextureCache()->addImage(configuration->atlasName()) : nullptr;
     if (!texture) {

@@ -212,8 +212,13 @@ void CCNode::reorderChild(CCNode* child, int64_t z) {
 }
 
 void CCNode::setZOrder(int64_t z) {
-    _setZOrder(z);
-    if (_parent) _parent->reorderChild(this, z);
+    // The parent stores the new z itself when it reorders. Storing it here
+    // first would make parents that skip an unchanged z (sprites, batch
+    // nodes) see no change and never re-sort.
+    if (_parent)
+        _parent->reorderChild(this, z);
+    else
+        _setZOrder(z);
 }
 
 void CCNode::sortAllChildren() {

@@ -186,8 +186,8 @@ void CCParticleBatchNode::reorderChild(CCNode* child, int64_t z) {
     Ref<CCNode> keep(child);  // an update below may take the child out of the batch
 
     if (z == child->zOrder()) {
-        // The node's setZOrder stores the new z before it asks the parent to
-        // reorder: the child is in place only when its neighbours agree.
+        // A z stored without a reorder (straight through _setZOrder) leaves
+        // the child in place only when its neighbours agree.
         const size_t i = _children->indexOfObject(child);
         const bool afterPrevious = i == 0 || systemAt(_children, i - 1)->zOrder() <= z;
         const bool beforeNext = i + 1 >= _children->count() || systemAt(_children, i + 1)->zOrder() >= z;

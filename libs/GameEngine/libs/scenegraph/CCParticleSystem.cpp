@@ -97,8 +97,15 @@ bool CCParticleSystem::initWithTotalParticles(uint64_t numberOfParticles) {
 
 bool CCParticleSystem::initWithFile(const std::string& plistFile) {
     std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(plistFile);
-    std::optional<Value> dict = path.empty() ? std::nullopt : PropertyList::readFile(path);
-    if (!dict || !dict->isDictionary()) return loadFailed("Particles: file not found");
+    if (path.empty()) return loadFailed("Particles: file not found");
+    std::string error;
+    std::optional<Value> dict = PropertyList::readFile(path, &error);
+    if (!dict || !dict->isDictionary()) {
+        // The file is there but is no particle list: say what is wrong with it.
+        VMLog("scenegraph: Particles: cannot read '%s': %s", path.c_str(),
+              dict ? "the root is not a dictionary" : error.c_str());
+        return false;
+    }
     return initWithDictionary(*dict, deletingLastPathComponent(plistFile));
 }
 

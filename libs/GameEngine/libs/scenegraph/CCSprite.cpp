@@ -539,6 +539,7 @@ void CCSprite::setOpacityModifyRGB(bool modify) {
 void CCSprite::setDisplayFrame(CCSpriteFrame* frame) {
     _unflippedOffsetPositionFromCenter = frame->offset();
     Ref<CCTexture2D> newTexture = frame->texture();
+    frame->checkFitsTexture(newTexture.get());
     if (nameOf(newTexture) != nameOf(_texture)) setTexture(newTexture);
     _rectRotated = frame->rotated();
     setTextureRect(frame->rect(), _rectRotated, frame->originalSize());

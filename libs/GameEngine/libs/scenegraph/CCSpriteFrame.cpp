@@ -4,6 +4,7 @@
 
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
+#include "Log.h"
 #include "ccTypes.h"
 
 namespace {
@@ -140,4 +141,22 @@ void CCSpriteFrame::setOffset(const CGPoint& offset) {
 void CCSpriteFrame::setOffsetInPixels(const CGPoint& offsetInPixels) {
     _offsetInPixels = offsetInPixels;
     _offset = pointToPoints(offsetInPixels);
+}
+
+bool CCSpriteFrame::checkFitsTexture(const CCTexture2D* texture) const {
+    if (!texture) return true;
+    const CGSize size = texture->contentSizeInPixels();
+    // A rotated frame lies on its side in the texture.
+    const double w = _rotated ? _rectInPixels.size.height : _rectInPixels.size.width;
+    const double h = _rotated ? _rectInPixels.size.width : _rectInPixels.size.height;
+    const CGRect& r = _rectInPixels;
+    const bool fits = r.origin.x >= 0 && r.origin.y >= 0 && w >= 0 && h >= 0 && r.origin.x + w <= size.width &&
+                      r.origin.y + h <= size.height;
+    if (!fits && !_reportedOutsideTexture) {
+        _reportedOutsideTexture = true;
+        VMLog("scenegraph: CCSpriteFrame: rect {{%g, %g}, {%g, %g}} lies outside its texture '%s' (%g x %g pixels)",
+              r.origin.x, r.origin.y, r.size.width, r.size.height,
+              _textureFilename.empty() ? "(no file)" : _textureFilename.c_str(), size.width, size.height);
+    }
+    return fits;
 }

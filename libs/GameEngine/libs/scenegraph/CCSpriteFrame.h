@@ -60,6 +60,11 @@ public:
     const CGSize& originalSizeInPixels() const { return _originalSizeInPixels; }
     void setOriginalSizeInPixels(const CGSize& size) { _originalSizeInPixels = size; }
 
+    // Whether the frame's rectangle lies within the texture. A frame that
+    // does not (a damaged sprite sheet) is logged the first time it is
+    // checked; it still draws, with whatever the texture gives there.
+    bool checkFitsTexture(const CCTexture2D* texture) const;
+
 protected:
     CGRect _rect;
     CGRect _rectInPixels;
@@ -70,4 +75,5 @@ protected:
     CGSize _originalSizeInPixels;
     Ref<CCTexture2D> _texture;
     std::string _textureFilename;
+    mutable bool _reportedOutsideTexture = false;
 };

@@ -6,6 +6,7 @@
 
 #include "Assert.h"
 #include "CCTexture2D.h"
+#include "Log.h"
 #include "PropertyList.h"
 #include "Singletons.h"
 #include "Support/CCFileUtils.h"
@@ -96,8 +97,13 @@ std::string replacingPathExtension(const std::string& path, const std::string& e
 std::optional<Value> readSheet(const std::string& plist) {
     std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(plist);
     if (path.empty()) return std::nullopt;
-    std::optional<Value> dict = PropertyList::readFile(path);
-    if (!dict || !dict->isDictionary()) return std::nullopt;
+    std::string error;
+    std::optional<Value> dict = PropertyList::readFile(path, &error);
+    if (!dict || !dict->isDictionary()) {
+        VMLog("scenegraph: CCSpriteFrameCache: cannot read sheet '%s': %s", path.c_str(),
+              dict ? "the root is not a dictionary" : error.c_str());
+        return std::nullopt;
+    }
     return dict;
 }
 

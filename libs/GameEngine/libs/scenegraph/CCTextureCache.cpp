@@ -89,8 +89,12 @@ Ref<CCTexture2D> CCTextureCache::addImage(const std::string& fileimage) {
     if (fullpath.empty()) return nullptr;
     if (isPVRPath(fullpath)) return addPVRImage(key);
 
-    Ref<CCImage> image = CCImage::imageWithContentsOfFile(fullpath);
-    if (!image) return nullptr;
+    std::string error;
+    Ref<CCImage> image = CCImage::imageWithContentsOfFile(fullpath, &error);
+    if (!image) {
+        VMLog("scenegraph: CCTextureCache: cannot load image '%s': %s", fullpath.c_str(), error.c_str());
+        return nullptr;
+    }
     Ref<CCTexture2D> texture = makeRef<CCTexture2D>();
     if (!texture->initWithCGImage(image.get(), resolutionType)) return nullptr;
     return storeIfAbsent(key, texture);
@@ -140,8 +144,12 @@ void CCTextureCache::loadAsync(const std::string& filename, std::function<void(C
 
     _loadingQueue->async([weakCache, key, fullpath, pvr, resolutionType, done = std::move(done)]() mutable {
         Ref<CCImage> image;
-        if (!fullpath.empty() && !pvr) image = CCImage::imageWithContentsOfFile(fullpath);
-        MainThreadQueue::shared().post([weakCache, key, pvr, resolutionType, image, done = std::move(done)] {
+        std::string error;
+        if (!fullpath.empty() && !pvr) image = CCImage::imageWithContentsOfFile(fullpath, &error);
+        MainThreadQueue::shared().post([weakCache, key, fullpath, pvr, resolutionType, image, error,
+                                        done = std::move(done)] {
+            if (!fullpath.empty() && !pvr && !image)
+                VMLog("scenegraph: CCTextureCache: cannot load image '%s': %s", fullpath.c_str(), error.c_str());
             Ref<CCTexture2D> texture;
             if (Ref<CCTextureCache> cache = weakCache.lock()) {
                 texture = cache->textureForKey(key);

@@ -29,12 +29,21 @@ struct DecodedPixels {
     bool hasAlpha = false;
 };
 
-bool decodePNG(const uint8_t* data, size_t length, DecodedPixels& out) {
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+bool decodePNG(const uint8_t* data, size_t length, DecodedPixels& out, std::string* error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, length)) return false;
+    if (!png_image_begin_read_from_memory(&image, data, length)) {
+        setError(error, std::string("PNG: ") + image.message);
+        return false;
+    }
     if (!dimensionsAcceptable(image.width, image.height)) {
+        setError(error, "PNG: size " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                            " is outside what a texture can hold");
         png_image_free(&image);
         return false;
     }
@@ -45,6 +54,7 @@ bool decodePNG(const uint8_t* data, size_t length, DecodedPixels& out) {
     out.height = image.height;
     out.rgba.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+        setError(error, std::string("PNG: ") + image.message);
         png_image_free(&image);
         return false;
     }
@@ -54,10 +64,12 @@ bool decodePNG(const uint8_t* data, size_t length, DecodedPixels& out) {
 struct JPEGErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void jpegErrorExit(j_common_ptr info) {
     auto* err = reinterpret_cast<JPEGErrorManager*>(info->err);
+    err->base.format_message(info, err->message);
     std::longjmp(err->jump, 1);
 }
 
@@ -65,14 +77,16 @@ void jpegSilentMessage(j_common_ptr) {}
 
 // Decodes into out; no object with a destructor lives between setjmp and a
 // possible longjmp except out itself, which belongs to the caller.
-bool decodeJPEG(const uint8_t* data, size_t length, DecodedPixels& out) {
+bool decodeJPEG(const uint8_t* data, size_t length, DecodedPixels& out, std::string* error) {
     jpeg_decompress_struct info;
     JPEGErrorManager err;
+    err.message[0] = 0;
     info.err = jpeg_std_error(&err.base);
     err.base.error_exit = jpegErrorExit;
     err.base.output_message = jpegSilentMessage;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
+        if (error) *error = std::string("JPEG: ") + err.message;
         return false;
     }
     jpeg_create_decompress(&info);
@@ -80,6 +94,7 @@ bool decodeJPEG(const uint8_t* data, size_t length, DecodedPixels& out) {
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
         !dimensionsAcceptable(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
+        if (error) *error = "JPEG: no image, or one of a size a texture cannot hold";
         return false;
     }
     info.out_color_space = JCS_EXT_RGBA;
@@ -99,20 +114,25 @@ bool decodeJPEG(const uint8_t* data, size_t length, DecodedPixels& out) {
 
 }  // namespace
 
-Ref<CCImage> CCImage::imageWithContentsOfFile(const std::string& path) {
-    auto bytes = readFileBytes(path);
+Ref<CCImage> CCImage::imageWithContentsOfFile(const std::string& path, std::string* error) {
+    auto bytes = readFileBytes(path, error);
     if (!bytes) return nullptr;
-    return imageWithData(bytes->data(), bytes->size());
+    return imageWithData(bytes->data(), bytes->size(), error);
 }
 
-Ref<CCImage> CCImage::imageWithData(const uint8_t* data, size_t length) {
-    if (!data) return nullptr;
+Ref<CCImage> CCImage::imageWithData(const uint8_t* data, size_t length, std::string* error) {
+    if (!data) {
+        setError(error, "no data");
+        return nullptr;
+    }
     DecodedPixels decoded;
     bool ok = false;
     if (length >= sizeof kPNGSignature && std::memcmp(data, kPNGSignature, sizeof kPNGSignature) == 0) {
-        ok = decodePNG(data, length, decoded);
+        ok = decodePNG(data, length, decoded, error);
     } else if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-        ok = decodeJPEG(data, length, decoded);
+        ok = decodeJPEG(data, length, decoded, error);
+    } else {
+        setError(error, "neither a PNG nor a JPEG image");
     }
     if (!ok) return nullptr;
     if (decoded.hasAlpha) {

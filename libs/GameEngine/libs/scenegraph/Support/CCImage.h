@@ -31,9 +31,10 @@ public:
     static constexpr uint32_t kMaxDimension = 16384;
 
     // Decodes a PNG or JPEG file (the kind is told by its first bytes); null
-    // when the file cannot be read or decoded.
-    static Ref<CCImage> imageWithContentsOfFile(const std::string& path);
-    static Ref<CCImage> imageWithData(const uint8_t* data, size_t length);
+    // when the file cannot be read or decoded, with the reason in error when
+    // it is given.
+    static Ref<CCImage> imageWithContentsOfFile(const std::string& path, std::string* error = nullptr);
+    static Ref<CCImage> imageWithData(const uint8_t* data, size_t length, std::string* error = nullptr);
     // An image of premultiplied RGBA pixels, rows top first (width * 4 bytes
     // each). With hasColorSpace false the image is an alpha-only mask whose
     // coverage is the alpha byte. Null when the sizes do not match.
