@@ -27,7 +27,6 @@ protected:
     void SetUp() override {
         previousProfile = DeviceProfile::current();
         BundleGLTest::SetUp();
-        ccGLResetStateCache();
     }
     void TearDown() override {
         CCSpriteFrameCache::purgeSharedSpriteFrameCache();
@@ -44,7 +43,6 @@ protected:
         AppPaths::setBundleDirectory(bundle.path());
         CCDirector::sharedDirector()->setView(view);
         CCDirector::sharedDirector()->set2DProjection();
-        ccGLResetStateCache();
     }
 
     struct Frame {
