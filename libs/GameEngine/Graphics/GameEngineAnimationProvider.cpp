@@ -64,7 +64,8 @@ Ref<CCAnimation> GameEngineAnimationProvider::getAnimation(const std::string& na
 }
 
 Ref<CCSprite> GameEngineAnimationProvider::getSprite(const std::string& frameName) {
-    return CCSprite::spriteWithSpriteFrameName(frameName);
+    CCSpriteFrame* frame = _frameCache->spriteFrameByName(frameName);
+    return frame ? CCSprite::spriteWithSpriteFrame(frame) : nullptr;
 }
 
 CGRect GameEngineAnimationProvider::loadSingleFrame(const std::string& name) {

@@ -13,7 +13,8 @@ Ref<GameEngineDarknessLayerLight> GameEngineDarknessLayerLight::lightWithSprite(
 
 bool GameEngineDarknessLayerLight::initWithSprite(const std::string& frameName) {
     if (!CCNode::init()) return false;
-    _spBurn = CCSprite::spriteWithSpriteFrameName(frameName);
+    CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName);
+    _spBurn = frame ? CCSprite::spriteWithSpriteFrame(frame) : nullptr;
     if (_spBurn) {
         _spBurn->setAnchorPoint(CGPointMake(0.5, 0.5));
         _spBurn->setBlendFunc(ccBlendFunc{GL_ZERO, GL_ONE_MINUS_SRC_ALPHA});
@@ -45,8 +46,17 @@ bool GameEngineDarknessLayer::initWithScale(float scale) {
     sprite->setPosition(device->logicalScreenCenter());
     sprite->texture()->setAntiAliasTexParameters();
     CCLayer::addChild(_renderTexture, 0, 0);
-    schedule(schedule_selector(GameEngineDarknessLayer::tick));
     return true;
+}
+
+void GameEngineDarknessLayer::onEnter() {
+    CCLayer::onEnter();
+    schedule(schedule_selector(GameEngineDarknessLayer::tick));
+}
+
+void GameEngineDarknessLayer::onExit() {
+    unschedule(schedule_selector(GameEngineDarknessLayer::tick));
+    CCLayer::onExit();
 }
 
 void GameEngineDarknessLayer::addChild(CCNode* child, int64_t z, int64_t tag) {

@@ -41,6 +41,9 @@ public:
     void removeChild(CCNode* child, bool cleanup) override;
     void removeLight(GameEngineDarknessLayerLight* light);
 
+    // Ticks every frame while on stage.
+    void onEnter() override;
+    void onExit() override;
     // Renders the darkness with every light burnt in.
     void tick(double dt);
 
