@@ -106,5 +106,11 @@ std::vector<std::string> buildArt(const std::string& outDir) {
             }
         }
     }
+    for (const auto& file : registry.files()) {
+        if (!isPlainFileName(file.name)) throw BuildError("file name \"" + file.name + "\" is not plain");
+        const std::string path = outDir + "/" + file.name;
+        writeOutput(path, file.make());
+        written.push_back(path);
+    }
     return written;
 }
