@@ -7,9 +7,10 @@
 #include "Singletons.h"
 
 namespace {
+// Never destroyed (it holds frames of the frame cache past static teardown).
 Ref<GameEngineAnimationProvider>& shared() {
-    static Ref<GameEngineAnimationProvider> provider;
-    return provider;
+    static auto* provider = new Ref<GameEngineAnimationProvider>;
+    return *provider;
 }
 }  // namespace
 

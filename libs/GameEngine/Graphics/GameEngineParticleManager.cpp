@@ -3,9 +3,10 @@
 #include "Singletons.h"
 
 namespace {
+// Never destroyed (its effects are nodes that must not outlive the director).
 Ref<GameEngineParticleManager>& shared() {
-    static Ref<GameEngineParticleManager> manager;
-    return manager;
+    static auto* manager = new Ref<GameEngineParticleManager>;
+    return *manager;
 }
 }  // namespace
 

@@ -11,7 +11,8 @@
 namespace {
 
 std::map<std::string, Ref<GameEngineShader>>& registry() {
-    static std::map<std::string, Ref<GameEngineShader>> shaders;
+    // Never destroyed: programs must not be deleted after GL is gone.
+    static auto& shaders = *new std::map<std::string, Ref<GameEngineShader>>;
     static bool registered = [] {
         Singletons::registerReset("GameEngineShader", [] { registry().clear(); });
         return true;

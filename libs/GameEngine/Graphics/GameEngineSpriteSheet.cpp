@@ -17,9 +17,11 @@ std::map<std::string, int>& liveSheets() {
     return *counts;
 }
 
+// Never destroyed: the default sheet lives for the process and must not be
+// freed after the caches it talks to are gone.
 Ref<GameEngineSpriteSheet>& sharedDefault() {
-    static Ref<GameEngineSpriteSheet> sheet;
-    return sheet;
+    static auto* sheet = new Ref<GameEngineSpriteSheet>;
+    return *sheet;
 }
 
 CCSpriteFrameCache* frameCache() { return CCSpriteFrameCache::sharedSpriteFrameCache(); }
