@@ -126,10 +126,10 @@ RenderedSound renderSoundtrack(const SoundRecipe& r) {
         const double b0 = bar * 4.0;
         // Drums.
         for (int q = 0; q < 4; ++q) {
-            if (section > 0 || q % 2 == 0) mix.add(kickSound, at(b0 + q), 0.9f, 0.0f);
+            if (section > 0 || q % 2 == 0) mix.add(kickSound, at(b0 + q), 0.65f, 0.0f);
             if (q % 2 == 1) mix.add(snare(rng), at(b0 + q), 0.55f, 0.05f);
         }
-        if (section == 2 && k % 2 == 1) mix.add(kickSound, at(b0 + 3.5), 0.6f, 0.0f);
+        if (section == 2 && k % 2 == 1) mix.add(kickSound, at(b0 + 3.5), 0.45f, 0.0f);
         for (int e = 0; e < 8; ++e) {
             const bool open = e % 4 == 3 && section > 0;
             mix.add(hat(rng, open ? 0.12 : 0.025), at(b0 + e * 0.5), e % 2 ? 0.22f : 0.3f, 0.35f);
@@ -168,7 +168,7 @@ RenderedSound renderSoundtrack(const SoundRecipe& r) {
             for (const Note& note : tune[k]) {
                 Buffer l = lead(midiHz(note.midi + shift), note.length * beat * 0.92);
                 filter(l, Biquad::lowpass(section == 2 ? 2500 : 3800, 0.7));
-                mix.add(l, at(b0 + note.beat), 0.2f, -0.2f);
+                mix.add(l, at(b0 + note.beat), 0.27f, -0.2f);
                 mix.add(l, at(b0 + note.beat + 1.5), 0.07f, 0.6f);
             }
         }
