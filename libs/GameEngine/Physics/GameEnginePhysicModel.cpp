@@ -7,10 +7,7 @@
 #include "GameEnginePhysicWorld.h"
 #include "Log.h"
 
-#if __has_include("GameEngineSpriteSheet.h")
 #include "GameEngineSpriteSheet.h"
-#define VM_HAVE_SPRITE_SHEET 1
-#endif
 
 namespace {
 // Model files describe a bike or a handful of bodies.
@@ -122,7 +119,6 @@ void GameEnginePhysicModel::parseImage(const Value& entry, GameEnginePhysicModel
     const std::string frame = frameNameFromFile(entry["file"].stringValue());
     if (frame.empty()) return;
     body->setSpriteKey(entry["name"].stringValue());
-#ifdef VM_HAVE_SPRITE_SHEET
     GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
     if (!sheet || !sheet->containsFrameName(frame)) return;
     GameEnginePhysicModelValues in(entry);
@@ -152,7 +148,6 @@ void GameEnginePhysicModel::parseImage(const Value& entry, GameEnginePhysicModel
     po->setSpriteRotationOffset(a * -57.29578f);
     po->setEnableSpriteUpdate(true);
     po->setSprite(sprite);
-#endif
 }
 
 void GameEnginePhysicModel::unparse() {

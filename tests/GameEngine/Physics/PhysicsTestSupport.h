@@ -41,15 +41,22 @@ public:
     std::function<void(GameEnginePhysicObject*, b2Contact*)> onBegin;
 };
 
-class PhysicsTest : public ::testing::Test {
+// A fresh world per case over Base (a plain test, or one with a GL view and
+// a bundle for cases that make sprites).
+template <class Base>
+class PhysicsFixture : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         world = GameEnginePhysicWorld::worldWithGravity(CGPoint{0, -50});
         world->setStepsPerTick(3);
         world->setVelocityIterations(5);
         world->setPositionIterations(8);
     }
-    void TearDown() override { world = nullptr; }
+    void TearDown() override {
+        world = nullptr;
+        Base::TearDown();
+    }
     int bodyCount() const { return world->world()->GetBodyCount(); }
     int jointCount() const { return world->world()->GetJointCount(); }
     void ticks(int n) {
@@ -63,3 +70,5 @@ protected:
     }
     Ref<GameEnginePhysicWorld> world;
 };
+
+using PhysicsTest = PhysicsFixture<::testing::Test>;
