@@ -105,6 +105,10 @@ AlphaImage buildDigitStrip(FontSource& fonts, const DigitStripRequest& request);
 // (and, where asked, embedding) their images. Returns the files written.
 std::vector<std::string> buildParticles(const std::string& sourceDir, const std::string& outDir);
 
+// Checks CONTENT/unlockDescription.plist (when present) and writes it into
+// outDir. Returns the files written.
+std::vector<std::string> buildUnlockDescription(const std::string& contentDir, const std::string& outDir);
+
 // Writes bytes to a file, replacing it.
 void writeOutput(const std::string& path, const void* data, size_t length);
 inline void writeOutput(const std::string& path, const Bytes& bytes) { writeOutput(path, bytes.data(), bytes.size()); }
