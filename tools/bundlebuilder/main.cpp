@@ -11,6 +11,8 @@
 //                       every measure doubled
 // CONTENT/particles/*.plist are particle property lists (see Particles.cpp).
 // CONTENT/unlockDescription.plist holds the unlock conditions (see Unlocks.cpp).
+// CONTENT/sounds/*.plist are sound recipes, synthesised into WAV and MP3 files
+// (see Sounds.cpp).
 
 #include <algorithm>
 #include <cstdio>
@@ -172,6 +174,7 @@ int run(const std::string& contentDir, const std::string& outDir) {
     }
     for (std::string& path : buildParticles(contentDir + "/particles", outDir)) written.push_back(std::move(path));
     for (std::string& path : buildUnlockDescription(contentDir, outDir)) written.push_back(std::move(path));
+    for (std::string& path : buildSounds(contentDir + "/sounds", outDir)) written.push_back(std::move(path));
     removeLeftovers(outDir, written);
     std::printf("bundlebuilder: wrote %zu files to %s\n", written.size(), outDir.c_str());
     return 0;
