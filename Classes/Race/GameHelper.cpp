@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "BikeInfoManager.h"
+#include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMath.h"
 #include "GameEngineStorage.h"
@@ -67,6 +68,18 @@ CGPoint GameHelper::getAndResetRoundForce() {
 void GameHelper::resetTimeBeforeAllowCrowSound() {
     _timeBeforeAllowCrowSound = float(GameEngineMath::Instance()->getRandomFrom(3, 15));
 }
+
+void GameHelper::playIngameMusic() {
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    if (audio->backgroundMusicInGameEnabled()) {
+        audio->setBackgroundMusicVolume(kInGameMusicVolume);
+        return;
+    }
+    audio->setBackgroundMusicVolume(_ambienceVolume);
+    audio->playBackgroundMusic(_ambienceSound, true);
+}
+
+void GameHelper::stopIngameMusic() { GameEngineAudio::Instance()->stopBackgroundMusic(false); }
 
 int32_t GameHelper::ghostType() const {
     const int32_t fallback = GameEngineDevice::Instance()->devicePerformance() <= 2 ? kGhostNone : kGhostBestRun;

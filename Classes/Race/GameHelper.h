@@ -52,6 +52,16 @@ public:
     // A bird may cry again in 3 to 15 whole seconds.
     void resetTimeBeforeAllowCrowSound();
 
+    static constexpr float kInGameMusicVolume = 0.55f;
+
+    // The music switch at the end of a run: with music during races enabled
+    // the playing music only turns to 0.55; otherwise the track's ambience
+    // loops at its volume.
+    void playIngameMusic();
+    // When the race is built and when the run starts: stops the music
+    // whatever the music-during-races setting.
+    void stopIngameMusic();
+
     // The stored ghost mode ("ghostType"); when none is stored, 0 on devices
     // of performance class 1 and 2, else 2.
     int32_t ghostType() const;

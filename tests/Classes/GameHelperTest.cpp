@@ -1,8 +1,10 @@
 #include "CCLayer.h"
 #include "DeviceProfile.h"
+#include "GameEngineAudio.h"
 #include "GameHelper.h"
 #include "RaceDataTestSupport.h"
 #include "Singletons.h"
+#include "../SoundEngine/SoundTestFiles.h"
 
 namespace {
 
@@ -123,6 +125,48 @@ TEST_F(GameHelperTest, StoredBestTimeOfATrackNumber) {
         GameEngineStorage::Instance()->preferences().erase("03_best");
     }
     EXPECT_EQ(GameHelper::bestTimeKey("01"), "01_best");
+}
+
+}  // namespace
+
+namespace {
+
+class GameHelperMusicTest : public RaceDataTest {
+protected:
+    void SetUp() override {
+        RaceDataTest::SetUp();
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        for (const char* name : {"theme.wav", "ambience_night.wav"})
+            ASSERT_TRUE(writeSine(bundle.file(name), kWav16, 2, 44100, 88200));
+        GameHelper::Instance()->setAmbienceSound("ambience_night.wav");
+        GameHelper::Instance()->setAmbienceVolume(0.08f);
+    }
+};
+
+TEST_F(GameHelperMusicTest, WithMusicDuringRacesTheMusicPlaysOnAtItsRaceVolume) {
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    audio->setBackgroundMusicInGameEnabled(true);
+    audio->playBackgroundMusic("theme.wav", true);
+    ASSERT_TRUE(audio->backgroundMusicPlaying());
+    GameHelper::Instance()->playIngameMusic();
+    EXPECT_TRUE(audio->backgroundMusicPlaying());
+    EXPECT_EQ(audio->backgroundMusicFile(), "theme.wav");
+    EXPECT_FLOAT_EQ(audio->backgroundMusicVolume(), 0.55f);
+
+    GameHelper::Instance()->stopIngameMusic();
+    EXPECT_FALSE(audio->backgroundMusicPlaying()) << "stopped whatever the setting";
+}
+
+TEST_F(GameHelperMusicTest, OtherwiseTheTrackAmbienceLoopsAtItsVolume) {
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    audio->setAllowBackgroundMusicWhenDisabledInStorage(true);
+    ASSERT_FALSE(audio->backgroundMusicInGameEnabled());
+    GameHelper::Instance()->playIngameMusic();
+    EXPECT_TRUE(audio->backgroundMusicPlaying());
+    EXPECT_EQ(audio->backgroundMusicFile(), "ambience_night.wav");
+    EXPECT_FLOAT_EQ(audio->backgroundMusicVolume(), 0.08f);
+    GameHelper::Instance()->stopIngameMusic();
+    EXPECT_FALSE(audio->backgroundMusicPlaying());
 }
 
 }  // namespace
