@@ -105,6 +105,10 @@ AlphaImage buildDigitStrip(FontSource& fonts, const DigitStripRequest& request);
 // (and, where asked, embedding) their images. Returns the files written.
 std::vector<std::string> buildParticles(const std::string& sourceDir, const std::string& outDir);
 
+// Checks CONTENT/unlockDescription.plist (when present) and writes it into
+// outDir. Returns the files written.
+std::vector<std::string> buildUnlockDescription(const std::string& contentDir, const std::string& outDir);
+
 // Synthesises the sounds whose recipes are in sourceDir into outDir. Returns
 // the files written.
 std::vector<std::string> buildSounds(const std::string& sourceDir, const std::string& outDir);

@@ -11,6 +11,7 @@
 //                       every measure doubled
 // CONTENT/particles/*.plist are particle property lists (see Particles.cpp).
 // The sprite sheets and images are drawn by the files under art/ (see Art.h).
+// CONTENT/unlockDescription.plist holds the unlock conditions (see Unlocks.cpp).
 // CONTENT/sounds/*.plist are sound recipes, synthesised into WAV and MP3 files
 // (see Sounds.cpp).
 
@@ -175,6 +176,7 @@ int run(const std::string& contentDir, const std::string& outDir) {
     }
     for (std::string& path : buildParticles(contentDir + "/particles", outDir)) written.push_back(std::move(path));
     for (std::string& path : buildArt(outDir)) written.push_back(std::move(path));
+    for (std::string& path : buildUnlockDescription(contentDir, outDir)) written.push_back(std::move(path));
     for (std::string& path : buildSounds(contentDir + "/sounds", outDir)) written.push_back(std::move(path));
     removeLeftovers(outDir, written);
     std::printf("bundlebuilder: wrote %zu files to %s\n", written.size(), outDir.c_str());
