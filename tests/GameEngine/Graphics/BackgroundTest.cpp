@@ -172,7 +172,9 @@ TEST_F(BackgroundTest, BadFilesAndValuesFallBackSafely) {
         LogCapture log;
         Ref<GameEngineBackground> bg = GameEngineBackground::backgroundFromFile(c.file);
         EXPECT_EQ(bool(bg), c.made) << c.file;
-        if (c.line) EXPECT_EQ(log.count(c.line), 1u) << c.file << testing::PrintToString(log.lines());
+        if (c.line) {
+            EXPECT_EQ(log.count(c.line), 1u) << c.file << testing::PrintToString(log.lines());
+        }
         if (!bg) continue;
         EXPECT_EQ(bg->layerCount(), c.layers) << c.file;
         EXPECT_EQ(bg->scale(), 1.0f);

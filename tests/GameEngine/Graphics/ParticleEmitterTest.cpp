@@ -139,7 +139,9 @@ TEST_F(ParticleEmitterTest, ParticleFilesAreCheckedBeforeUse) {
         LogCapture log;
         Ref<GameEngineParticleEmitter> e = GameEngineParticleEmitter::particleEmitterWithFile(c.file, CGPointZero);
         EXPECT_EQ(bool(e), c.made) << c.file;
-        if (c.line) EXPECT_EQ(log.count(c.line), 1u) << c.file << testing::PrintToString(log.lines());
+        if (c.line) {
+            EXPECT_EQ(log.count(c.line), 1u) << c.file << testing::PrintToString(log.lines());
+        }
         if (!e) continue;
         e->startEmit();
         for (int i = 0; i < 4; ++i) e->tick(1 / 60.0);
