@@ -249,3 +249,67 @@ TEST_F(SoundContentTest, NoTwoSoundsAreAlike) {
             EXPECT_LT(std::fabs(s) / std::sqrt(ex * ey + 1e-12), 0.9) << list[a]->file << " and " << list[b]->file;
         }
 }
+
+namespace {
+
+std::string recipe(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
+
+}  // namespace
+
+TEST(SoundRecipes, BadRecipesFailTheBuildWithTheReason) {
+    const std::string click = "<key>file</key><string>click.wav</string><key>generator</key><string>click</string>";
+    struct Case {
+        const char* name;
+        std::vector<std::string> recipes;
+        const char* reason;
+    } cases[] = {
+        {"unknown generator", {"<key>file</key><string>a.wav</string><key>generator</key><string>kazoo</string>"},
+         "unknown generator \"kazoo\""},
+        {"folder in the name", {"<key>file</key><string>../a.wav</string><key>generator</key><string>click</string>"},
+         "\"file\" must be a plain .wav or .mp3 name"},
+        {"other type", {"<key>file</key><string>a.ogg</string><key>generator</key><string>click</string>"},
+         "\"file\" must be a plain .wav or .mp3 name"},
+        {"two recipes for one file", {click, click}, "a second recipe for click.wav"},
+        {"peak above -0.5 dBFS", {click + "<key>peak</key><real>0</real>"}, "\"peak\" must be from -12 to -0.5 dBFS"},
+        {"stereo as wave", {"<key>file</key><string>w.wav</string><key>generator</key><string>ambience</string>"
+                            "<key>scene</key><string>wind</string><key>duration</key><real>1</real>"},
+         "a .wav sound must be mono"},
+        {"engine without its pitch", {"<key>file</key><string>e.wav</string><key>generator</key><string>engine</string>"},
+         "\"fundamental\" must be a number"},
+        {"not a dictionary", {"<array/>"}, "the root is not a dictionary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir content, out;
+        writeText(content.file("fonts.plist"),
+                  recipe("<key>characters</key><array><array><integer>65</integer><integer>66</integer></array>"
+                         "</array><key>bitmapFonts</key><array/>"));
+        fs::create_directories(content.file("sounds"));
+        for (size_t i = 0; i < c.recipes.size(); ++i) {
+            const std::string text = c.recipes[i] == "<array/>"
+                                         ? "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"
+                                         : recipe(c.recipes[i]);
+            writeText(content.file("sounds/r" + std::to_string(i) + ".plist"), text);
+        }
+        CommandResult run = runCommand({VM_BUNDLEBUILDER, content.path(), out.path()});
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    }
+
+    // A good recipe makes its sound.
+    TempDir content, out;
+    writeText(content.file("fonts.plist"),
+              recipe("<key>characters</key><array><array><integer>65</integer><integer>66</integer></array>"
+                     "</array><key>bitmapFonts</key><array/>"));
+    fs::create_directories(content.file("sounds"));
+    writeText(content.file("sounds/click.plist"), recipe(click));
+    CommandResult run = runCommand({VM_BUNDLEBUILDER, content.path(), out.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    uint32_t size = 0;
+    int format = 0, rate = 0;
+    EXPECT_TRUE(readAudioFileForOpenAL(out.file("click.wav"), size, format, rate));
+    EXPECT_EQ(format, kCDFormatMono16);
+    EXPECT_EQ(rate, 44100);
+}
