@@ -192,14 +192,20 @@ void compileOpacity(const SourceEntry& node, Value& dict) {
     }
 }
 
-// Segments a and b (a0-a1, b0-b1) cross properly.
+// Segments a and b (a0-a1, b0-b1) cross or touch.
 bool segmentsCross(const CGPoint& a0, const CGPoint& a1, const CGPoint& b0, const CGPoint& b1) {
     auto orient = [](const CGPoint& p, const CGPoint& q, const CGPoint& r) {
         const double v = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
         return (v > 1e-9) - (v < -1e-9);
     };
+    auto onSegment = [](const CGPoint& p, const CGPoint& q, const CGPoint& r) {
+        return std::min(p.x, q.x) - 1e-9 <= r.x && r.x <= std::max(p.x, q.x) + 1e-9 &&
+               std::min(p.y, q.y) - 1e-9 <= r.y && r.y <= std::max(p.y, q.y) + 1e-9;
+    };
     const int o1 = orient(a0, a1, b0), o2 = orient(a0, a1, b1), o3 = orient(b0, b1, a0), o4 = orient(b0, b1, a1);
-    return o1 * o2 < 0 && o3 * o4 < 0;
+    if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+    return (o1 == 0 && onSegment(a0, a1, b0)) || (o2 == 0 && onSegment(a0, a1, b1)) ||
+           (o3 == 0 && onSegment(b0, b1, a0)) || (o4 == 0 && onSegment(b0, b1, a1));
 }
 
 Value compileTerrain(const SourceEntry& node) {
