@@ -1,5 +1,5 @@
 // Runs the level compiler over a content folder's text sources:
-// tracks/*.track -> NAME.landscape and characters/*.character -> NAME.character.
+// tracks/*.track -> NAME.landscape and characters/*.anim -> NAME.character.
 // The compiler is a program of its own (it links the engine and the game to
 // check class names and keys); it is started without a shell and its errors
 // (file:line) pass through.
@@ -53,7 +53,7 @@ std::vector<std::string> buildLevelSources(const std::string& compiler, const st
         const char* output;
     };
     // Characters first: tracks may name them.
-    for (const Kind& k : {Kind{"characters", ".character", "character", ".character"},
+    for (const Kind& k : {Kind{"characters", ".anim", "character", ".character"},
                           Kind{"tracks", ".track", "track", ".landscape"}}) {
         for (const auto& source : sourcesIn(contentDir + "/" + k.folder, k.extension)) {
             if (compiler.empty()) throw BuildError(source.string() + " needs the level compiler (--levelcompiler)");
