@@ -59,6 +59,9 @@ public:
                     _landscape->nodes().size(), _landscape->activeObjects(), _landscape->createdObjects(),
                     _landscape->mostActiveObjects());
         std::fflush(stdout);
+        // The landscape holds this layer; letting it go here ends the cycle.
+        unscheduleUpdate();
+        _landscape = nullptr;
         CCLayer::onExit();
     }
 
