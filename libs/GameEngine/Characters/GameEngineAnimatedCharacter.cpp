@@ -33,6 +33,14 @@ void GameEngineAnimatedCharacter::playAnimation(const std::string& name,
         VMLog("GameEngineAnimatedCharacter: can't play animation while physics active");
         return;
     }
+    if (_ghostRecord) {
+        if (GameEngineGhostRecordAnimationChange* rec = _ghostRecord->newAnimationChange()) {
+            rec->base.identifier = _ghostRecordIdentifier;
+            rec->setAnimationName(name);
+            rec->transition = transition;
+            _ghostRecord->sendMultiplayerRecord(&rec->base);
+        }
+    }
     _animationFinishCount = 0;
     _internalAnimationTime = 0;
     preloadAnimation(name);

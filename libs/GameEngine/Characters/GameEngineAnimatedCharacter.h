@@ -8,6 +8,7 @@
 
 #include "CCSprite.h"
 #include "GameEngineAnimatedCharacterAnimation.h"
+#include "GameEngineAnimatedCharacterGhostRecorder.h"
 #include "GameEngineAnimatedCharacterTransition.h"
 #include "Value.h"
 
@@ -61,6 +62,12 @@ public:
     const GameEngineAnimatedCharacterTransition& transition() const { return _transition; }
     float playbackSpeed() const { return _playbackSpeed; }
     void setPlaybackSpeed(float s) { _playbackSpeed = s; }
+    // The ghost that receives animation changes (not owned), and the
+    // identifier written into its records.
+    GameEngineAnimatedCharacterGhostRecorder* ghostRecord() const { return _ghostRecord; }
+    void setGhostRecord(GameEngineAnimatedCharacterGhostRecorder* g) { _ghostRecord = g; }
+    uint32_t ghostRecordIdentifier() const { return _ghostRecordIdentifier; }
+    void setGhostRecordIdentifier(uint32_t i) { _ghostRecordIdentifier = i; }
     const std::map<std::string, Ref<GameEngineAnimatedCharacterAnimation>>& dictAnimations() const {
         return _dictAnimations;
     }
@@ -78,4 +85,6 @@ private:
     Value _map = Value::dictionary();
     GameEngineAnimatedCharacterTransition _transition;
     float _playbackSpeed = 1.0f;
+    GameEngineAnimatedCharacterGhostRecorder* _ghostRecord = nullptr;
+    uint32_t _ghostRecordIdentifier = 0;
 };

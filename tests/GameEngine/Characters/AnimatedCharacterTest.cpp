@@ -194,3 +194,41 @@ TEST_F(CharacterTest, BundleCharactersLoadAndLoop) {
     EXPECT_FLOAT_EQ(arm.upperLimit, 160);
     EXPECT_EQ(arm.physicType, 2);
 }
+
+TEST_F(CharacterTest, PlaysAreRecordedIntoTheGhostWithTheNameCutOnACharacter) {
+    struct Recorder : GameEngineAnimatedCharacterGhostRecorder {
+        GameEngineGhostRecordAnimationChange rec{};
+        int made = 0, sent = 0;
+        bool full = false;
+        GameEngineGhostRecordAnimationChange* newAnimationChange() override {
+            if (full) return nullptr;
+            ++made;
+            rec = {};
+            rec.base.type = 1;
+            rec.base.length = 120;
+            return &rec;
+        }
+        void sendMultiplayerRecord(GameEngineGhostRecordBase* r) override { sent += r == &rec.base; }
+        void record(bool) override {}
+    } recorder;
+    character->setGhostRecord(&recorder);
+    character->setGhostRecordIdentifier(7);
+    // 62 ASCII bytes then a two-byte character: the cut falls before it.
+    const std::string name = std::string(62, 'a') + "\xC3\xA9tail";
+    GameEngineAnimatedCharacterTransition t;
+    t.transitionType = 2;
+    t.morphTime = 300;
+    t.morphTarget = -1;
+    character->playAnimation(name, t);
+    EXPECT_EQ(recorder.made, 1);
+    EXPECT_EQ(recorder.sent, 1);
+    EXPECT_EQ(recorder.rec.base.identifier, 7u);
+    EXPECT_EQ(std::string(recorder.rec.animationName), std::string(62, 'a'));
+    EXPECT_EQ(recorder.rec.transition.morphTarget, -1);  // as passed
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&recorder.rec);
+    EXPECT_EQ(bytes[88], 2);  // transition type at offset 88
+    recorder.full = true;
+    character->playAnimation("other");
+    EXPECT_EQ(recorder.sent, 1);
+    character->setGhostRecord(nullptr);
+}
