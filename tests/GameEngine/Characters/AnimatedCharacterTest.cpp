@@ -162,7 +162,9 @@ TEST_F(CharacterTest, DamagedAndHostileFilesAreRefusedOrBounded) {
         LogCapture log;
         auto a = GameEngineAnimatedCharacterAnimation::animationWithData(c.bytes, c.name, character.get());
         EXPECT_EQ(bool(a), c.loads) << c.name;
-        if (c.log) EXPECT_TRUE(log.contains(c.log)) << c.name;
+        if (c.log) {
+            EXPECT_TRUE(log.contains(c.log)) << c.name;
+        }
         if (!a) continue;
         EXPECT_LE(a->components().size(), size_t(GameEngineAnimatedCharacterAnimation::kMaxNesting));
         character->addAnimation(a.get());
