@@ -2,7 +2,8 @@
 // tracks/*.track -> NAME.landscape and characters/*.anim -> NAME.character.
 // The compiler is a program of its own (it links the engine and the game to
 // check class names and keys); it is started without a shell and its errors
-// (file:line) pass through.
+// (file:line) pass through. Without --levelcompiler the one built beside the
+// bundle builder is used.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,11 +42,22 @@ std::vector<std::filesystem::path> sourcesIn(const std::string& dir, const std::
     return out;
 }
 
+// The level compiler built beside this program (build*/tools/levelcompiler),
+// or "" when there is none.
+std::string compilerBesideUs() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    const std::filesystem::path candidate = self.parent_path().parent_path() / "levelcompiler" / "levelcompiler";
+    return std::filesystem::is_regular_file(candidate, ec) ? candidate.string() : "";
+}
+
 }  // namespace
 
-std::vector<std::string> buildLevelSources(const std::string& compiler, const std::string& contentDir,
+std::vector<std::string> buildLevelSources(const std::string& givenCompiler, const std::string& contentDir,
                                            const std::string& outDir) {
     std::vector<std::string> written;
+    const std::string compiler = givenCompiler.empty() ? compilerBesideUs() : givenCompiler;
     struct Kind {
         const char* folder;
         const char* extension;
@@ -56,7 +68,8 @@ std::vector<std::string> buildLevelSources(const std::string& compiler, const st
     for (const Kind& k : {Kind{"characters", ".anim", "character", ".character"},
                           Kind{"tracks", ".track", "track", ".landscape"}}) {
         for (const auto& source : sourcesIn(contentDir + "/" + k.folder, k.extension)) {
-            if (compiler.empty()) throw BuildError(source.string() + " needs the level compiler (--levelcompiler)");
+            if (compiler.empty())
+                throw BuildError(source.string() + " needs the level compiler (--levelcompiler PATH)");
             const std::string out = outDir + "/" + source.stem().string() + k.output;
             runCompiler({compiler, "--bundle", outDir, k.kind, out, source.string()});
             written.push_back(out);
