@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLogs();
+    fuzz::openGLView();  // the texture size limit comes from GL
     return 0;
 }
 

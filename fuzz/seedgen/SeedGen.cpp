@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CCImage.h"
 #include "FileIO.h"
 #include "GameEngineDataFile.h"
+#include "Log.h"
 #include "PropertyList.h"
 
 namespace seedgen {
