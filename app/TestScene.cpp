@@ -118,3 +118,13 @@ Ref<CCScene> makeTestScene(const std::string& name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second();
 }
+
+namespace {
+std::string& levelName() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void setTestSceneLevel(const std::string& name) { levelName() = name; }
+const std::string& testSceneLevel() { return levelName(); }

@@ -28,3 +28,7 @@ std::string testSceneNames();
 struct TestSceneRegistrar {
     TestSceneRegistrar(const char* name, TestSceneMaker maker) { registerTestScene(name, maker); }
 };
+
+// The level a scene loads (--level NAME); empty when none was given.
+void setTestSceneLevel(const std::string& name);
+const std::string& testSceneLevel();

@@ -45,6 +45,7 @@ const char* kUsage =
     "                      lines starting with # are comments\n"
     "  --screenshot FILE   write the last frame as a PNG image\n"
     "  --scene NAME        first scene until the game exists: layers (default), actions or text\n"
+    "  --level NAME        the level a scene loads (e.g. --scene LandscapeTest --level devFlat)\n"
     "  --stats             show frame rate, frame time and draw calls in the bottom-left corner\n"
     "  --help              show this text\n";
 
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
             if (!value(options.input)) return usageError("--input needs a file");
         } else if (arg == "--screenshot") {
             if (!value(options.screenshot)) return usageError("--screenshot needs a file");
+        } else if (arg == "--level") {
+            std::string level;
+            if (!value(level) || level.empty()) return usageError("--level needs a level name");
+            setTestSceneLevel(level);
         } else if (arg == "--scene") {
             if (!value(options.scene)) return usageError("--scene needs a name");
             if (!isTestSceneName(options.scene)) return usageError("unknown scene \"" + options.scene + "\"");

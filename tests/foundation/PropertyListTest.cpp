@@ -148,6 +148,17 @@ TEST(PropertyList, RefusesTextWithANulCharacter) {
     }
 }
 
+TEST(PropertyList, BinaryRefusesDatesBeyondItsRange) {
+    // Binary dates hold whole seconds in 32 bits (about 1932 to 2068).
+    for (double seconds : {-2147483649.5, 2147483648.0}) {
+        Value v = Value::dictionary({{"when", Value(Value::Date{seconds})}});
+        EXPECT_FALSE(PropertyList::toBinary(v)) << seconds;
+        const std::string xml = PropertyList::toXML(v);
+        EXPECT_TRUE(PropertyList::parse(xml.data(), xml.size())) << seconds;
+    }
+    EXPECT_TRUE(PropertyList::toBinary(Value::array({Value(Value::Date{-2147483648.0})})));
+}
+
 TEST(PropertyList, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     TempDir dir;
     std::string path = dir.file("gamedata.plist");

@@ -67,6 +67,21 @@ TEST(Image, RefusesMissingDamagedAndUnknownFiles) {
         EXPECT_FALSE(CCImage::imageWithContentsOfFile(dir.file(name))) << name;
 }
 
+TEST(Image, RefusesFilesClaimingMoreThanTheLargestTexture) {
+    // A JPEG of a few hundred bytes whose frame header claims 5000 x 5000
+    // pixels: the decoder would fill the missing data and hand back 100 MB.
+    auto jpeg = solidImage(8, 8, ccc4(10, 20, 30, 255), false)->jpegRepresentation(0.9);
+    ASSERT_TRUE(jpeg);
+    Bytes bytes = *jpeg;
+    const uint8_t marker[] = {0xFF, 0xC0};  // start of frame: precision, height, width
+    auto sof = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(sof, bytes.end());
+    const size_t at = size_t(sof - bytes.begin());
+    for (size_t i : {at + 5, at + 7}) bytes[i] = 5000 >> 8, bytes[i + 1] = 5000 & 0xFF;
+    EXPECT_FALSE(CCImage::imageWithData(bytes.data(), bytes.size()));
+    EXPECT_TRUE(CCImage::imageWithData(jpeg->data(), jpeg->size()));
+}
+
 TEST(Image, EncodesPNGAndJPEGThatDecodeBack) {
     Ref<CCImage> image = solidImage(5, 3, ccc4(100, 50, 25, 128), true);
     ASSERT_TRUE(image);

@@ -122,3 +122,8 @@ inline void writeOutput(const std::string& path, const std::string& text) {
 
 // True for a plain file name (no folder part, not "." or "..").
 bool isPlainFileName(const std::string& name);
+
+// Compiles the tracks and characters of a content folder into the bundle with
+// the level compiler program; returns the files written.
+std::vector<std::string> buildLevelSources(const std::string& compiler, const std::string& contentDir,
+                                           const std::string& outDir);

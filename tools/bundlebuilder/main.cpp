@@ -30,10 +30,12 @@
 namespace {
 
 const char* kUsage =
-    "usage: bundlebuilder CONTENT_DIR BUNDLE_DIR\n"
+    "usage: bundlebuilder [--levelcompiler PATH] [--also DIR]... CONTENT_DIR BUNDLE_DIR\n"
     "\n"
     "Draws the bitmap fonts, the statistics digits and the particle images described\n"
-    "in CONTENT_DIR and writes them, with the particle lists, into BUNDLE_DIR.\n";
+    "in CONTENT_DIR and writes them, with the particle lists, into BUNDLE_DIR.\n"
+    "Tracks and characters (CONTENT_DIR/tracks, /characters, and the same folders of\n"
+    "every --also DIR, e.g. the test content) are compiled by the level compiler.\n";
 
 constexpr const char* kHDSuffix = "-hd";
 
@@ -152,6 +154,10 @@ void removeLeftovers(const std::string& outDir, const std::vector<std::string>& 
     writeOutput(manifest, text);
 }
 
+// Set by --levelcompiler and --also.
+std::string gLevelCompiler;
+std::vector<std::string> gExtraContent;
+
 int run(const std::string& contentDir, const std::string& outDir) {
     std::error_code ec;
     if (!std::filesystem::is_directory(contentDir, ec)) throw BuildError("no content folder " + contentDir);
@@ -178,6 +184,10 @@ int run(const std::string& contentDir, const std::string& outDir) {
     for (std::string& path : buildArt(outDir)) written.push_back(std::move(path));
     for (std::string& path : buildUnlockDescription(contentDir, outDir)) written.push_back(std::move(path));
     for (std::string& path : buildSounds(contentDir + "/sounds", outDir)) written.push_back(std::move(path));
+    std::vector<std::string> levelDirs{contentDir};
+    levelDirs.insert(levelDirs.end(), gExtraContent.begin(), gExtraContent.end());
+    for (const std::string& dir : levelDirs)
+        for (std::string& path : buildLevelSources(gLevelCompiler, dir, outDir)) written.push_back(std::move(path));
     removeLeftovers(outDir, written);
     std::printf("bundlebuilder: wrote %zu files to %s\n", written.size(), outDir.c_str());
     return 0;
@@ -190,6 +200,10 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    while (args.size() > 2 && (args[0] == "--levelcompiler" || args[0] == "--also")) {
+        (args[0] == "--levelcompiler" ? gLevelCompiler : gExtraContent.emplace_back()) = args[1];
+        args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() != 2) {
         std::fputs(kUsage, stderr);

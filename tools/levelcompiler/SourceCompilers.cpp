@@ -16,6 +16,11 @@ std::map<std::string, SourceCompiler>& registry() {
 
 }  // namespace
 
+CompileContext& SourceCompilers::context() {
+    static CompileContext c;
+    return c;
+}
+
 void SourceCompilers::add(SourceCompiler compiler) {
     std::string kind = compiler.kind;
     registry()[kind] = std::move(compiler);
@@ -54,4 +59,24 @@ int64_t pointsToPixels(const SourceEntry& at, double points) {
     const double pixels = std::round(points * 2.0);
     if (!std::isfinite(pixels) || std::fabs(pixels) > 1e9) at.fail("coordinate out of range");
     return int64_t(pixels);
+}
+
+void checkFrame(const SourceEntry& at, const std::string& frame) {
+    const std::string& dir = SourceCompilers::context().bundleDir;
+    if (dir.empty()) return;
+    static std::string loadedFrom;
+    static Value frames;
+    if (loadedFrom != dir) {
+        loadedFrom = dir;
+        std::optional<Value> sheet = PropertyList::readFile(dir + "/gameEngineSpriteSheetDefault.plist");
+        frames = sheet ? (*sheet)["frames"] : Value();
+    }
+    if (!frames.contains(frame)) at.fail("no frame \"" + frame + "\" in the default sprite sheet");
+}
+
+void checkBundleFile(const SourceEntry& at, const std::string& file, const char* what) {
+    const std::string& dir = SourceCompilers::context().bundleDir;
+    if (dir.empty()) return;
+    if (file.find('/') != std::string::npos || !fileExists(dir + "/" + file))
+        at.fail(std::string("no ") + what + " \"" + file + "\" in the bundle");
 }

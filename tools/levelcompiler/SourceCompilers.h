@@ -32,8 +32,15 @@ struct SourceCompiler {
     bool manySources = false;
 };
 
+// What every compiler may check against: the bundle being built (frames of
+// the default sheet, fonts, textures). Empty: those checks are skipped.
+struct CompileContext {
+    std::string bundleDir;
+};
+
 class SourceCompilers {
 public:
+    static CompileContext& context();
     static void add(SourceCompiler compiler);
     static const SourceCompiler* find(const std::string& kind);
     static std::vector<const SourceCompiler*> all();
@@ -51,3 +58,8 @@ Bytes compileSources(const std::string& kind, const std::vector<std::string>& pa
 // the points) as integers. A value that is not a whole number of half points
 // is rounded to the nearest pixel.
 int64_t pointsToPixels(const SourceEntry& at, double points);
+
+// Bundle checks (nothing without a bundle folder): a frame of the default
+// sprite sheet, a bundle file.
+void checkFrame(const SourceEntry& at, const std::string& frame);
+void checkBundleFile(const SourceEntry& at, const std::string& file, const char* what);

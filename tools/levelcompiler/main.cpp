@@ -17,7 +17,8 @@
 namespace {
 
 void usage(FILE* to) {
-    std::fputs("usage: levelcompiler KIND OUT SOURCE...\n\nKINDs:\n", to);
+    std::fputs("usage: levelcompiler [--bundle DIR] KIND OUT SOURCE...\n\n"
+               "--bundle DIR checks frames, fonts and textures against the bundle in DIR.\n\nKINDs:\n", to);
     for (const SourceCompiler* c : SourceCompilers::all())
         std::fprintf(to, "  %-10s %s\n", c->kind.c_str(), c->description.c_str());
 }
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         usage(stdout);
         return 0;
+    }
+    if (args.size() >= 2 && args[0] == "--bundle") {
+        SourceCompilers::context().bundleDir = args[1];
+        args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() < 3) {
         usage(stderr);

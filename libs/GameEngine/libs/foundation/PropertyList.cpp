@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -369,7 +370,32 @@ std::string toXML(const Value& value) {
     return out;
 }
 
+namespace {
+
+// Whether every date in the value fits libplist's binary dates (whole
+// seconds in 32 bits).
+bool datesFitBinary(const Value& v) {
+    switch (v.type()) {
+        case Value::Type::Date: {
+            const double whole = std::floor(v.asDate().seconds);
+            return whole >= double(INT32_MIN) && whole <= double(INT32_MAX);
+        }
+        case Value::Type::Array:
+            for (const auto& item : v.asArray())
+                if (!datesFitBinary(item)) return false;
+            return true;
+        case Value::Type::Dictionary:
+            for (const auto& [key, item] : v.asDictionary())
+                if (!datesFitBinary(item)) return false;
+            return true;
+        default: return true;
+    }
+}
+
+}  // namespace
+
 std::optional<Bytes> toBinary(const Value& value) {
+    if (!datesFitBinary(value)) return std::nullopt;
     PlistPtr root(value.isNull() ? plist_new_dict() : toPlist(value));
     if (!root) return std::nullopt;
     char* bin = nullptr;

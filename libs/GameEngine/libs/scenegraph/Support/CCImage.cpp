@@ -17,7 +17,8 @@ namespace {
 constexpr uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool dimensionsAcceptable(uint64_t w, uint64_t h) {
-    return w > 0 && h > 0 && w <= CCImage::kMaxDimension && h <= CCImage::kMaxDimension;
+    return w > 0 && h > 0 && w <= CCImage::kMaxDimension && h <= CCImage::kMaxDimension &&
+           w * h <= CCImage::kMaxPixels;
 }
 
 // Colour times alpha / 255, rounded to nearest.

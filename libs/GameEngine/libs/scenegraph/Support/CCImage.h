@@ -29,6 +29,10 @@ class CCImage : public Object {
 public:
     // Largest width or height accepted from a file.
     static constexpr uint32_t kMaxDimension = 16384;
+    // Largest number of pixels accepted (the largest texture the engine
+    // loads), so that a small damaged file cannot claim a gigabyte: image
+    // decoders fill what a truncated file lacks.
+    static constexpr uint64_t kMaxPixels = uint64_t(4096) * 4096;
 
     // Decodes a PNG or JPEG file (the kind is told by its first bytes); null
     // when the file cannot be read or decoded, with the reason in error when

@@ -1,0 +1,98 @@
+// Loading devLarge (from reading the file to the GL uploads) beside parsing
+// the same XML plist alone, both in milliseconds in the same run; and
+// devLarge's per-frame pass with no node changing state, counting heap
+// allocations per tick.
+//
+// Run from the build folder (the test bundle is app/testbundle), or set
+// VM_TEST_BUNDLE to the test bundle folder.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "BenchSupport.h"
+#include "CCFileUtils.h"
+#include "CCLayer.h"
+#include "DataExtension.h"
+#include "GameEngineCamera.h"
+#include "GameEngineDataKeys.h"
+#include "GameEngineLandscape.h"
+#include "Log.h"
+#include "PropertyList.h"
+
+namespace {
+
+std::string bundleDir() {
+    const char* env = std::getenv("VM_TEST_BUNDLE");
+    return env ? env : "app/testbundle";
+}
+
+Bytes levelBytes() {
+    std::optional<Bytes> bytes = readFileBytes(bundleDir() + "/devLarge.landscape");
+    if (!bytes) {
+        std::fprintf(stderr, "level_load: no devLarge.landscape in %s\n", bundleDir().c_str());
+        std::exit(1);
+    }
+    return *bytes;
+}
+
+void configure(GameEngineLandscape& l, CCLayer* layer) {
+    l.setLayer(layer);
+    l.setBezierBaseZOrder(3);
+    l.setBezierMinimumFriction(0.9f);
+    l.setBezierMaximumRestitution(0.25f);
+    l.setMinimumSpritePhysicsFriction(0.7f);
+    l.setMinimumSpritePhysicsDensity(0.5f);
+    l.setPhysicType(3);
+    l.setPhysicFilterGroupIndex(-7);
+}
+
+void BM_LoadDevLarge(benchmark::State& state) {
+    bench::engineView();
+    setLogSink([](const std::string&) {});
+    auto layer = CCLayer::node();
+    for (auto _ : state) {
+        auto l = GameEngineLandscape::landscape();
+        configure(*l, layer.get());
+        l->setData(levelBytes());  // reading the file is part of the load
+        l->load();
+        benchmark::DoNotOptimize(l->nodes().size());
+    }
+    setLogSink({});
+}
+BENCHMARK(BM_LoadDevLarge)->Unit(benchmark::kMillisecond);
+
+void BM_ParseDevLargeXMLOnly(benchmark::State& state) {
+    const DataFileTypeInfo& info = dataFileTypeInfo(DataFileType::Landscape);
+    const Bytes xml = *gzipInflate(*encrypt(levelBytes(), info.key));
+    for (auto _ : state) benchmark::DoNotOptimize(PropertyList::parse(xml));
+}
+BENCHMARK(BM_ParseDevLargeXMLOnly)->Unit(benchmark::kMillisecond);
+
+void BM_DevLargeFramePass(benchmark::State& state) {
+    bench::engineView();
+    setLogSink([](const std::string&) {});
+    auto layer = CCLayer::node();
+    auto l = GameEngineLandscape::landscape();
+    configure(*l, layer.get());
+    l->setData(levelBytes());
+    l->load();
+    GameEngineCamera::Instance()->setPosition({5000, 100});
+    const double step = double(1.0f / 60.0f);
+    for (int i = 0; i < 120; ++i) l->tick(step);  // settle: the nodes in view are active
+    const uint64_t before = bench::allocationCount();
+    uint64_t ticks = 0;
+    for (auto _ : state) {
+        l->tick(step);
+        ++ticks;
+    }
+    state.counters["allocs_per_tick"] = double(bench::allocationCount() - before) / double(ticks ? ticks : 1);
+    state.counters["active"] = l->activeObjects();
+    setLogSink({});
+}
+BENCHMARK(BM_DevLargeFramePass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

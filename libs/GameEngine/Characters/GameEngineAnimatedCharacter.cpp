@@ -1,0 +1,175 @@
+#include "GameEngineAnimatedCharacter.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Log.h"
+
+Ref<GameEngineAnimatedCharacter> GameEngineAnimatedCharacter::character() {
+    auto c = makeRef<GameEngineAnimatedCharacter>();
+    c->init();
+    return c;
+}
+
+GameEngineAnimatedCharacter::~GameEngineAnimatedCharacter() {
+    if (_activeAnimation) _activeAnimation->deactivate();
+    _activeAnimation = nullptr;
+    _dictAnimations.clear();
+}
+
+void GameEngineAnimatedCharacter::preloadAnimation(const std::string& name) {
+    if (_dictAnimations.count(name)) return;
+    // A file that does not load stores nothing.
+    if (auto a = GameEngineAnimatedCharacterAnimation::animationWithName(name, this)) _dictAnimations[name] = a;
+}
+
+void GameEngineAnimatedCharacter::addAnimation(GameEngineAnimatedCharacterAnimation* animation) {
+    if (animation) _dictAnimations[animation->name()] = animation;
+}
+
+void GameEngineAnimatedCharacter::playAnimation(const std::string& name,
+                                                const GameEngineAnimatedCharacterTransition& transition) {
+    if (_isPhysics) {
+        VMLog("GameEngineAnimatedCharacter: can't play animation while physics active");
+        return;
+    }
+    if (_ghostRecord) {
+        if (GameEngineGhostRecordAnimationChange* rec = _ghostRecord->newAnimationChange()) {
+            rec->base.identifier = _ghostRecordIdentifier;
+            rec->setAnimationName(name);
+            rec->transition = transition;
+            _ghostRecord->sendMultiplayerRecord(&rec->base);
+        }
+    }
+    _animationFinishCount = 0;
+    _internalAnimationTime = 0;
+    preloadAnimation(name);
+    auto it = _dictAnimations.find(name);
+    Ref<GameEngineAnimatedCharacterAnimation> next = it == _dictAnimations.end() ? nullptr : it->second;
+    _transition = transition;
+    if (_transition.transitionType == 2) {
+        if (next && _activeAnimation) {
+            _internalAnimationTime = _transition.startTime;
+            if (_transition.morphTarget == -1) {
+                const int length = next->internalMaxAnimationTime();
+                const int64_t target = int64_t(_transition.startTime) + _transition.morphTime;
+                _transition.morphTarget = int32_t(length > 0 ? target % length : target);
+            }
+            // Components pair by index; only the common prefix morphs.
+            const auto& from = _activeAnimation->components();
+            const auto& to = next->components();
+            for (size_t i = 0; i < std::min(from.size(), to.size()); ++i)
+                from[i]->copyMorphKeyframe(to[i].get(), _transition.morphTarget, *next);
+        } else {
+            _transition.morphTime = 0;
+            _transition.morphTimeInitial = 0;
+        }
+    }
+    if (_activeAnimation) _activeAnimation->deactivate();
+    _activeAnimation = next;
+    if (_activeAnimation) _activeAnimation->activate();
+    _loopAnimation = true;
+    _animationEnded = false;
+    _animationPaused = false;
+    tick(0);
+}
+
+void GameEngineAnimatedCharacter::playAnimationFrom(const std::string& name, double seconds) {
+    playAnimation(name);
+    _internalAnimationTime = int(seconds * 1000);
+    updateAllComponents();
+}
+
+void GameEngineAnimatedCharacter::blendAnimationTo(const std::string& name, double morphTime, double morphTarget) {
+    if (morphTime <= 0) {
+        playAnimation(name);
+        return;
+    }
+    GameEngineAnimatedCharacterTransition t;
+    t.transitionType = 2;
+    t.morphTime = t.morphTimeInitial = int32_t(morphTime * 1000);
+    t.morphTarget = int32_t(morphTarget * 1000);
+    t.startTime = t.morphTarget - t.morphTime;
+    playAnimation(name, t);
+}
+
+void GameEngineAnimatedCharacter::blendAnimationBy(const std::string& name, double morphTime) {
+    if (morphTime <= 0) {
+        playAnimation(name);
+        return;
+    }
+    GameEngineAnimatedCharacterTransition t;
+    t.transitionType = 2;
+    t.morphTime = t.morphTimeInitial = int32_t(morphTime * 1000);
+    t.morphTarget = -1;
+    t.startTime = _internalAnimationTime;
+    playAnimation(name, t);
+}
+
+void GameEngineAnimatedCharacter::tick(double dt) {
+    if (_isPhysics || !_activeAnimation || _animationPaused || (!_loopAnimation && _animationEnded)) return;
+    forwardAnimationTimeBy(double(_playbackSpeed) * dt);
+    updateAllComponents();
+}
+
+void GameEngineAnimatedCharacter::forwardAnimationTimeBy(double seconds) {
+    const double ms = std::trunc(seconds * 1000);
+    const int step = std::isfinite(ms) ? int(std::clamp(ms, -1e9, 1e9)) : 0;
+    _internalAnimationTime += step;
+    if (_internalAnimationTime < 0 && _activeAnimation)
+        _internalAnimationTime += _activeAnimation->internalMaxAnimationTime();
+    if (_transition.transitionType != 0 && _transition.morphTime >= 1) {
+        _transition.morphTime -= std::abs(step);
+        if (_transition.morphTime <= 0) {
+            _transition.transitionType = 0;
+            _transition.morphTime = 0;
+            _internalAnimationTime = _transition.morphTarget;
+        }
+    }
+}
+
+void GameEngineAnimatedCharacter::updateAllComponents() {
+    if (!_activeAnimation) return;
+    const int length = _activeAnimation->internalMaxAnimationTime();
+    if (_internalAnimationTime > length) {
+        if (_loopAnimation) {
+            ++_animationFinishCount;
+            _internalAnimationTime = 0;
+            if (_delegate) _delegate->animationRestarted(this);
+        } else if (!_animationEnded) {
+            if (_delegate) _delegate->animationEnded(this);
+            _animationEnded = true;
+        }
+    }
+    _activeAnimation->updateAllComponents();
+}
+
+void GameEngineAnimatedCharacter::setAnimationTime(double seconds) {
+    _internalAnimationTime = int(seconds * 1000);
+    _animationEnded = false;
+    updateAllComponents();
+}
+
+void GameEngineAnimatedCharacter::applySpriteMappingByDict(const Value& dict) {
+    if (!dict.isDictionary()) return;
+    for (const auto& [k, v] : dict.asDictionary())
+        if (!v.isNull()) _map.set(k, v);
+    updateMappingForAllAnimations();
+}
+
+void GameEngineAnimatedCharacter::clearSpriteMapping() {
+    _map = Value::dictionary();
+    updateMappingForAllAnimations();
+}
+
+void GameEngineAnimatedCharacter::updateMappingForAllAnimations() {
+    for (const auto& [name, a] : _dictAnimations) a->updateMapping();
+}
+
+void GameEngineAnimatedCharacter::reset() {
+    _isPhysics = false;
+    setRotation(0);
+    setPosition({0, 0});
+    setVisible(true);
+    _animationEnded = true;
+}

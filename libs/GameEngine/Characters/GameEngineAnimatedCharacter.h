@@ -1,0 +1,90 @@
+#pragma once
+// A sprite that plays character animations on a clock of whole
+// milliseconds: loops or single plays, morphs from one animation into the
+// next, a delegate told of restarts and ends, and a sprite-name mapping.
+
+#include <map>
+#include <string>
+
+#include "CCSprite.h"
+#include "GameEngineAnimatedCharacterAnimation.h"
+#include "GameEngineAnimatedCharacterGhostRecorder.h"
+#include "GameEngineAnimatedCharacterTransition.h"
+#include "Value.h"
+
+class GameEngineAnimatedCharacter;
+
+class GameEngineAnimatedCharacterDelegate {
+public:
+    virtual ~GameEngineAnimatedCharacterDelegate() = default;
+    virtual void animationRestarted(GameEngineAnimatedCharacter*) {}
+    virtual void animationEnded(GameEngineAnimatedCharacter*) {}
+};
+
+class GameEngineAnimatedCharacter : public CCSprite {
+public:
+    static Ref<GameEngineAnimatedCharacter> character();
+    ~GameEngineAnimatedCharacter() override;
+
+    void preloadAnimation(const std::string& name);
+    // Stores an animation made elsewhere (from bytes) under its name.
+    void addAnimation(GameEngineAnimatedCharacterAnimation* animation);
+    void playAnimation(const std::string& name, const GameEngineAnimatedCharacterTransition& transition);
+    void playAnimation(const std::string& name) { playAnimation(name, {}); }
+    void playAnimationFrom(const std::string& name, double seconds);
+    void blendAnimationTo(const std::string& name, double morphTime, double morphTarget);
+    void blendAnimationBy(const std::string& name, double morphTime);
+    void tick(double dt);
+    void forwardAnimationTimeBy(double seconds);
+    void updateAllComponents();
+    void setAnimationTime(double seconds);
+    double animationTime() const { return _internalAnimationTime / 1000.0; }
+    void pauseAnimation() { _animationPaused = true; }
+    void resumeAnimation() { _animationPaused = false; }
+    bool isMorphing() const { return _transition.transitionType != 0; }
+    void applySpriteMappingByDict(const Value& dict);
+    void clearSpriteMapping();
+    void updateMappingForAllAnimations();
+    void reset();
+
+    int internalAnimationTime() const { return _internalAnimationTime; }
+    void setInternalAnimationTime(int t) { _internalAnimationTime = t; }
+    GameEngineAnimatedCharacterAnimation* activeAnimation() const { return _activeAnimation.get(); }
+    int animationFinishCount() const { return _animationFinishCount; }
+    bool isPhysics() const { return _isPhysics; }
+    GameEngineAnimatedCharacterDelegate* delegate() const { return _delegate; }
+    void setDelegate(GameEngineAnimatedCharacterDelegate* d) { _delegate = d; }
+    bool animationEnded() const { return _animationEnded; }
+    bool loopAnimation() const { return _loopAnimation; }
+    void setLoopAnimation(bool l) { _loopAnimation = l; }
+    bool animationPaused() const { return _animationPaused; }
+    const Value& map() const { return _map; }
+    const GameEngineAnimatedCharacterTransition& transition() const { return _transition; }
+    float playbackSpeed() const { return _playbackSpeed; }
+    void setPlaybackSpeed(float s) { _playbackSpeed = s; }
+    // The ghost that receives animation changes (not owned), and the
+    // identifier written into its records.
+    GameEngineAnimatedCharacterGhostRecorder* ghostRecord() const { return _ghostRecord; }
+    void setGhostRecord(GameEngineAnimatedCharacterGhostRecorder* g) { _ghostRecord = g; }
+    uint32_t ghostRecordIdentifier() const { return _ghostRecordIdentifier; }
+    void setGhostRecordIdentifier(uint32_t i) { _ghostRecordIdentifier = i; }
+    const std::map<std::string, Ref<GameEngineAnimatedCharacterAnimation>>& dictAnimations() const {
+        return _dictAnimations;
+    }
+
+private:
+    std::map<std::string, Ref<GameEngineAnimatedCharacterAnimation>> _dictAnimations;
+    int _internalAnimationTime = 0;
+    Ref<GameEngineAnimatedCharacterAnimation> _activeAnimation;
+    int _animationFinishCount = 0;
+    bool _isPhysics = false;
+    GameEngineAnimatedCharacterDelegate* _delegate = nullptr;
+    bool _animationEnded = true;
+    bool _loopAnimation = false;
+    bool _animationPaused = false;
+    Value _map = Value::dictionary();
+    GameEngineAnimatedCharacterTransition _transition;
+    float _playbackSpeed = 1.0f;
+    GameEngineAnimatedCharacterGhostRecorder* _ghostRecord = nullptr;
+    uint32_t _ghostRecordIdentifier = 0;
+};

@@ -1,0 +1,257 @@
+#include "GameEngineAnimatedCharacterComponent.h"
+
+#include <algorithm>
+
+#include "CCSpriteFrameCache.h"
+#include "CCTextureCache.h"
+#include "GameEngineAnimatedCharacter.h"
+#include "GameEngineAnimatedCharacterAnimation.h"
+#include "Log.h"
+
+namespace {
+
+std::string imageName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (size_t at; (at = name.find("-hd")) != std::string::npos;) name.erase(at, 3);
+    return name;
+}
+
+CGPoint pointFromString(const std::string& s) {
+    // "{x, y}"
+    const size_t open = s.find('{'), comma = s.find(',');
+    if (open == std::string::npos || comma == std::string::npos) return {0, 0};
+    return {leadingDouble(std::string_view(s).substr(open + 1)), leadingDouble(std::string_view(s).substr(comma + 1))};
+}
+
+float finite(float v) { return std::isfinite(v) ? v : 0.f; }
+
+}  // namespace
+
+Ref<GameEngineAnimatedCharacterComponent> GameEngineAnimatedCharacterComponent::componentWithDict(
+    const Value& dict, GameEngineAnimatedCharacterComponent* parent, GameEngineAnimatedCharacter* character) {
+    auto c = makeRef<GameEngineAnimatedCharacterComponent>();
+    if (!c->initWithDict(dict, parent, character)) return {};
+    return c;
+}
+
+bool GameEngineAnimatedCharacterComponent::initWithDict(const Value& dict, GameEngineAnimatedCharacterComponent* parent,
+                                                        GameEngineAnimatedCharacter* character) {
+    if (!init()) return false;
+    _character = character;
+    _name = dict["name"].isString() ? dict["name"].asString() : std::string();
+    _uniqueId = int(dict["uniqueId"].intValue());
+    const Value& keyframes = dict["keyframes"];
+    if (keyframes.isArray()) {
+        for (const Value& k : keyframes.asArray()) {
+            if (!k.isDictionary()) continue;
+            const int64_t index = k["index"].intValue();
+            if (index < 0 || index >= kSlots) {
+                VMLog("GameEngineAnimatedCharacter: Keyframe index %lld out of range, skipped", (long long)index);
+                continue;
+            }
+            GameEngineAnimatedCharacterKeyframe slot;
+            CGPoint parentAnchor{0, 0};
+            if (parent)
+                parentAnchor = {parent->contentSize().width * parent->anchorPoint().x,
+                                parent->contentSize().height * parent->anchorPoint().y};
+            slot.position = {finite(k["position.x"].floatValue()) * 0.5 + parentAnchor.x,
+                             finite(k["position.y"].floatValue()) * 0.5 + parentAnchor.y};
+            slot.anchorPointInPixels = parentAnchor;
+            slot.userVal1 = finite(k["userVal1"].floatValue());
+            slot.userVal2 = finite(k["userVal2"].floatValue());
+            slot.rotation = -finite(k["rotation"].floatValue());
+            slot.scale = {finite(k["scale.x"].floatValue()), finite(k["scale.y"].floatValue())};
+            slot.anchorPoint = {finite(k["anchorPoint.x"].floatValue()) * 0.5, finite(k["anchorPoint.y"].floatValue()) * 0.5};
+            slot.defaultAnchorPoint = slot.anchorPoint;
+            slot.physicSize = {finite(k["physicSize.x"].floatValue()) * 0.5, finite(k["physicSize.y"].floatValue()) * 0.5};
+            slot.physicPosition = {finite(k["physicPosition.x"].floatValue()) * 0.5,
+                                   finite(k["physicPosition.y"].floatValue()) * 0.5};
+            slot.physicType = int(k["physicType"].intValue());
+            slot.restitution = finite(k["restitution"].floatValue());
+            slot.density = finite(k["density"].floatValue());
+            slot.friction = finite(k["friction"].floatValue());
+            // Bad physics values give no body; limits are kept in order.
+            if (slot.density < 0 || slot.friction < 0 || slot.restitution < 0) slot.physicType = 0;
+            slot.hasJoint = k["hasJoint"].boolValue();
+            slot.jointPosition = {finite(k["jointPosition.x"].floatValue()) * 0.5,
+                                  finite(k["jointPosition.y"].floatValue()) * 0.5};
+            slot.hasLimit = k["hasLimit"].boolValue();
+            slot.lowerLimit = finite(k["lowerLimit"].floatValue());
+            slot.upperLimit = finite(k["upperLimit"].floatValue());
+            if (slot.hasLimit && -slot.lowerLimit > slot.upperLimit) std::swap(slot.lowerLimit, slot.upperLimit);
+            slot.categoryBits = int(k["categoryBits"].intValue() & 0xFFFF);
+            slot.maskBits = int(k["maskBits"].intValue() & 0xFFFF);
+            slot.groupIndex = int(int16_t(k["groupIndex"].intValue() & 0xFFFF));
+            slot.valid = true;
+            const std::string name = k["relativeImagePath"].isString() ? imageName(k["relativeImagePath"].asString()) : "";
+            if (name.size() >= 2) slot.spriteName = name;
+            resolveImage(slot, true);
+            _keyframes[size_t(index)] = std::move(slot);
+        }
+    }
+    if (_keyframes[0].valid) {
+        const GameEngineAnimatedCharacterKeyframe& k = _keyframes[0];
+        setKeyframeTexture(&k, true);
+        setPosition(k.position);
+        setRotation(k.rotation);
+        setScaleX(float(k.scale.x));
+        setScaleY(float(k.scale.y));
+        _userVal1 = k.userVal1;
+        _userVal2 = k.userVal2;
+    }
+    return true;
+}
+
+void GameEngineAnimatedCharacterComponent::resolveImage(GameEngineAnimatedCharacterKeyframe& slot, bool atLoad) {
+    slot.frame = nullptr;
+    slot.texture = nullptr;
+    if (slot.spriteName.empty()) return;
+    std::string shown = slot.spriteName;
+    if (_character) {
+        const Value& entry = _character->map()[slot.spriteName];
+        const Value& sprite = entry["Sprite"];
+        if (sprite.isString() && (!atLoad || sprite.asString().size() >= 2)) {
+            shown = sprite.asString();
+            if (entry["AnchorPoint"].isString()) {
+                const CGPoint a = pointFromString(entry["AnchorPoint"].asString());
+                slot.anchorPoint = {a.x * 0.5, a.y * 0.5};
+            }
+        }
+    }
+    if (CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(shown)) {
+        slot.frame = frame;
+        slot.texture = frame->texture();
+    } else {
+        slot.texture = CCTextureCache::sharedTextureCache()->addImage(shown);
+    }
+}
+
+void GameEngineAnimatedCharacterComponent::setKeyframeTexture(const GameEngineAnimatedCharacterKeyframe* slot,
+                                                              bool force) {
+    if (!slot) return;
+    if (slot->frame && (slot->frame.get() != _currentFrame.get() || force)) {
+        const CGRect r = slot->frame->rect();
+        setDisplayFrame(slot->frame.get());
+        if (r.size.width > 0 && r.size.height > 0)
+            setAnchorPoint({slot->anchorPoint.x / r.size.width, slot->anchorPoint.y / r.size.height});
+        _currentFrame = slot->frame;
+        return;
+    }
+    if (slot->texture && (slot->texture.get() != texture() || force)) {
+        setTexture(slot->texture.get());
+        const CGSize s = slot->texture->contentSize();
+        setTextureRect(CGRect{{0, 0}, s});
+        if (s.width > 0 && s.height > 0) setAnchorPoint({slot->anchorPoint.x / s.width, slot->anchorPoint.y / s.height});
+    }
+}
+
+void GameEngineAnimatedCharacterComponent::activate() {
+    _freezeMask = 0;
+    _userVal1 = _userVal2 = 0;
+}
+
+GameEngineAnimatedCharacterComponent::Pose GameEngineAnimatedCharacterComponent::getInterpolationData(
+    int t, const GameEngineAnimatedCharacterAnimation& animation) const {
+    Pose pose;
+    const int frameTime = animation.frameTime();
+    if (frameTime <= 0) return pose;
+    t = std::min(t, animation.internalMaxAnimationTime());
+    const int f = t / frameTime;
+    // Selection stays within the 100 slots.
+    int prev = -1;
+    for (int i = std::min(f, kSlots - 1); i >= 0; --i)
+        if (_keyframes[size_t(i)].valid) {
+            prev = i;
+            break;
+        }
+    int next = -1;
+    for (int i = std::max(f + 1, 0); i < kSlots; ++i)
+        if (_keyframes[size_t(i)].valid) {
+            next = i;
+            break;
+        }
+    if (prev < 0) return pose;
+    const GameEngineAnimatedCharacterKeyframe& a = _keyframes[size_t(prev)];
+    pose.imageSlot = &a;
+    if (next < 0) {
+        pose.position = a.position;
+        pose.scale = a.scale;
+        pose.rotation = a.rotation;
+        pose.userVal1 = a.userVal1;
+        pose.userVal2 = a.userVal2;
+        return pose;
+    }
+    const GameEngineAnimatedCharacterKeyframe& b = _keyframes[size_t(next)];
+    const double k = double(t - prev * frameTime) / double((next - prev) * frameTime);
+    auto mix = [k](double x, double y) { return x + (y - x) * k; };
+    pose.position = {mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)};
+    pose.scale = {mix(a.scale.x, b.scale.x), mix(a.scale.y, b.scale.y)};
+    pose.rotation = float(mix(a.rotation, b.rotation));
+    pose.userVal1 = float(mix(a.userVal1, b.userVal1));
+    pose.userVal2 = float(mix(a.userVal2, b.userVal2));
+    return pose;
+}
+
+void GameEngineAnimatedCharacterComponent::updateComponent() {
+    if (!_character) return;
+    const GameEngineAnimatedCharacterTransition& tr = _character->transition();
+    if (tr.transitionType == 2 && tr.morphTime > 0 && tr.morphTimeInitial > 0) {
+        const double k = double(tr.morphTimeInitial - tr.morphTime) / double(tr.morphTimeInitial);
+        auto mix = [k](double s, double e) { return s + (e - s) * k; };
+        setRotation(float(mix(_morphStart.rotation, _morphEnd.rotation)));
+        setScaleX(float(mix(_morphStart.scale.x, _morphEnd.scale.x)));
+        setScaleY(float(mix(_morphStart.scale.y, _morphEnd.scale.y)));
+        setPosition({mix(_morphStart.position.x, _morphEnd.position.x), mix(_morphStart.position.y, _morphEnd.position.y)});
+        _userVal1 = float(mix(_morphStart.userVal1, _morphEnd.userVal1));
+        _userVal2 = float(mix(_morphStart.userVal2, _morphEnd.userVal2));
+        setKeyframeTexture(&_morphStart, false);
+        return;
+    }
+    GameEngineAnimatedCharacterAnimation* animation = _character->activeAnimation();
+    if (!animation) return;
+    const Pose pose = getInterpolationData(_character->internalAnimationTime(), *animation);
+    setKeyframeTexture(pose.imageSlot, false);
+    if (!(_freezeMask & 2)) setRotation(pose.rotation);
+    if (!(_freezeMask & 1)) setPosition(pose.position);
+    setScaleX(float(pose.scale.x));
+    setScaleY(float(pose.scale.y));
+    _userVal1 = pose.userVal1;
+    _userVal2 = pose.userVal2;
+}
+
+void GameEngineAnimatedCharacterComponent::copyMorphKeyframe(GameEngineAnimatedCharacterComponent* to, int atTime,
+                                                             const GameEngineAnimatedCharacterAnimation& animation) {
+    if (!to) return;
+    const Pose end = to->getInterpolationData(atTime, animation);
+    to->_morphEnd = GameEngineAnimatedCharacterKeyframe{};
+    to->_morphEnd.position = end.position;
+    to->_morphEnd.scale = end.scale;
+    to->_morphEnd.rotation = end.rotation;
+    to->_morphEnd.userVal1 = end.userVal1;
+    to->_morphEnd.userVal2 = end.userVal2;
+    GameEngineAnimatedCharacterKeyframe start;
+    start.valid = true;
+    start.rotation = rotation();
+    start.scale = {scaleX(), scaleY()};
+    start.position = position();
+    start.texture = texture();
+    start.anchorPoint = {anchorPoint().x * contentSize().width, anchorPoint().y * contentSize().height};
+    start.userVal1 = _userVal1;
+    start.userVal2 = _userVal2;
+    start.frame = end.imageSlot ? end.imageSlot->frame : nullptr;
+    to->_morphStart = start;
+}
+
+void GameEngineAnimatedCharacterComponent::updateMapping() {
+    for (GameEngineAnimatedCharacterKeyframe& slot : _keyframes) {
+        if (!slot.valid) continue;
+        slot.anchorPoint = slot.defaultAnchorPoint;
+        if (slot.spriteName.empty()) continue;
+        resolveImage(slot, false);
+    }
+    if (_character && _character->activeAnimation()) {
+        const Pose pose = getInterpolationData(_character->internalAnimationTime(), *_character->activeAnimation());
+        setKeyframeTexture(pose.imageSlot, true);
+    }
+}

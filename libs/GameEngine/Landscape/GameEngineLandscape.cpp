@@ -1,0 +1,265 @@
+#include "GameEngineLandscape.h"
+
+#include <algorithm>
+
+#include "CCFileUtils.h"
+#include "GameEngineCamera.h"
+#include "GameEngineDataFile.h"
+#include "GameEngineDevice.h"
+#include "GameEngineLandscapeClasses.h"
+#include "GameEnginePhysicObject.h"
+#include "GameEnginePhysicShapeDefinitionStorage.h"
+#include "GameEnginePhysicWorld.h"
+#include "Log.h"
+
+namespace {
+
+std::string lastPathComponent(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Ref<GameEngineLandscape> GameEngineLandscape::landscape() { return makeRef<GameEngineLandscape>(); }
+
+GameEngineLandscape::GameEngineLandscape() = default;
+
+GameEngineLandscape::~GameEngineLandscape() {
+    for (const auto& node : _nodes) {
+        deactivateNode(node.get());
+        node->onDestroy();
+    }
+    while (!_nodes.empty()) _nodes.pop_back();
+    _nodesDict.clear();
+    _physicObject = nullptr;
+}
+
+void GameEngineLandscape::load() {
+    _triangularPointsFrame = 0;
+    _triangularPoints = 0;
+
+    Bytes bytes;
+    if (!_data.empty()) {
+        bytes = _data;
+    } else {
+        const std::string path = CCFileUtils::sharedFileUtils()->pathForResource(_filePath, "landscape", "");
+        std::string error;
+        std::optional<Bytes> read = path.empty() ? std::nullopt : readFileBytes(path, &error, size_t(64) << 20);
+        if (!read) {
+            VMLog("GameEngineLandscape: Unable to load level '%s'", _filePath.c_str());
+            return;
+        }
+        bytes = std::move(*read);
+    }
+    std::string error;
+    std::optional<Value> root = GameEngineDataFile::unpack(bytes, DataFileType::Landscape, &error);
+    if (!root || !root->isDictionary()) {
+        VMLog("GameEngineLandscape: Invalid level '%s'", _filePath.c_str());
+        return;
+    }
+
+    _landscapeSize = CGRect{{(*root)["levelSize.x"].floatValue() * 0.5f, (*root)["levelSize.y"].floatValue() * 0.5f},
+                            {(*root)["levelSize.width"].floatValue() * 0.5f,
+                             (*root)["levelSize.height"].floatValue() * 0.5f}};
+
+    _physicObject = GameEnginePhysicObject::objectWithDelegate(this);
+    _physicObject->setPhysicType(_physicType);
+    _physicObject->createRawBodyInWorld(GameEnginePhysicWorld::Instance(), CGPoint{0, 0});
+
+    const Value& shapeFile = (*root)["physicShapeDefitionFile"];
+    if (shapeFile.isString() && !shapeFile.asString().empty())
+        _physicShapeDefinitionStorage =
+            GameEnginePhysicShapeDefinitionStorage::definitionFromFile(lastPathComponent(shapeFile.asString()));
+
+    _nodesDict.clear();
+    _nodes.clear();
+    const Value& nodes = (*root)["nodes"];
+    if (nodes.isArray()) {
+        if (nodes.size() > kMaxNodes)
+            VMLog("GameEngineLandscape: Level '%s' has %zu nodes, only the first %zu are made", _filePath.c_str(),
+                  nodes.size(), kMaxNodes);
+        for (const Value& n : nodes.asArray()) {
+            if (_nodesDict.size() >= kMaxNodes) break;
+            _nodesDict.push_back(n);
+        }
+    }
+    _nodes.reserve(_nodesDict.size());
+    _activeNodes.reserve(_nodesDict.size());
+
+    if (_createNodesOnLoad) createAllNodes();
+
+    levelParameters().apply(*this, (*root)["Keys"]);
+}
+
+const LandscapeParameterTable& GameEngineLandscape::levelParameters() const {
+    return GameEngineLandscapeClasses::levelParameters();
+}
+
+void GameEngineLandscape::createAllNodes() {
+    for (const Value& dict : _nodesDict)
+        if (Ref<GameEngineLandscapeNode> node = createNode(dict)) _nodes.push_back(node);
+    for (const auto& node : _nodes) {
+        node->onLandscapeReady();
+        node->onLandscapeReset();
+    }
+    sortBoundingBoxes();
+}
+
+Ref<GameEngineLandscapeNode> GameEngineLandscape::createNode(const Value& dict) {
+    if (!dict.isDictionary()) {
+        VMLog("GameEngineLandscape: Unable to instance class %s", "(null)");
+        return {};
+    }
+    const Value& type = dict["Type"];
+    const Value& className = dict["className"];
+
+    const uint32_t level = GameEngineDevice::Instance()->devicePerformance();
+    if ((level == 1 && dict.contains("enableIPhone3GS") && !dict["enableIPhone3GS"].boolValue()) ||
+        (level == 2 && dict.contains("enableIPhone4") && !dict["enableIPhone4"].boolValue()) ||
+        (level == 3 && dict.contains("enableIPhone5") && !dict["enableIPhone5"].boolValue()))
+        return {};
+
+    std::string name;
+    if (className.isString() && !className.asString().empty())
+        name = className.asString();
+    else if (type.isString())
+        name = GameEngineLandscapeClasses::classForType(type.asString());
+
+    Ref<GameEngineLandscapeNode> node;
+    // Only level-node classes are made by name.
+    if (const GameEngineLandscapeClasses::Info* info = GameEngineLandscapeClasses::find(name))
+        node = info->factory(dict, this);
+    if (!node) {
+        VMLog("GameEngineLandscape: Unable to instance class %s", name.empty() ? "(null)" : name.c_str());
+        return {};
+    }
+    node->markPersistantData();
+    node->setClassName(name);
+    if (node->persistant()) activateNode(node.get());
+    return node;
+}
+
+Ref<GameEngineLandscapeNode> GameEngineLandscape::createNodeWithIndex(int index) {
+    if (index < 0 || size_t(index) >= _nodesDict.size()) return {};
+    return createNode(_nodesDict[size_t(index)]);
+}
+
+std::vector<Ref<GameEngineLandscapeNode>> GameEngineLandscape::createAndReturnAdditionalNodes(const Value& dicts) {
+    std::vector<Ref<GameEngineLandscapeNode>> made;
+    if (!dicts.isArray()) return made;
+    for (const Value& d : dicts.asArray()) {
+        if (_nodes.size() >= kMaxNodes) break;
+        if (Ref<GameEngineLandscapeNode> node = createNode(d)) {
+            _nodes.push_back(node);
+            made.push_back(node);
+        }
+    }
+    for (const auto& node : made) {
+        node->onLandscapeReady();
+        node->onLandscapeReset();
+    }
+    return made;
+}
+
+void GameEngineLandscape::createAdditionalNodes(const Value& dicts, bool) {
+    if (!dicts.isArray() || dicts.size() == 0) return;
+    createAndReturnAdditionalNodes(dicts);
+    sortBoundingBoxes();
+}
+
+void GameEngineLandscape::activateNode(GameEngineLandscapeNode* node) {
+    if (!node || node->active()) return;
+    node->setActive(true);
+    node->onCreate();
+    onCreate(node);
+    node->setDeactivateLockTime(kDeactivateLockTime);
+    ++_activeObjects;
+    ++_createdObjects;
+    _activeNodes.push_back(node);
+    _mostActiveObjects = std::max(_mostActiveObjects, _activeObjects);
+}
+
+void GameEngineLandscape::deactivateNode(GameEngineLandscapeNode* node) {
+    if (!node || !node->active()) return;
+    node->setActive(false);
+    onRemove(node);
+    node->onRemove();
+    node->applyPersistantData();
+    --_activeObjects;
+    auto it = std::find(_activeNodes.begin(), _activeNodes.end(), node);
+    if (it != _activeNodes.end()) _activeNodes.erase(it);
+}
+
+void GameEngineLandscape::tick(double dt) {
+    const CGRect r = GameEngineCamera::Instance()->rect();
+    for (const auto& ref : _nodes) {
+        GameEngineLandscapeNode* n = ref.get();
+        if (!n->persistant()) {
+            const bool free = !n->manualCreate() && !n->manual();
+            if (free && CGRectIntersectsRect(r, n->virtualBoundingBox())) {
+                activateNode(n);
+            } else if (n->active() && free && n->allowedToRemove()) {
+                n->setDeactivateLockTime(n->deactivateLockTime() - dt);
+                if (n->deactivateLockTime() < 0) deactivateNode(n);
+            }
+        }
+        if (n->active() || n->persistant()) n->tick(dt);
+    }
+}
+
+void GameEngineLandscape::reset() {
+    for (const auto& node : _nodes) {
+        deactivateNode(node.get());
+        node->onLandscapeReset();
+    }
+    _createdObjects = 0;
+    // A persistent node is never activated by the camera rule, so it is
+    // activated again here and starts the run like the others.
+    for (const auto& node : _nodes)
+        if (node->persistant()) activateNode(node.get());
+}
+
+GameEngineLandscapeNode* GameEngineLandscape::getNodeWithName(const std::string& name) const {
+    for (const auto& n : _nodes)
+        if (!n->name().empty() && n->name() == name) return n.get();
+    return nullptr;
+}
+
+std::vector<GameEngineLandscapeNode*> GameEngineLandscape::getNodeArrayWithNodesOfClass(
+    const std::string& className) const {
+    std::vector<GameEngineLandscapeNode*> out;
+    for (const auto& n : _nodes)
+        if (n->className() == className) out.push_back(n.get());
+    return out;
+}
+
+GameEngineLandscapeNode* GameEngineLandscape::getFirstNodeOfClass(const std::string& className) const {
+    for (const auto& n : _nodes)
+        if (n->className() == className) return n.get();
+    return nullptr;
+}
+
+Object* GameEngineLandscape::spriteSheetForIndex(int index) const {
+    if (_spriteSheets.empty()) return nullptr;
+    if (index < 0 || size_t(index) >= _spriteSheets.size()) {
+        VMLog("GameEngineLandscape: Sprite sheet index %d out of bound, using sheet 0", index);
+        return _spriteSheets[0].get();
+    }
+    return _spriteSheets[size_t(index)].get();
+}
+
+void GameEngineLandscape::setVisible(bool v) {
+    if (v == _visible) return;
+    _visible = v;
+    updateVisability();
+}
+
+void GameEngineLandscape::updateVisability() {
+    for (GameEngineLandscapeNode* n : _activeNodes) n->setVisible(_visible);
+}
+
+void GameEngineLandscape::setPhysicType(int32_t t) {
+    _physicType = t;
+    if (_physicObject) _physicObject->setPhysicType(t);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// One loaded level: reads the level file, makes one node per node dictionary
+// (by "Type" or "className", from the level-node classes only), keeps the
+// nodes near the camera active (activation in the first frame a node's box
+// meets the camera rectangle, retirement after half a second outside),
+// resets every node for a new run and finds nodes by name or class.
+
+#include <string>
+#include <vector>
+
+#include "CCLayer.h"
+#include "FileIO.h"
+#include "GameEngineLandscapeNode.h"
+#include "GameEngineLandscapeParameters.h"
+#include "Geometry.h"
+#include "Ref.h"
+#include "Value.h"
+
+class GameEnginePhysicObject;
+class GameEnginePhysicShapeDefinitionStorage;
+
+class GameEngineLandscape : public Object {
+public:
+    static Ref<GameEngineLandscape> landscape();
+    GameEngineLandscape();
+    ~GameEngineLandscape() override;
+
+    // Most nodes a level may hold; the rest of a longer list is left out.
+    static constexpr size_t kMaxNodes = 100000;
+    // Time a node may spend outside the camera rectangle before retirement.
+    static constexpr double kDeactivateLockTime = 0.5;
+
+    void load();
+    void createAllNodes();
+    Ref<GameEngineLandscapeNode> createNode(const Value& dict);
+    Ref<GameEngineLandscapeNode> createNodeWithIndex(int index);
+    void createAdditionalNodes(const Value& dicts, bool sortBoundingBoxes);
+    std::vector<Ref<GameEngineLandscapeNode>> createAndReturnAdditionalNodes(const Value& dicts);
+
+    void tick(double dt);
+    void reset();
+    void activateNode(GameEngineLandscapeNode* node);
+    void deactivateNode(GameEngineLandscapeNode* node);
+
+    GameEngineLandscapeNode* getNodeWithName(const std::string& name) const;
+    std::vector<GameEngineLandscapeNode*> getNodeArrayWithNodesOfClass(const std::string& className) const;
+    GameEngineLandscapeNode* getFirstNodeOfClass(const std::string& className) const;
+    // The sheet at the index; an index outside the list logs and gives sheet 0
+    // (null when there is none).
+    Object* spriteSheetForIndex(int index) const;
+    int count() const { return int(_nodesDict.size()); }
+
+    bool visible() const { return _visible; }
+    void setVisible(bool v);
+    void updateVisability();
+    int32_t physicType() const { return _physicType; }
+    void setPhysicType(int32_t t);
+
+    virtual void onCreate(GameEngineLandscapeNode* node) { (void)node; }
+    virtual void onRemove(GameEngineLandscapeNode* node) { (void)node; }
+    virtual void sortBoundingBoxes() {}
+
+    // The parameters a level's root "Keys" may set.
+    virtual const LandscapeParameterTable& levelParameters() const;
+
+    // Accessors.
+    const std::vector<Ref<GameEngineLandscapeNode>>& nodes() const { return _nodes; }
+    const std::vector<Value>& nodesDict() const { return _nodesDict; }
+    const std::vector<GameEngineLandscapeNode*>& activeNodes() const { return _activeNodes; }
+    GameEnginePhysicObject* physicObject() const { return _physicObject.get(); }
+    CGRect landscapeSize() const { return _landscapeSize; }
+    int32_t activeObjects() const { return _activeObjects; }
+    int32_t createdObjects() const { return _createdObjects; }
+    int32_t mostActiveObjects() const { return _mostActiveObjects; }
+    const std::string& filePath() const { return _filePath; }
+    void setFilePath(const std::string& p) { _filePath = p; }
+    // The level's file bytes, read instead of the bundle file when set.
+    const Bytes& data() const { return _data; }
+    void setData(const Bytes& d) { _data = d; }
+    CCLayer* layer() const { return _layer.get(); }
+    void setLayer(CCLayer* l) { _layer = l; }
+    std::vector<Ref<Object>>& spriteSheets() { return _spriteSheets; }
+    int32_t bezierBaseZOrder() const { return _bezierBaseZOrder; }
+    void setBezierBaseZOrder(int32_t z) { _bezierBaseZOrder = z; }
+    float bezierMinimumFriction() const { return _bezierMinimumFriction; }
+    void setBezierMinimumFriction(float f) { _bezierMinimumFriction = f; }
+    float bezierMaximumRestitution() const { return _bezierMaximumRestitution; }
+    void setBezierMaximumRestitution(float r) { _bezierMaximumRestitution = r; }
+    float minimumSpritePhysicsFriction() const { return _minimumSpritePhysicsFriction; }
+    void setMinimumSpritePhysicsFriction(float f) { _minimumSpritePhysicsFriction = f; }
+    float minimumSpritePhysicsDensity() const { return _minimumSpritePhysicsDensity; }
+    void setMinimumSpritePhysicsDensity(float d) { _minimumSpritePhysicsDensity = d; }
+    int32_t triangularPointsFrame() const { return _triangularPointsFrame; }
+    void setTriangularPointsFrame(int32_t n) { _triangularPointsFrame = n; }
+    int32_t triangularPoints() const { return _triangularPoints; }
+    void setTriangularPoints(int32_t n) { _triangularPoints = n; }
+    int32_t physicFilterGroupIndex() const { return _physicFilterGroupIndex; }
+    void setPhysicFilterGroupIndex(int32_t g) { _physicFilterGroupIndex = g; }
+    GameEnginePhysicShapeDefinitionStorage* physicShapeDefinitionStorage() const {
+        return _physicShapeDefinitionStorage.get();
+    }
+    bool createNodesOnLoad() const { return _createNodesOnLoad; }
+    void setCreateNodesOnLoad(bool c) { _createNodesOnLoad = c; }
+    bool debugShowBoundingBoxes() const { return _debugShowBoundingBoxes; }
+    void setDebugShowBoundingBoxes(bool b) { _debugShowBoundingBoxes = b; }
+    bool debugShowStatistics() const { return _debugShowStatistics; }
+    void setDebugShowStatistics(bool b) { _debugShowStatistics = b; }
+
+private:
+    std::vector<Ref<GameEngineLandscapeNode>> _nodes;
+    std::vector<Value> _nodesDict;
+    Ref<GameEnginePhysicObject> _physicObject;
+    bool _visible = true;
+    CGRect _landscapeSize{};
+    bool _debugShowBoundingBoxes = false, _debugShowStatistics = false;
+    int32_t _activeObjects = 0, _createdObjects = 0, _mostActiveObjects = 0;
+    std::string _filePath;
+    Bytes _data;
+    Ref<CCLayer> _layer;
+    std::vector<Ref<Object>> _spriteSheets;
+    int32_t _bezierBaseZOrder = 0;
+    float _bezierMinimumFriction = 0, _bezierMaximumRestitution = 0;
+    float _minimumSpritePhysicsFriction = 0, _minimumSpritePhysicsDensity = 0;
+    int32_t _triangularPointsFrame = 0, _triangularPoints = 0;
+    int32_t _physicType = 0;
+    int32_t _physicFilterGroupIndex = 0;
+    Ref<GameEnginePhysicShapeDefinitionStorage> _physicShapeDefinitionStorage;
+    std::vector<GameEngineLandscapeNode*> _activeNodes;
+    bool _createNodesOnLoad = true;
+};

@@ -1,0 +1,337 @@
+#include "GameEngineLandscapeShapeBezier.h"
+
+#include <cmath>
+
+#include "CCTexture2D.h"
+#include "GameEngineDevice.h"
+#include "GameEngineLandscape.h"
+#include "GameEngineLandscapeShapeNode.h"
+#include "GameEnginePhysicObject.h"
+#include "GameEnginePhysicWorld.h"
+#include "GameEngineTriangulator.h"
+#include "Log.h"
+
+namespace {
+
+CGPoint halvedPoint(const Value& dict, const char* x, const char* y) {
+    auto half = [](const Value& v) {
+        int64_t i = v.intValue();
+        i = std::max<int64_t>(std::min<int64_t>(i, int64_t(1) << 40), -(int64_t(1) << 40));
+        return double(i / 2);
+    };
+    return {half(dict[x]), half(dict[y])};
+}
+
+float distance(const ccVertex2F& a, const ccVertex2F& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+Ref<GameEngineLandscapeNode> GameEngineLandscapeShapeBezier::nodeWithDict(const Value& dict,
+                                                                          GameEngineLandscape* landscape) {
+    auto node = makeRef<GameEngineLandscapeShapeBezier>();
+    if (!node->initWithDict(dict, landscape)) return {};
+    return node;
+}
+
+GameEngineLandscapeShapeBezier::GameEngineLandscapeShapeBezier() = default;
+
+GameEngineLandscapeShapeBezier::~GameEngineLandscapeShapeBezier() {
+    for (int i = 0; i < 3; ++i) releaseFrameArrays(i);
+    if (_shapeNode) _shapeNode->setNode(nullptr);
+    _physicObject = nullptr;
+}
+
+const LandscapeParameterTable& GameEngineLandscapeShapeBezier::shapeParameters() {
+    return GameEngineLandscapeNode::nodeParameters();
+}
+
+bool GameEngineLandscapeShapeBezier::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
+    if (!initWithDictType(dict, kLandscapeNodeTypeShape, landscape)) return false;
+    const Value& points = dict["Points"];
+    // Negative reads as 0; fewer than one sample per segment gives the
+    // polygon of the main points, as one sample does.
+    const int64_t segments = std::max<int64_t>(1, dict["segments"].intValue());
+    const size_t n = points.isArray() ? points.size() : 0;
+    if (n > 1 && (segments > kMaxOutlinePoints || int64_t(n - 1) * segments + 1 > kMaxOutlinePoints)) {
+        VMLog("GameEngineLandscapeShapeBezier: Shape '%s' has more than %lld outline points", _name.c_str(),
+              (long long)kMaxOutlinePoints);
+        return false;
+    }
+    _segments = int32_t(segments);
+    _bezierPoints.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Value& p = points[i];
+        auto point = makeRef<GameEngineLandscapeShapeBezierPoint>();
+        point->mainPoint = halvedPoint(p, "mainPoint.x", "mainPoint.y");
+        point->controlPoint1 = halvedPoint(p, "controlPoint1.x", "controlPoint1.y");
+        point->controlPoint2 = halvedPoint(p, "controlPoint2.x", "controlPoint2.y");
+        point->hasFrame0 = p["hasFrame0"].intValue() != 0;
+        point->hasFrame1 = p["hasFrame1"].intValue() != 0;
+        point->hasFrame2 = p["hasFrame2"].intValue() != 0;
+        _bezierPoints.push_back(point);
+    }
+    computeVertices();
+    const CGRect box = boundingBox();
+    setPosition({box.origin.x + box.size.width * 0.5, box.origin.y + box.size.height * 0.5});
+    for (int i = 0; i < 3; ++i) {
+        const std::string key = std::string("frame") + char('0' + i);
+        const int64_t h = dict[key + ".textureHeight"].intValue();
+        const int64_t o = dict[key + ".offsetUp"].intValue();
+        if (h / 2 != 0 && std::llabs(h / 2) <= 100000 && std::llabs(o) <= 100000)
+            computeFrame(i, int(h / 2), int(o));
+    }
+    parseTags(dict);
+
+    _physicObject = GameEnginePhysicObject::objectWithDelegate(landscape);
+    CGPoint anchor{0, 0};
+    if (landscape && landscape->physicObject()) anchor = landscape->physicObject()->getPosition();
+    _physicObject->createRawBodyInWorld(GameEnginePhysicWorld::Instance(), anchor);
+    createPhysicNodeWithBody(_physicObject.get(), false);
+    _physicObject->setIsWindingInverted(_isWindingInverted);
+    if (landscape && landscape->physicObject()) _physicObject->setPhysicType(landscape->physicObject()->physicType());
+
+    createShapeNodeWithTexture(nullptr, true);
+    _shapeNode->setPhysicNode(_physicNode.get());
+    return true;
+}
+
+void GameEngineLandscapeShapeBezier::sampleSegment(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2,
+                                                   const CGPoint& p3, int s, std::vector<CGPoint>& out) {
+    float t = 0;
+    const float step = 1.0f / float(s);
+    for (int i = 0; i < s; ++i) {
+        const float u = 1.0f - t;
+        const float w0 = powf(u, 3.0f);
+        const float w1 = 3.0f * t * u * u;
+        const float w2 = 3.0f * t * t * u;
+        const float w3 = t * t * t;
+        const double x = p0.x * double(w0) + p1.x * double(w1) + p2.x * double(w2) + p3.x * double(w3);
+        const double y = p0.y * double(w0) + p1.y * double(w1) + p2.y * double(w2) + p3.y * double(w3);
+        out.push_back({double(float(x)), double(float(y))});
+        t = t + step;
+    }
+    out.push_back({double(float(p3.x)), double(float(p3.y))});
+}
+
+void GameEngineLandscapeShapeBezier::computeVertices() {
+    _vertices.clear();
+    _isWindingInverted = false;
+    if (_bezierPoints.size() < 2) {
+        _transformDirty = true;
+        return;
+    }
+    _vertices.reserve((_bezierPoints.size() - 1) * size_t(_segments) + 1);
+    CGPoint p{0, 0};
+    for (size_t k = 0; k < _bezierPoints.size(); ++k) {
+        const GameEngineLandscapeShapeBezierPoint& b = *_bezierPoints[k];
+        if (k > 0) {
+            // The segment starts on the previous segment's last sample.
+            if (!_vertices.empty()) _vertices.pop_back();
+            sampleSegment(p, b.controlPoint1, b.controlPoint2, b.mainPoint, _segments, _vertices);
+        }
+        p = b.mainPoint;
+    }
+    _isWindingInverted = GameEngineTriangulator::isWindingInverted(_vertices.data(), int(_vertices.size()));
+    _transformDirty = true;
+}
+
+std::vector<int> GameEngineLandscapeShapeBezier::getFrameControlArrayForFrameIndex(int index) const {
+    std::vector<int> out;
+    bool walking = false;
+    for (size_t k = 0; k < _bezierPoints.size(); ++k) {
+        if (_bezierPoints[k]->hasFrame(index) != walking) {
+            out.push_back(int(k) * _segments);
+            walking = !walking;
+        }
+    }
+    return out;
+}
+
+CGPoint GameEngineLandscapeShapeBezier::mitre(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2, float d) {
+    if (d == 0) return p1;
+    const float alpha = atan2f(float(p1.y - p0.y), float(p1.x - p0.x));
+    const float beta = atan2f(float(p2.y - p1.y), float(p2.x - p1.x));
+    const float phi = (beta - alpha) * 0.5f;
+    const float limit = std::fabs(10.0f * d);
+    float length = d / cosf(phi);
+    if (!(length <= limit)) length = limit;  // also catches NaN
+    if (length < -limit) length = -limit;
+    const float angle = float(double(alpha + phi) + M_PI / 2);
+    return {p1.x + double(length) * std::cos(double(angle)), p1.y + double(length) * std::sin(double(angle))};
+}
+
+void GameEngineLandscapeShapeBezier::computeFrame(int index, int height, int offsetUp) {
+    releaseFrameArrays(index);
+    GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(index)];
+    const int n = int(_vertices.size());
+    fr.verticesFrame.reserve(size_t(6) * size_t(n));
+    fr.textureCoordinatesFrame.reserve(size_t(6) * size_t(n));
+    fr.verticesFrameHint.reserve(size_t(n));
+    _triangularPointsFrame += 6 * n;
+    const float di = float(offsetUp - height), dout = float(offsetUp);
+    if (n < 2) return;
+
+    const std::vector<int> control = getFrameControlArrayForFrameIndex(index);
+    const std::vector<CGPoint>& V = _vertices;
+    bool inRun = false;
+    int pending = -1;
+    size_t m = 0;
+    bool previousMadeQuad = false;
+    int quadsInRun = 0;
+    CGPoint Ap{}, Bp{};
+    auto half = [](CGPoint& a, const CGPoint& towards) {
+        a.x += (towards.x - a.x) * 0.5;
+        a.y += (towards.y - a.y) * 0.5;
+    };
+    for (int j = 1; j < n; ++j) {
+        if (pending < 0 && m < control.size()) {
+            const int t = control[m];
+            pending = t == 0 ? 1 : (inRun ? t + 3 : t + 1);
+            ++m;
+        }
+        if (j == pending) {
+            inRun = !inRun;
+            pending = -1;
+        }
+        if (j == 1) {
+            const double theta = std::atan2(V[1].y - V[0].y, V[1].x - V[0].x) + M_PI / 2;
+            Ap = {V[0].x + di * std::cos(theta), V[0].y + di * std::sin(theta)};
+            Bp = {V[0].x + dout * std::cos(theta), V[0].y + dout * std::sin(theta)};
+            continue;
+        }
+        const CGPoint& P0 = V[size_t(j - 2)];
+        const CGPoint& P1 = V[size_t(j - 1)];
+        const CGPoint& P2 = V[size_t(j)];
+        const CGPoint Ac = mitre(P0, P1, P2, di);
+        const CGPoint Bc = mitre(P0, P1, P2, dout);
+        if (inRun) {
+            CGPoint a0 = Ap, b0 = Bp, a1 = Ac, b1 = Bc;
+            if (!previousMadeQuad) {
+                a0 = b0 = P0;
+                half(a1, P1);
+                half(b1, P1);
+                quadsInRun = 0;
+            } else if (quadsInRun == 1) {
+                half(a0, P0);
+                half(b0, P0);
+            } else if (pending == j + 2) {
+                half(a1, P1);
+                half(b1, P1);
+            } else if (pending == j + 1) {
+                half(a0, P0);
+                half(b0, P0);
+                a1 = b1 = P1;
+            }
+            const CGPoint pos = _position;
+            auto v = [&](const CGPoint& p) { return ccVertex2F{float(p.x - pos.x), float(p.y - pos.y)}; };
+            for (const CGPoint* p : {&a0, &b0, &a1, &a1, &b1, &b0}) fr.verticesFrame.push_back(v(*p));
+            fr.verticesFrameHint.push_back(previousMadeQuad);
+            ++quadsInRun;
+            previousMadeQuad = true;
+        } else {
+            previousMadeQuad = false;
+            quadsInRun = 0;
+        }
+        Ap = Ac;
+        Bp = Bc;
+    }
+}
+
+void GameEngineLandscapeShapeBezier::calculateFrameTextureCoordinates(int index, float maxT, float widthPoints,
+                                                                      float drawRatio) {
+    GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(index)];
+    fr.textureCoordinatesFrame.assign(fr.verticesFrame.size(), ccTex2F{});
+    const float scale = (widthPoints > 0 && drawRatio > 0) ? 1.0f / drawRatio / widthPoints : 0.f;
+    float s = 0;
+    for (size_t q = 0; q + 5 < fr.verticesFrame.size(); q += 6) {
+        const float length = distance(fr.verticesFrame[q + 1], fr.verticesFrame[q + 4]);
+        ccTex2F* t = &fr.textureCoordinatesFrame[q];
+        t[0] = {s * scale, maxT};
+        t[1] = {s * scale, 0};
+        t[2] = {(s + length) * scale, maxT};
+        t[4] = {(s + length) * scale, 0};
+        t[3] = t[2];
+        t[5] = t[1];
+        s += length;
+    }
+}
+
+void GameEngineLandscapeShapeBezier::calculateFrameTextureCoordinatesWithTexture(CCTexture2D* texture, int index) {
+    GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(index)];
+    const float maxT = texture ? texture->maxT() : 1.f;
+    const float width = texture ? float(texture->contentSize().width) : 0.f;
+    calculateFrameTextureCoordinates(index, maxT, width, GameEngineDevice::Instance()->glDrawRatio());
+    if (fr.verticesFrame.empty()) return;
+    if (!fr.buffersVBO[0]) glGenBuffers(2, fr.buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, fr.buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fr.verticesFrame.size() * sizeof(ccVertex2F)), fr.verticesFrame.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, fr.buffersVBO[1]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fr.textureCoordinatesFrame.size() * sizeof(ccTex2F)),
+                 fr.textureCoordinatesFrame.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GameEngineLandscapeShapeBezier::releaseFrameArrays(int index) {
+    GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(index)];
+    fr.verticesFrame.clear();
+    fr.verticesFrame.shrink_to_fit();
+    fr.textureCoordinatesFrame.clear();
+    fr.textureCoordinatesFrame.shrink_to_fit();
+    fr.verticesFrameHint.clear();
+    if (fr.buffersVBO[0]) {
+        glDeleteBuffers(2, fr.buffersVBO);
+        fr.buffersVBO[0] = fr.buffersVBO[1] = 0;
+    }
+}
+
+void GameEngineLandscapeShapeBezier::createShapeNodeWithTexture(CCTexture2D* texture, bool makeCenterRelative) {
+    GameEngineLandscapeShape::createShapeNodeWithTexture(texture, makeCenterRelative);
+    for (int i = 0; i < 3; ++i)
+        if (!_frames[size_t(i)].verticesFrame.empty()) _shapeNode->addFrame(i);
+}
+
+void GameEngineLandscapeShapeBezier::drawFrame(int index) {
+    GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(index)];
+    if (fr.verticesFrame.empty() || !fr.buffersVBO[0]) return;
+    ccGLEnableVertexAttribsCached(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
+    glBindBuffer(GL_ARRAY_BUFFER, fr.buffersVBO[0]);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, fr.buffersVBO[1]);
+    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(fr.verticesFrame.size()));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GameEngineLandscapeShapeBezier::onCreate() {
+    GameEngineLandscapeShape::onCreate();
+    if (!_landscape || !_shapeNode) return;
+    if (CCLayer* layer = _landscape->layer()) layer->addChild(_shapeNode.get(), _zOrder + _landscape->bezierBaseZOrder());
+    _shapeNode->setVisible(_landscape->visible());
+    _landscape->setTriangularPoints(_landscape->triangularPoints() + _shapeNode->triangularPoints());
+    _landscape->setTriangularPointsFrame(_landscape->triangularPointsFrame() + _triangularPointsFrame);
+}
+
+void GameEngineLandscapeShapeBezier::onRemove() {
+    if (_landscape && _shapeNode) {
+        _landscape->setTriangularPoints(_landscape->triangularPoints() - _shapeNode->triangularPoints());
+        _landscape->setTriangularPointsFrame(_landscape->triangularPointsFrame() - _triangularPointsFrame);
+        _shapeNode->removeFromParentAndCleanup(true);
+    }
+    GameEngineLandscapeShape::onRemove();
+}
+
+void GameEngineLandscapeShapeBezier::onDestroy() {
+    _physicNode = nullptr;
+    if (_shapeNode) _shapeNode->setNode(nullptr);
+    _shapeNode = nullptr;
+    GameEngineLandscapeShape::onDestroy();
+}
+
+void GameEngineLandscapeShapeBezier::setVisible(bool v) {
+    GameEngineLandscapeShape::setVisible(v);
+    if (_shapeNode) _shapeNode->setVisible(v);
+}

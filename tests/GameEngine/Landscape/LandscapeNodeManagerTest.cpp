@@ -1,0 +1,310 @@
+// The level loader and node manager: class choice, typed Keys, activation,
+// retirement, reset, lookups and damaged level files.
+
+#include <cmath>
+
+#include "GameEngineLandscapeCamera.h"
+#include "GameEngineLandscapeSprite.h"
+#include "LandscapeTestSupport.h"
+#include "GameEngineLandscapeLabel.h"
+
+namespace {
+
+// The race's step: 1/60 in single precision, widened.
+constexpr double kStep = double(1.0f / 60.0f);
+
+Value keys(std::initializer_list<std::pair<const std::string, Value>> items) {
+    return Value::array({Value::dictionary(items)});
+}
+
+}  // namespace
+
+TEST_F(LandscapeTest, NodeClassesComeFromTypeOrClassNameAndOnlyFromLevelClasses) {
+    LogCapture log;
+    Value emptyClass = object("a", 0, 0);
+    emptyClass.set("className", "");
+    Value camera = object("cam", 0, 0);
+    camera.set("Type", "LandscapeNodeCamera");
+    Value unknownType = object("b", 0, 0);
+    unknownType.set("Type", "LandscapeNodeNothing");
+    Value engineClass = object("c", 0, 0);
+    engineClass.set("className", "CCSprite");  // a registered class, but not a level-node class
+    Value imageWithoutImage = object("d", 0, 0);
+    imageWithoutImage.set("Type", "LandscapeNodeImage");
+    auto l = loadLevel(level({emptyClass, camera, unknownType, engineClass, imageWithoutImage}));
+    ASSERT_EQ(l->nodes().size(), 2u);
+    EXPECT_EQ(l->nodes()[0]->className(), "GameEngineLandscapeGameObject");
+    EXPECT_NE(dynamic_cast<GameEngineLandscapeCamera*>(l->nodes()[1].get()), nullptr);
+    EXPECT_TRUE(log.contains("GameEngineLandscape: Unable to instance class (null)"));
+    EXPECT_TRUE(log.contains("GameEngineLandscape: Unable to instance class CCSprite"));
+    EXPECT_TRUE(log.contains("GameEngineLandscape: Unable to instance class GameEngineLandscapeSprite"));
+}
+
+TEST_F(LandscapeTest, DeviceFlagsSkipNodesOnTheirLevelOnly) {
+    // The default device is performance level 3.
+    Value off5 = object("off5", 0, 0);
+    off5.set("enableIPhone5", false);
+    Value off4 = object("off4", 0, 0);
+    off4.set("enableIPhone4", false);
+    auto l = loadLevel(level({off5, off4}));
+    ASSERT_EQ(l->nodes().size(), 1u);
+    EXPECT_EQ(l->nodes()[0]->name(), "off4");
+}
+
+TEST_F(LandscapeTest, KeysSetOnlyDeclaredParametersOfTheirType) {
+    Value n = object("n", 0, 0);
+    n.set("Keys", keys({{"manualCreate", true},
+                        {"unknownKey", Value(int64_t(5))},
+                        {"className", "Hacked"},
+                        {"layer", Value(int64_t(1))},
+                        {"zOrder", "not a number"},
+                        {"opacity", Value(int64_t(77))}}));
+    auto l = loadLevel(level({n}));
+    ASSERT_EQ(l->nodes().size(), 1u);
+    auto* node = dynamic_cast<GameEngineLandscapeGameObject*>(l->nodes()[0].get());
+    EXPECT_TRUE(node->manualCreate());
+    EXPECT_EQ(node->opacity(), 77);
+    EXPECT_EQ(node->zOrder(), 0);  // wrong type: the default stays
+    EXPECT_EQ(node->className(), "GameEngineLandscapeGameObject");
+    EXPECT_EQ(l->layer(), layer.get());
+}
+
+TEST_F(LandscapeTest, ObjectKeysAndBoxes) {
+    Value a = object("a", 400, 200, 200, 80);
+    a.set("margin.left", Value(int64_t(40)));
+    a.set("margin.bottom", Value(int64_t(40)));
+    a.set("margin.right", Value(int64_t(40)));
+    a.set("margin.top", Value(int64_t(40)));
+    Value odd = object("odd", 101, -101);
+    Value turned = object("turned", 0, 0, 200, 80);
+    turned.set("rotation", Value(30.0));
+    auto l = loadLevel(level({a, odd, turned}));
+    GameEngineLandscapeNode* na = l->getNodeWithName("a");
+    CGRect box = na->boundingBox();
+    EXPECT_EQ(box.origin.x, 150);
+    EXPECT_EQ(box.origin.y, 80);
+    EXPECT_EQ(box.size.width, 100);
+    EXPECT_EQ(box.size.height, 40);
+    CGRect vbox = na->virtualBoundingBox();
+    EXPECT_EQ(vbox.origin.x, 130);
+    EXPECT_EQ(vbox.origin.y, 60);
+    EXPECT_EQ(vbox.size.width, 140);
+    EXPECT_EQ(vbox.size.height, 80);
+    // A margin change shows only after the next transform change.
+    na->setMargin(CGRect{{0, 0}, {0, 0}});
+    EXPECT_EQ(na->virtualBoundingBox().origin.x, 130);
+    na->setPosition(na->position());
+    EXPECT_FALSE(na->transformDirty());
+    na->setPosition({201, 100});
+    EXPECT_EQ(na->virtualBoundingBox().origin.x, 151);
+
+    GameEngineLandscapeNode* no = l->getNodeWithName("odd");
+    EXPECT_EQ(no->position().x, 50);
+    EXPECT_EQ(no->position().y, -50);
+    GameEngineLandscapeNode* nt = l->getNodeWithName("turned");
+    EXPECT_FLOAT_EQ(nt->rotation(), -30.f);
+    // The upright box of a 100 x 40 rectangle turned 30 degrees.
+    const double w = 100 * std::cos(M_PI / 6) + 40 * std::sin(M_PI / 6);
+    EXPECT_NEAR(nt->boundingBox().size.width, w, 1e-3);
+}
+
+TEST_F(LandscapeTest, ActivationRetirementAndReset) {
+    RecordingNode::registerClass();
+    GameEngineCamera* camera = GameEngineCamera::Instance();
+    camera->setPosition({0, 0});
+    const CGRect view = camera->rect();
+    ASSERT_GT(view.size.width, 100);
+    auto rec = [](const std::string& name, int64_t xPoints) {
+        Value d = object(name, xPoints * 2, 200);
+        d.set("className", "RecordingNode");
+        return d;
+    };
+    Value keeper = rec("keeper", int64_t(view.size.width) + 500);
+    keeper.set("persistant", true);
+    Value first = rec("dup", 100);
+    Value second = rec("dup", 200);
+    auto l = loadLevel(level({first, second, rec("far", int64_t(view.size.width) + 2000), keeper}));
+    ASSERT_EQ(l->nodes().size(), 4u);
+    auto* a = dynamic_cast<RecordingNode*>(l->nodes()[0].get());
+    auto* b = dynamic_cast<RecordingNode*>(l->nodes()[1].get());
+    auto* far = dynamic_cast<RecordingNode*>(l->nodes()[2].get());
+    auto* kept = dynamic_cast<RecordingNode*>(l->nodes()[3].get());
+    EXPECT_EQ(l->getNodeWithName("dup"), a);
+    EXPECT_EQ(l->getNodeArrayWithNodesOfClass("RecordingNode").size(), 4u);
+    EXPECT_EQ(a->events, "YS");
+    EXPECT_TRUE(kept->active());  // persistent: active from its creation
+
+    // Activated and ticked in the same frame.
+    l->tick(kStep);
+    EXPECT_TRUE(a->active());
+    EXPECT_EQ(a->ticks, 1);
+    EXPECT_FALSE(far->active());
+    EXPECT_EQ(l->activeObjects(), 3);
+
+    // Out of view: retired on the 30th frame outside.
+    b->allowRemove = false;
+    camera->setPosition({5000, 0});
+    int frames = 0;
+    while (a->active() && frames < 100) {
+        l->tick(kStep);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30);
+    EXPECT_TRUE(b->active());  // answers NO: stays
+    EXPECT_EQ(a->events, "YSCR");
+
+    // Time outside adds up over returns: 0.3 s out, back, then 0.2 s more.
+    camera->setPosition({0, 0});
+    l->tick(kStep);
+    ASSERT_TRUE(a->active());
+    camera->setPosition({5000, 0});
+    for (int i = 0; i < 18; ++i) l->tick(kStep);
+    camera->setPosition({0, 0});
+    l->tick(kStep);
+    camera->setPosition({5000, 0});
+    frames = 0;
+    while (a->active() && frames < 100) {
+        l->tick(kStep);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 12);
+
+    // Reset: only the persistent node is active; the next tick brings back
+    // those in view, each through remove, reset, create.
+    camera->setPosition({0, 0});
+    l->tick(kStep);
+    a->events.clear();
+    a->setPosition({999, 999});
+    l->reset();
+    EXPECT_EQ(l->activeObjects(), 1);
+    EXPECT_TRUE(kept->active());
+    EXPECT_EQ(a->position().x, 100);  // back at its level position
+    l->tick(kStep);
+    EXPECT_TRUE(a->active());
+    EXPECT_EQ(a->events, "RSC");
+}
+
+TEST_F(LandscapeTest, SpriteSheetIndexOutOfBoundsLogsAndUsesSheetZero) {
+    LogCapture log;
+    auto l = GameEngineLandscape::landscape();
+    EXPECT_EQ(l->spriteSheetForIndex(3), nullptr);
+    auto sheet = makeRef<Object>();
+    l->spriteSheets().push_back(sheet);
+    EXPECT_EQ(l->spriteSheetForIndex(3), sheet.get());
+    EXPECT_TRUE(log.contains("Sprite sheet index 3 out of bound"));
+}
+
+TEST_F(LandscapeTest, ImageAndTextKeys) {
+    Value img = Value::dictionary();
+    img.set("Type", "LandscapeNodeImage");
+    img.set("image", "Rocks/rock1-hd.png");
+    img.set("position.x", Value(int64_t(301)));
+    img.set("size.width", Value(int64_t(99)));
+    img.set("isDynamic", true);
+    img.set("density", Value(0.2));
+    Value text = Value::dictionary();
+    text.set("Type", "LandscapeNodeText");
+    text.set("fontPath", "fonts/Arial20-hd.fnt");
+    text.set("text", "Go\\nNow");
+    text.set("color", "FF8000");
+    auto l = loadLevel(level({img, text}));
+    ASSERT_EQ(l->nodes().size(), 2u);
+    auto* s = dynamic_cast<GameEngineLandscapeSprite*>(l->nodes()[0].get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->path(), "rock1.png");
+    EXPECT_EQ(s->spriteSheetName(), "Rocks");
+    EXPECT_EQ(s->position().x, 150);
+    EXPECT_EQ(s->size().width, 49);
+    EXPECT_EQ(s->anchorPoint().x, 0);  // no anchor keys: (0, 0)
+    EXPECT_EQ(s->scale().x, 0);
+    EXPECT_FLOAT_EQ(s->density(), 0.5f);
+    EXPECT_FLOAT_EQ(s->friction(), 0.7f);
+    auto* t = dynamic_cast<GameEngineLandscapeLabel*>(l->nodes()[1].get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text(), "Go\nNow");
+    EXPECT_EQ(t->path(), "Arial20.fnt");
+    const ccColor3B c = t->color();
+    EXPECT_EQ(int(c.r), 255);
+    EXPECT_EQ(int(c.g), 128);
+    EXPECT_EQ(int(c.b), 0);
+    const ccColor3B hash = GameEngineLandscapeLabel::colorFromHexRGB("#FF8000");
+    EXPECT_EQ(int(hash.r) + int(hash.g) + int(hash.b), 0);
+    const ccColor3B prefixed = GameEngineLandscapeLabel::colorFromHexRGB("0x00FF7Fzz");
+    EXPECT_EQ(int(prefixed.g), 255);
+    EXPECT_EQ(int(prefixed.b), 127);
+}
+
+TEST_F(LandscapeTest, DamagedAndHostileLevelFilesBuildNothingBadAndSayWhy) {
+    Value good = level({object("a", 0, 0)});
+    Bytes packed = *GameEngineDataFile::pack(good, DataFileType::Landscape);
+    Bytes truncated(packed.begin(), packed.begin() + long(packed.size() / 2));
+    Bytes flipped = packed;
+    for (size_t i = 10; i < flipped.size(); i += 7) flipped[i] ^= 0x5A;
+    Value notDict = Value::array({Value(int64_t(1))});
+    Value hostile = level({});
+    {
+        // NaN and huge numbers, wrong types, a million points, bad nodes.
+        Value n = object("nan", 0, 0);
+        n.set("position.x", Value(std::nan("")));
+        n.set("size.x", Value(1e300));
+        n.set("margin.left", Value(-1e308));
+        Value shape = Value::dictionary();
+        shape.set("Type", "LandscapeNodeBezierCurve");
+        shape.set("segments", Value(int64_t(1000000)));
+        Value pts = Value::array();
+        for (int i = 0; i < 3; ++i) {
+            Value p = Value::dictionary();
+            p.set("mainPoint.x", Value(int64_t(i * 100)));
+            pts.push(p);
+        }
+        shape.set("Points", pts);
+        Value manyPoints = Value::dictionary();
+        manyPoints.set("Type", "LandscapeNodeBezierCurve");
+        manyPoints.set("segments", Value(int64_t(8)));
+        Value many = Value::array();
+        for (int i = 0; i < 1000000 / 8; ++i) many.push(Value::dictionary());
+        manyPoints.set("Points", many);
+        Value negative = Value::dictionary();
+        negative.set("Type", "LandscapeNodeBezierCurve");
+        negative.set("segments", Value(int64_t(-40)));
+        negative.set("Points", pts);
+        negative.set("frame0.textureHeight", Value(int64_t(-2000000000)));
+        hostile.set("nodes", Value::array({n, shape, manyPoints, negative, Value("not a dict"), Value(int64_t(3))}));
+        hostile.set("Keys", Value("not an array"));
+        hostile.set("levelSize.x", Value("text"));
+    }
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* logLine;
+        size_t nodes;
+    };
+    const Case cases[] = {
+        {"empty", Bytes(), "GameEngineLandscape: Invalid level", 0},
+        {"truncated", truncated, "GameEngineLandscape: Invalid level", 0},
+        {"bit-flipped", flipped, "GameEngineLandscape: Invalid level", 0},
+        {"not a dictionary", *GameEngineDataFile::pack(notDict, DataFileType::Landscape),
+         "GameEngineLandscape: Invalid level", 0},
+        {"hostile", *GameEngineDataFile::pack(hostile, DataFileType::Landscape), "more than 65536 outline points",
+         2},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto l = GameEngineLandscape::landscape();
+        configure(*l);
+        l->setFilePath(c.name);
+        if (c.bytes.empty()) {
+            l->setFilePath("noSuchLevel");
+        } else {
+            l->setData(c.bytes);
+        }
+        l->load();
+        l->tick(kStep);
+        l->reset();
+        EXPECT_EQ(l->nodes().size(), c.nodes) << c.name;
+        if (c.bytes.empty())
+            EXPECT_TRUE(log.contains("GameEngineLandscape: Unable to load level 'noSuchLevel'")) << c.name;
+        else
+            EXPECT_TRUE(log.contains(c.logLine)) << c.name;
+    }
+}

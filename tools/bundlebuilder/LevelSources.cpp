@@ -1,0 +1,79 @@
+// Runs the level compiler over a content folder's text sources:
+// tracks/*.track -> NAME.landscape and characters/*.anim -> NAME.character.
+// The compiler is a program of its own (it links the engine and the game to
+// check class names and keys); it is started without a shell and its errors
+// (file:line) pass through. Without --levelcompiler the one built beside the
+// bundle builder is used.
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "BundleBuilder.h"
+
+extern char** environ;
+
+namespace {
+
+void runCompiler(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        throw BuildError("cannot start " + argv[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) throw BuildError("lost " + argv[0]);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw BuildError("the level compiler failed on " + argv.back());
+}
+
+std::vector<std::filesystem::path> sourcesIn(const std::string& dir, const std::string& extension) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.is_regular_file() && entry.path().extension() == extension) out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The level compiler built beside this program (build*/tools/levelcompiler),
+// or "" when there is none.
+std::string compilerBesideUs() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    const std::filesystem::path candidate = self.parent_path().parent_path() / "levelcompiler" / "levelcompiler";
+    return std::filesystem::is_regular_file(candidate, ec) ? candidate.string() : "";
+}
+
+}  // namespace
+
+std::vector<std::string> buildLevelSources(const std::string& givenCompiler, const std::string& contentDir,
+                                           const std::string& outDir) {
+    std::vector<std::string> written;
+    const std::string compiler = givenCompiler.empty() ? compilerBesideUs() : givenCompiler;
+    struct Kind {
+        const char* folder;
+        const char* extension;
+        const char* kind;
+        const char* output;
+    };
+    // Characters first: tracks may name them.
+    for (const Kind& k : {Kind{"characters", ".anim", "character", ".character"},
+                          Kind{"tracks", ".track", "track", ".landscape"}}) {
+        for (const auto& source : sourcesIn(contentDir + "/" + k.folder, k.extension)) {
+            if (compiler.empty())
+                throw BuildError(source.string() + " needs the level compiler (--levelcompiler PATH)");
+            const std::string out = outDir + "/" + source.stem().string() + k.output;
+            runCompiler({compiler, "--bundle", outDir, k.kind, out, source.string()});
+            written.push_back(out);
+        }
+    }
+    return written;
+}
