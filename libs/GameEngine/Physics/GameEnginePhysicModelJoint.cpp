@@ -141,6 +141,9 @@ Ref<GameEnginePhysicModelJoint> GameEnginePhysicModelJoint::jointWithDefinition(
             bodyA = d.joint1->GetBodyB();
             bodyB = d.joint2->GetBodyB();
             if (bodyA == bodyB) return refuse(name, "bodyA is bodyB");
+            // Box2D's gear moves the second bodies of its joints: they must be dynamic.
+            if (bodyA->GetType() != b2_dynamicBody || bodyB->GetType() != b2_dynamicBody)
+                return refuse(name, "gear over a joint whose second body is not dynamic");
             ok = finish(d);
             break;
         }

@@ -224,6 +224,8 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
          "gear joint index out of range"},
         {"gear over a weld", joint("j", "gear", 0, 1, {{"joint1", 0}, {"joint2", 0}, {"ratio", 1}}), true,
          "neither revolute nor prismatic"},
+        {"gear over a static body", joint("j", "gear", 0, 1, {{"joint1", 1}, {"joint2", 2}, {"ratio", 1}}), true,
+         "second body is not dynamic"},
         {"pulley ratio 0", joint("j", "pulley", 0, 1, {{"lengthA", 1}, {"lengthB", 1}}), true, "pulley ratio 0"},
         {"limits reversed", joint("j", "revolute", 0, 1, {{"lowerLimit", 1}, {"upperLimit", -1}}), true,
          "limits out of order"},
@@ -231,8 +233,10 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Value bodies = Value::array({body("base", 2, 0, 0), body("other", 2, 3, 0)});
-        Value joints = Value::array({joint("weld", "weld", 0, 1)});
+        Value bodies = Value::array({body("base", 2, 0, 0), body("other", 2, 3, 0), body("anchor", 0, 6, 0),
+                                     body("anchor2", 0, 9, 0)});
+        Value joints = Value::array({joint("weld", "weld", 0, 1), joint("ra", "revolute", 0, 2),
+                                     joint("rb", "revolute", 1, 3)});
         if (c.isJoint) joints.push(c.entry);
         else bodies.push(c.entry);
         LogCapture log;
