@@ -105,6 +105,11 @@ AlphaImage buildDigitStrip(FontSource& fonts, const DigitStripRequest& request);
 // (and, where asked, embedding) their images. Returns the files written.
 std::vector<std::string> buildParticles(const std::string& sourceDir, const std::string& outDir);
 
+// Copies the bundle's information list and the menu description from the
+// content folder, after checking each reads as a dictionary. Returns the
+// files written.
+std::vector<std::string> copyPropertyLists(const std::string& contentDir, const std::string& outDir);
+
 // Writes bytes to a file, replacing it.
 void writeOutput(const std::string& path, const void* data, size_t length);
 inline void writeOutput(const std::string& path, const Bytes& bytes) { writeOutput(path, bytes.data(), bytes.size()); }

@@ -10,6 +10,7 @@
 //                       cellHeight, characters}: NAME.png, and NAME-hd.png with
 //                       every measure doubled
 // CONTENT/particles/*.plist are particle property lists (see Particles.cpp).
+// CONTENT/Info.plist and CONTENT/menu.menudata are copied as they are.
 
 #include <algorithm>
 #include <cstdio>
@@ -170,6 +171,7 @@ int run(const std::string& contentDir, const std::string& outDir) {
         }
     }
     for (std::string& path : buildParticles(contentDir + "/particles", outDir)) written.push_back(std::move(path));
+    for (std::string& path : copyPropertyLists(contentDir, outDir)) written.push_back(std::move(path));
     removeLeftovers(outDir, written);
     std::printf("bundlebuilder: wrote %zu files to %s\n", written.size(), outDir.c_str());
     return 0;
