@@ -26,6 +26,7 @@
 #include "GameEngineAppDelegate.h"
 #include "InputScript.h"
 #include "NodeDump.h"
+#include "Singletons.h"
 #include "TestScene.h"
 
 namespace {
@@ -186,7 +187,6 @@ int main(int argc, char** argv) {
     }
     auto* director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
     director->setDisplayStats(options.stats);
-    if (!director->isAnimating()) director->startAnimation();
     Ref<CCGLView> view(app->window());
 
     CCEventPump pump(view.get());
@@ -268,6 +268,9 @@ int main(int argc, char** argv) {
     pump.setApplicationDelegate(nullptr);
     view = nullptr;
     app = nullptr;
+    // The engine's shared objects go now, in the reverse order of their
+    // making, rather than in whatever order the process exit takes them.
+    Singletons::resetAll();
     SDL_Quit();
     return exitCode;
 }

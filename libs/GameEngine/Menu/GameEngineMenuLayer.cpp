@@ -7,6 +7,8 @@
 #include "CCTouchDispatcher.h"
 #include "EngineSingleton.h"
 #include "GameEngineDevice.h"
+#include "GameEngineNodeProtocol.h"
+#include "GameEngineSprite.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "Singletons.h"
@@ -155,10 +157,14 @@ void GameEngineMenuLayer::parseLayerDict() {
         std::string name = nameValue && nameValue->isString() ? nameValue->asString() : std::string();
         const Value* typeValue = node.find("Type");
         std::string type = !typeValue ? "Button" : (typeValue->isString() ? typeValue->asString() : std::string());
-        // Buttons, labels and sprites are made by their node classes; none is
-        // made for any other type.
-        (void)name;
-        (void)type;
+        // Sprites are made by their node class; buttons and labels come with
+        // their node classes. No node is made for any other type.
+        if (type == "Sprite") {
+            Ref<GameEngineSprite> sprite = GameEngineSprite::spriteFromDict(node, this);
+            if (!sprite) continue;
+            sprite->setName(name);
+            addNode(sprite.get(), name, _nodeSprites);
+        }
     }
 }
 
@@ -184,7 +190,16 @@ std::string GameEngineMenuLayer::nameOfNode(const CCNode* node) const {
     return {};
 }
 
-void GameEngineMenuLayer::show() { setVisible(true); }
+void GameEngineMenuLayer::show() {
+    setVisible(true);
+    for (const Ref<CCNode>& node : std::vector<Ref<CCNode>>(_nodes)) {
+        auto* menuNode = dynamic_cast<GameEngineNodeProtocol*>(node.get());
+        if (!menuNode) continue;
+        node->setPosition(menuNode->initialPosition());
+        node->setScale(menuNode->initialScale());
+        menuNode->show();
+    }
+}
 
 void GameEngineMenuLayer::hide() { setVisible(false); }
 

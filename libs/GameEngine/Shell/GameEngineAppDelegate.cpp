@@ -100,8 +100,9 @@ bool GameEngineAppDelegate::applicationDidFinishLaunching() {
     SDL_DisableScreenSaver();
     SDL_ShowWindow(_view->window());
     // The view's layout ends with the director's reshape, which starts the
-    // first scene.
+    // first scene; then the frames start.
     director->reshapeProjection(_view->surfaceSize());
+    if (!director->isAnimating()) director->startAnimation();
     return true;
 }
 

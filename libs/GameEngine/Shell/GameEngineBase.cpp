@@ -25,6 +25,7 @@
 #include "GameEnginePlatform.h"
 #include "GameEngineRandom.h"
 #include "GameEngineSettings.h"
+#include "GameEngineSpriteSheet.h"
 #include "GameEngineStatistics.h"
 #include "GameEngineStorage.h"
 #include "GameEngineWatch.h"
@@ -84,8 +85,7 @@ const StartupEntry kStartupTable[] = {
     {"GameEngineAds", [] { GameEngineAds::Instance(); }},
     {"GameEngineMenuLayer", [] { GameEngineMenuLayer::Instance(); }},
     {"GameEngineController", [] { GameEngineController::Instance(); }},
-    // TODO(gfx): the default sprite sheet "gameEngineSpriteSheetDefault".
-    {"gameEngineSpriteSheetDefault", nullptr},
+    {"gameEngineSpriteSheetDefault", [] { GameEngineSpriteSheet::defaultSpriteSheet(); }},
     // TODO(phys): the one physics world with gravity (0, -50).
     {"GameEnginePhysicWorld", nullptr},
     // TODO(gfx): GameEngineAnimationProvider and GameEngineParticleManager.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include "../../scenegraph/TextureTestSupport.h"
 #include "AppPaths.h"
+#include "Assert.h"
+#include "Clock.h"
+#include "Singletons.h"
 #include "FileIO.h"
 #include "GameEngineAppConfig.h"
 #include "GameEngineAppDelegate.h"
@@ -18,7 +20,18 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(Startup, EngineServicesComeToLifeInTheirOrder) {
+// The engine's start makes textures (the default sprite sheet): a GL view,
+// and an empty bundle.
+class StartupGLTest : public TextureGLTest {
+protected:
+    void SetUp() override {
+        TextureGLTest::SetUp();
+        AppPaths::setBundleDirectory(bundle.path());
+    }
+    TempDir bundle;
+};
+
+TEST_F(StartupGLTest, EngineServicesComeToLifeInTheirOrder) {
     TempDir documents;
     AppPaths::setDocumentsDirectory(documents.path());
     GameEngineBase* engine = GameEngineBase::Instance();
@@ -103,16 +116,15 @@ TEST(Startup, CrashMarkIsReportedOnceAndWrittenAfresh) {
     }
 }
 
-TEST(Startup, UnwritableDocumentsLogTheCrashMarkLineAndGoOn) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    TempDir documents;
-    ASSERT_EQ(chmod(documents.path().c_str(), 0500), 0);
-    AppPaths::setDocumentsDirectory(documents.path());
+TEST_F(StartupGLTest, UnwritableDocumentsLogTheCrashMarkLineAndGoOn) {
+    // A documents "folder" that is a file: nothing can be written there.
+    TempDir dir;
+    writeText(dir.file("documents"), "not a folder");
+    AppPaths::setDocumentsDirectory(dir.file("documents"));
     LogCapture log;
     GameEngineBase::Instance();
     EXPECT_EQ(log.count("GameEngineCrashHandler: Unable to create crash mark file!"), 1u);
     EXPECT_EQ(GameEngineBase::startupJournal().size(), 28u) << "start-up goes on";
-    chmod(documents.path().c_str(), 0700);
 }
 
 TEST(Startup, SanityCheckWarnsOfABundleWithoutURLScheme) {
