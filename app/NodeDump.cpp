@@ -5,6 +5,7 @@
 #include "CCNode.h"
 #include "CCProtocols.h"
 #include "CCTexture2D.h"
+#include "CCTransition.h"
 #include "CCTextureCache.h"
 #include "FileIO.h"
 #include "GameEngineMenuLayer.h"
@@ -40,6 +41,13 @@ void dumpNode(CCNode* node, int depth, std::string& out) {
     out += "\n";
     if (CCArray* children = node->children()) {
         for (Object* child : *children) dumpNode(static_cast<CCNode*>(child), depth + 1, out);
+    }
+    // A transition draws the scenes it goes between.
+    if (auto* transition = dynamic_cast<CCTransitionScene*>(node)) {
+        CCScene* first = transition->inSceneOnTop() ? transition->outScene() : transition->inScene();
+        CCScene* second = transition->inSceneOnTop() ? transition->inScene() : transition->outScene();
+        for (CCScene* scene : {first, second})
+            if (scene) dumpNode(scene, depth + 1, out);
     }
 }
 

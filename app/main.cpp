@@ -26,7 +26,6 @@
 #include "GameEngineAppDelegate.h"
 #include "InputScript.h"
 #include "NodeDump.h"
-#include "Singletons.h"
 #include "TestScene.h"
 
 namespace {
@@ -203,7 +202,27 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     bool sceneReached = false;
 
-    while (options.frames < 0 || director->totalFrames() < uint64_t(options.frames)) {
+    // After each drawn frame (the first is drawn by the launch): the
+    // screenshots and dumps of that frame; true once the awaited scene shows.
+    auto afterFrame = [&] {
+        uint64_t drawn = director->totalFrames();
+        for (; nextEvent < script.size() && script[nextEvent].frame <= drawn && script[nextEvent].afterFrame();
+             ++nextEvent) {
+            const InputEvent& e = script[nextEvent];
+            bool ok = e.kind == InputEvent::Screenshot ? ccSaveViewToPNG(view.get(), e.file)
+                                                       : writeVisibleNodes(director->runningScene(), e.file);
+            if (!ok) exitCode = 1;
+        }
+        CCScene* running = director->runningScene();
+        if (!options.exitAtScene.empty() && running && running->className() == options.exitAtScene) {
+            sceneReached = true;
+            return true;
+        }
+        return false;
+    };
+
+    bool done = afterFrame();
+    while (!done && (options.frames < 0 || director->totalFrames() < uint64_t(options.frames))) {
         if (!pump.pump()) break;
         uint64_t frame = director->totalFrames() + 1;
         for (; nextEvent < script.size() && script[nextEvent].frame <= frame && !script[nextEvent].afterFrame();
@@ -235,21 +254,7 @@ int main(int argc, char** argv) {
         }
         lastFire = Clock::now();
         link->fire(lastFire);
-
-        // Screenshots and dumps of the frame just drawn.
-        uint64_t drawn = director->totalFrames();
-        for (; nextEvent < script.size() && script[nextEvent].frame <= drawn && script[nextEvent].afterFrame();
-             ++nextEvent) {
-            const InputEvent& e = script[nextEvent];
-            bool ok = e.kind == InputEvent::Screenshot ? ccSaveViewToPNG(view.get(), e.file)
-                                                       : writeVisibleNodes(director->runningScene(), e.file);
-            if (!ok) exitCode = 1;
-        }
-        CCScene* running = director->runningScene();
-        if (!options.exitAtScene.empty() && running && running->className() == options.exitAtScene) {
-            sceneReached = true;
-            break;
-        }
+        if (afterFrame()) break;
     }
 
     if (options.frames > 0 || !options.exitAtScene.empty()) logLastFrame(director->totalFrames());
@@ -268,9 +273,6 @@ int main(int argc, char** argv) {
     pump.setApplicationDelegate(nullptr);
     view = nullptr;
     app = nullptr;
-    // The engine's shared objects go now, in the reverse order of their
-    // making, rather than in whatever order the process exit takes them.
-    Singletons::resetAll();
     SDL_Quit();
     return exitCode;
 }

@@ -173,8 +173,11 @@ TEST(Startup, InputScriptTakesScreenshotsAndDumpsOfChosenFrames) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(fileExists(documents.file("splash.png")));
     std::string splash = readText(documents.file("splash.txt"));
+    // The launch draws the splash as frame 1.
     EXPECT_EQ(splash.rfind("GameEngineSceneDefault \"\" box=(0.0, 0.0, 568.0, 320.0)", 0), 0u) << splash;
-    EXPECT_NE(splash.find("  CCLayerColor \"\" box=(0.0, 0.0, 568.0, 320.0) opacity=255"), std::string::npos) << splash;
+    EXPECT_NE(splash.find("\n  CCLayerColor \"\" box=(0.0, 0.0, 568.0, 320.0) opacity=255\n"), std::string::npos)
+        << splash;
+    EXPECT_NE(splash.find(" texture=gameEngineDefaultScreenPuzzle_iPhoneLandscape.png"), std::string::npos) << splash;
     std::string game = readText(documents.file("game.txt"));
     EXPECT_EQ(game.rfind("ScGame \"ScGame\" box=(0.0, 0.0, 568.0, 320.0)", 0), 0u) << game;
 }

@@ -16,6 +16,10 @@ std::map<std::string, int>& liveSheets() {
 }
 
 Ref<GameEngineSpriteSheet>& sharedDefault() {
+    // What the sheet's destructor uses is made first, so that at the end of
+    // the process it is destroyed after the sheet.
+    liveSheets();
+    CCSpriteFrameCache::sharedSpriteFrameCache();
     static Ref<GameEngineSpriteSheet> sheet;
     return sheet;
 }

@@ -42,8 +42,10 @@ GameEngineSceneDefault::GameEngineSceneDefault() {
 
 void GameEngineSceneDefault::onEnter() {
     CCScene::onEnter();
-    if (_text && _puzzle)
-        _text->runAction(CCMoveTo::actionWithDuration(0.3, CGPoint{_puzzle->position().x, -100}).get());
+    if (_text) {
+        double x = _puzzle ? _puzzle->position().x : _text->position().x;
+        _text->runAction(CCMoveTo::actionWithDuration(0.3, CGPoint{x, -100}).get());
+    }
     if (_puzzle) {
         double top = GameEngineDevice::Instance()->logicalScreenSize().height + 100;
         _puzzle->runAction(CCMoveTo::actionWithDuration(0.3, CGPoint{_puzzle->position().x, top}).get());
@@ -52,6 +54,12 @@ void GameEngineSceneDefault::onEnter() {
         CCDirector::sharedDirector()->replaceScene(
             CCTransitionFade::transitionWithDuration(0.4, _runScene.get(), ccColor3B{255, 255, 255}).get());
     }
+}
+
+void GameEngineSceneDefault::onExit() {
+    if (_puzzle) _puzzle->stopAllActions();
+    if (_text) _text->stopAllActions();
+    CCScene::onExit();
 }
 
 GameEngineSceneDefault::~GameEngineSceneDefault() = default;

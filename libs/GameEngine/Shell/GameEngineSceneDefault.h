@@ -15,6 +15,9 @@ public:
     ~GameEngineSceneDefault() override;
 
     void onEnter() override;
+    // Stops the images' moves (over by then, unless the program ends during
+    // the fade), so that nothing keeps the splash alive.
+    void onExit() override;
 
     CCScene* runScene() const { return _runScene.get(); }
     void setRunScene(CCScene* scene) { _runScene = scene; }
