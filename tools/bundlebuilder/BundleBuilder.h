@@ -110,6 +110,10 @@ std::vector<std::string> buildParticles(const std::string& sourceDir, const std:
 // files written.
 std::vector<std::string> copyPropertyLists(const std::string& contentDir, const std::string& outDir);
 
+// Synthesises the sounds whose recipes are in sourceDir into outDir. Returns
+// the files written.
+std::vector<std::string> buildSounds(const std::string& sourceDir, const std::string& outDir);
+
 // Writes bytes to a file, replacing it.
 void writeOutput(const std::string& path, const void* data, size_t length);
 inline void writeOutput(const std::string& path, const Bytes& bytes) { writeOutput(path, bytes.data(), bytes.size()); }

@@ -12,6 +12,8 @@
 // CONTENT/particles/*.plist are particle property lists (see Particles.cpp).
 // CONTENT/Info.plist and CONTENT/menu.menudata are copied as they are.
 // The sprite sheets and images are drawn by the files under art/ (see Art.h).
+// CONTENT/sounds/*.plist are sound recipes, synthesised into WAV and MP3 files
+// (see Sounds.cpp).
 
 #include <algorithm>
 #include <cstdio>
@@ -175,6 +177,7 @@ int run(const std::string& contentDir, const std::string& outDir) {
     for (std::string& path : buildParticles(contentDir + "/particles", outDir)) written.push_back(std::move(path));
     for (std::string& path : copyPropertyLists(contentDir, outDir)) written.push_back(std::move(path));
     for (std::string& path : buildArt(outDir)) written.push_back(std::move(path));
+    for (std::string& path : buildSounds(contentDir + "/sounds", outDir)) written.push_back(std::move(path));
     removeLeftovers(outDir, written);
     std::printf("bundlebuilder: wrote %zu files to %s\n", written.size(), outDir.c_str());
     return 0;

@@ -1,6 +1,7 @@
 #include "GameEngineAudioStream.h"
 
 #include "CDSoundEngine.h"
+#include "GameEngineAudio.h"
 #include "SimpleAudioEngine.h"
 
 Ref<GameEngineAudioStream> GameEngineAudioStream::streamWithFile(const std::string& file) {
@@ -24,7 +25,11 @@ GameEngineAudioStream::~GameEngineAudioStream() {
 
 void GameEngineAudioStream::setSndSource(CDSoundSource* source) { _sndSource = source; }
 
-bool GameEngineAudioStream::play() { return _sndSource && _sndSource->play(); }
+bool GameEngineAudioStream::play() {
+    // While sound is off a stream refuses to play; its owner tries again later.
+    if (GameEngineAudio::Instance()->disabled()) return false;
+    return _sndSource && _sndSource->play();
+}
 bool GameEngineAudioStream::stop() { return _sndSource && _sndSource->stop(); }
 bool GameEngineAudioStream::pause() { return _sndSource && _sndSource->pause(); }
 bool GameEngineAudioStream::rewind() { return _sndSource && _sndSource->rewind(); }

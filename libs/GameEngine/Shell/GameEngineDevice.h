@@ -59,6 +59,8 @@ public:
     bool isExternalLinkSupported() const { return true; }
     bool isRateSupported() const { return true; }
     bool isVideoPlaybackSupported() const { return true; }
+    // A desktop always runs other programs beside the game.
+    bool hasDeviceMultitasking() const { return true; }
     uint32_t devicePerformance() const { return _devicePerformance; }
     const std::string& deviceModelExact() const { return _deviceModelExact; }
     const std::string& deviceModel() const { return _deviceModel; }

@@ -28,12 +28,14 @@ namespace {
 const char* const kSecondSingleton = "Attempted to allocate a second instance of a singleton.";
 
 std::recursive_mutex g_managerLock;
+// Declared before the manager, so that at exit the manager, which closes the
+// session, goes first.
+std::unique_ptr<CDAudioSession> g_session;
 Ref<CDAudioManager> g_sharedManager;
 int g_configuredMode = kAMM_FxPlusMusicIfNoOtherAudio;
 bool g_configured = false;
 int g_managerState = 0;
 std::unique_ptr<DispatchQueue> g_initQueue;
-std::unique_ptr<CDAudioSession> g_session;
 
 void registerResets() {
     static std::once_flag once;

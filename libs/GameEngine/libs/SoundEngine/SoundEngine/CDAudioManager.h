@@ -184,6 +184,8 @@ public:
     void endInterruptionWithFlags(unsigned flags);
     // For kCDN_BadAlContext: restores sound when an interruption's end was lost.
     void badAlContextHandler();
+    // The same, as an observer of kCDN_BadAlContext in a notification centre.
+    void badAlContextNotification(Object*) { badAlContextHandler(); }
 
     // Polls the channels for the end of playback, which tells the completion
     // listener; the engine calls it once per frame.
