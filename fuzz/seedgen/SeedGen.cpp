@@ -415,6 +415,20 @@ void mp3() {
     gOk &= writeSound("stereo.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, 1152);
 }
 
+// Engine ".particle" files: a full one and a sparse one (missing keys read as 0).
+void engineparticle() {
+    Value full = Value::dictionary({{"maxParticles", Value(int64_t(32))}, {"imagePath", Value("art/dot-hd.png")},
+                                    {"opacity", Value(int64_t(220))}, {"opacityMod", Value(-120.0)},
+                                    {"speed.x", Value(-40.0)}, {"speedVar.y", Value(30.0)}, {"gravity.y", Value(-50.0)},
+                                    {"color_r", Value(200.0)}, {"colorVar_g", Value(30.0)}, {"colorMod_b", Value(-40.0)},
+                                    {"scale", Value(1.0)}, {"scaleMod", Value(-0.5)}, {"tickEmitSkip", Value(int64_t(1))},
+                                    {"swapScreenSizeY", Value(int64_t(400))},
+                                    {"deactivationScreenX", Value(int64_t(-1000000))}});
+    put("full.particle", PropertyList::toXML(full));
+    put("sparse.particle", PropertyList::toXML(Value::dictionary({{"maxParticles", Value(int64_t(4))},
+                                                                   {"imagePath", Value("dot.png")}})));
+}
+
 }  // namespace
 
 bool run(const std::string& kind, const std::string& outDir) {
@@ -434,6 +448,7 @@ bool run(const std::string& kind, const std::string& outDir) {
         {"charmap", charmap},
         {"spritesheet", spritesheet},
         {"animations", animations},
+        {"engineparticle", engineparticle},
         {"tmx", tmx},
         {"wav", wav},
         {"mp3", mp3},

@@ -124,6 +124,30 @@ TEST(PropertyList, RejectsWhatIsNotAPlist) {
     EXPECT_NE(error.find("/nonexistent/file.plist"), std::string::npos);
 }
 
+TEST(PropertyList, RefusesTextWithANulCharacter) {
+    // libplist stops the process on a NUL in a dictionary key; such lists are
+    // refused, in either format, as a string value with a NUL is.
+    TempDir dir;
+    const std::string xmlKey("<plist><dict><key>a\0b</key><string>v</string></dict></plist>", 60);
+    const std::string xmlString("<plist><string>a\0b</string></plist>", 35);
+    for (const auto& text : {xmlKey, xmlString}) {
+        std::string error;
+        EXPECT_FALSE(PropertyList::parse(text.data(), text.size(), &error));
+        EXPECT_EQ(error, "property list text holds a NUL character");
+    }
+    auto r = runPython("import plistlib, sys\n"
+                       "open(sys.argv[1], 'wb').write(plistlib.dumps({'a\\0b': 1}, fmt=plistlib.FMT_BINARY))\n"
+                       "open(sys.argv[2], 'wb').write(plistlib.dumps({'k': 'x\\0y'}, fmt=plistlib.FMT_BINARY))\n"
+                       "open(sys.argv[3], 'wb').write(plistlib.dumps({'k': 'x\\0\\u00e9'}, fmt=plistlib.FMT_BINARY))\n",
+                       {dir.file("key"), dir.file("ascii"), dir.file("utf16")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* name : {"key", "ascii", "utf16"}) {
+        std::string error;
+        EXPECT_FALSE(PropertyList::readFile(dir.file(name), &error)) << name;
+        EXPECT_NE(error.find("NUL"), std::string::npos) << name << ": " << error;
+    }
+}
+
 TEST(PropertyList, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     TempDir dir;
     std::string path = dir.file("gamedata.plist");

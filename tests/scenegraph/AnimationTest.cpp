@@ -147,12 +147,14 @@ TEST_F(AnimationCacheTest, BadFilesAndMisuse) {
 
     cache()->addAnimationsWithDictionary(Value::dictionary({{"properties", Value::dictionary({{"format", 2}})}}));
     EXPECT_EQ(cache()->animationCount(), 0u);  // no "animations"
-    try {
+    {
+        // A format from a damaged file (here the missing one, 0) is logged and adds nothing.
+        LogCapture logs;
         cache()->addAnimationsWithDictionary(Value::dictionary(
-            {{"animations", Value::dictionary()}, {"properties", Value::dictionary({{"spritesheets", Value::array()}})}}));
-        ADD_FAILURE() << "no assertion";
-    } catch (const AssertionError& e) {
-        EXPECT_EQ(e.message(), "Invalid animation format");
+            {{"animations", Value::dictionary({{"walk", Value::dictionary({{"frames", Value::array()}})}})},
+             {"properties", Value::dictionary({{"spritesheets", Value::array()}})}}));
+        EXPECT_TRUE(logs.contains("CCAnimationCache: Invalid animation format 0"));
+        EXPECT_EQ(cache()->animationCount(), 0u);
     }
     EXPECT_THROW(cache()->addAnimationsWithFile(""), AssertionError);
     EXPECT_THROW(makeRef<CCAnimationCache>(), AssertionError);

@@ -188,7 +188,13 @@ TEST_F(LabelAtlasTest, CharacterMapPropertyList) {
     EXPECT_FALSE(CCLabelAtlas::labelWithString("1", dir.file("junk.plist")));
     EXPECT_FALSE(CCLabelAtlas::labelWithString("1", dir.file("missing.plist")));
     EXPECT_FALSE(CCLabelAtlas::labelWithString("1", dir.file("missing.png"), 8, 8, '0'));
-    EXPECT_EQ(log.count("scenegraph: CCLabelAtlas:"), 4u);
+    // A map without its image name, named as bundle files are (no folder).
+    EXPECT_TRUE(PropertyList::writeXMLFile(dir.file("noimage.plist"), Value::dictionary({{"version", Value(1)}})));
+    AppPaths::setBundleDirectory(dir.path());
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    EXPECT_FALSE(CCLabelAtlas::labelWithString("1", "noimage.plist"));
+    EXPECT_TRUE(log.contains("noimage.plist: no textureFilename"));
+    EXPECT_EQ(log.count("scenegraph: CCLabelAtlas:"), 5u);
 }
 
 TEST_F(LabelAtlasTest, AtlasNodeIsAbstract) {

@@ -5,6 +5,7 @@
 #include "Assert.h"
 #include "CCSpriteFrame.h"
 #include "CCSpriteFrameCache.h"
+#include "Log.h"
 #include "PropertyList.h"
 #include "TestSupport.h"
 #include "ccTypes.h"
@@ -87,11 +88,14 @@ TEST_F(SpriteFrameCacheTest, ReadsEachSheetLayout) {
 }
 
 TEST_F(SpriteFrameCacheTest, UnsupportedLayoutsAndMissingReferencesFail) {
+    // A layout from a damaged file is logged and adds nothing.
     for (int format : {4, -1}) {
-        EXPECT_THROW(cache()->addSpriteFramesWithDictionary(
-                         sheet(Value::dictionary(), Value::dictionary({{"format", format}})), "t.png"),
-                     AssertionError)
+        LogCapture logs;
+        Value frames = Value::dictionary({{"a.png", Value::dictionary({{"frame", "{{0,0},{4,4}}"}})}});
+        cache()->addSpriteFramesWithDictionary(sheet(frames, Value::dictionary({{"format", format}})), "t.png");
+        EXPECT_TRUE(logs.contains("CCSpriteFrameCache: format " + std::to_string(format) + " is not supported"))
             << format;
+        EXPECT_FALSE(cache()->spriteFrameByName("a.png")) << format;
     }
     EXPECT_THROW(cache()->addSpriteFramesWithFile("a.plist", static_cast<CCTexture2D*>(nullptr)), AssertionError);
     EXPECT_THROW(cache()->addSpriteFramesWithFile(""), AssertionError);

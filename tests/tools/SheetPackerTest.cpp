@@ -2,6 +2,7 @@
 
 #include "Art.h"
 #include "PropertyList.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -101,4 +102,34 @@ TEST(SheetPacker, DrawingsRoundUpToWholePixelsPerScale) {
     EXPECT_EQ(p.at(1, 1), 0xFFFF0000u);
     EXPECT_EQ(p.at(2, 1), 0u);
     EXPECT_THROW(drawPixmap(0, 5, 1, nullptr), BuildError);
+}
+
+namespace {
+void fill(cairo_t* cr, double) {
+    cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+    cairo_paint(cr);
+}
+std::vector<ArtFrame> firstList() { return {{"shared.png", 4, 4, {}, fill}, {"one.png", 6, 3, {}, fill}}; }
+std::vector<ArtFrame> secondList() { return {{"shared.png", 4, 4, {}, fill}}; }
+}  // namespace
+
+TEST(SheetPacker, AFrameNameInTwoSheetsFailsTheBuild) {
+    ArtRegistry& registry = ArtRegistry::shared();
+    registry.addFrames("sheetA", firstList);
+    {
+        TempDir out;
+        const std::vector<std::string> written = buildArt(out.path());
+        EXPECT_EQ(written.size(), 4u);  // plain and -hd texture and list
+        std::optional<Value> hd = PropertyList::readFile(out.file("sheetA-hd.plist"));
+        ASSERT_TRUE(hd);
+        EXPECT_EQ((*hd)["frames"]["one.png"]["frame"].asString(), "{{14,2},{12,6}}");  // after the taller 8 x 8 frame
+    }
+    registry.addFrames("sheetB", secondList);
+    TempDir out;
+    try {
+        buildArt(out.path());
+        ADD_FAILURE() << "no error";
+    } catch (const BuildError& e) {
+        EXPECT_NE(std::string(e.what()).find("the frame shared.png is in two sheets"), std::string::npos) << e.what();
+    }
 }

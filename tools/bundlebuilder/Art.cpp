@@ -1,6 +1,9 @@
 // The registered art of the bundle: every sheet and stand-alone image drawn at
 // 1x and 2x and written with its frame list.
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <map>
 #include <set>
 
@@ -106,5 +109,15 @@ std::vector<std::string> buildArt(const std::string& outDir) {
             }
         }
     }
+    for (const auto& file : registry.files()) {
+        if (!isPlainFileName(file.name)) throw BuildError("file name \"" + file.name + "\" is not plain");
+        const std::string path = outDir + "/" + file.name;
+        writeOutput(path, file.make());
+        written.push_back(path);
+    }
+    // Text drawn through cairo keeps fonts cached in cairo and fontconfig;
+    // let both go, so the builder ends with nothing left allocated.
+    cairo_debug_reset_static_data();
+    FcFini();
     return written;
 }

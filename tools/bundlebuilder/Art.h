@@ -85,6 +85,8 @@ public:
     void addFrames(const std::string& sheet, ArtFrameList list) { _frameLists.push_back({sheet, list}); }
     void addImages(ArtImageList list) { _imageLists.push_back(list); }
     void addSheet(const std::string& sheet, SheetMaker maker) { _sheetMakers.push_back({sheet, maker}); }
+    // A text file written beside the art (a description that names frames).
+    void addFile(const std::string& name, std::string (*make)()) { _files.push_back({name, make}); }
 
     struct FrameListEntry {
         std::string sheet;
@@ -97,11 +99,17 @@ public:
     const std::vector<FrameListEntry>& frameLists() const { return _frameLists; }
     const std::vector<ArtImageList>& imageLists() const { return _imageLists; }
     const std::vector<SheetMakerEntry>& sheetMakers() const { return _sheetMakers; }
+    struct FileEntry {
+        std::string name;
+        std::string (*make)();
+    };
+    const std::vector<FileEntry>& files() const { return _files; }
 
 private:
     std::vector<FrameListEntry> _frameLists;
     std::vector<ArtImageList> _imageLists;
     std::vector<SheetMakerEntry> _sheetMakers;
+    std::vector<FileEntry> _files;
 };
 
 struct SheetFramesRegistrar {
@@ -112,6 +120,9 @@ struct ImagesRegistrar {
 };
 struct SheetMakerRegistrar {
     SheetMakerRegistrar(const char* sheet, SheetMaker maker) { ArtRegistry::shared().addSheet(sheet, maker); }
+};
+struct ArtFileRegistrar {
+    ArtFileRegistrar(const char* name, std::string (*make)()) { ArtRegistry::shared().addFile(name, make); }
 };
 
 // Pixel size of a point length at a scale (rounded up, at least 1).

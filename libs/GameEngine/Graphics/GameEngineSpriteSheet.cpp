@@ -10,9 +10,11 @@
 namespace {
 
 // Live sheets per frame list: the list's frames leave the cache with the last.
+// Never destroyed, so sheets that outlive static destruction (the default
+// sheet) can still count themselves out.
 std::map<std::string, int>& liveSheets() {
-    static std::map<std::string, int> counts;
-    return counts;
+    static auto* counts = new std::map<std::string, int>;
+    return *counts;
 }
 
 Ref<GameEngineSpriteSheet>& sharedDefault() {

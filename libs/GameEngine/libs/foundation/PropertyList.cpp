@@ -41,10 +41,11 @@ bool convert(plist_t node, Value& out, int depth) {
             return true;
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            out = Value(std::string(s ? s : ""));
-            std::free(s);
+            // By pointer and length: a string may hold a NUL character, which
+            // libplist's copying getter refuses with an assertion.
+            uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            out = Value(s ? std::string(s, length) : std::string());
             return true;
         }
         case PLIST_KEY: {
@@ -124,6 +125,50 @@ bool looksLikeXML(const char* data, size_t length) {
     return s.find("<plist") != std::string_view::npos;
 }
 
+// Whether a string object of a binary plist holds a NUL character. libplist
+// stops the process with an assertion when it hands out such a text as a
+// dictionary key, so these lists are refused before libplist reads them. The
+// trailer and offset table are read as libplist reads them; a list whose
+// layout does not hold together is left for libplist to refuse.
+bool binaryHasNulInString(const unsigned char* data, size_t length) {
+    if (length < 8 + 32) return false;
+    const unsigned char* trailer = data + length - 32;
+    auto readBE = [](const unsigned char* p, size_t n) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+        return v;
+    };
+    const size_t offsetSize = trailer[6];
+    const uint64_t objectCount = readBE(trailer + 8, 8);
+    const uint64_t tableOffset = readBE(trailer + 24, 8);
+    const size_t end = length - 32;
+    if (offsetSize == 0 || offsetSize > 8 || tableOffset >= end || objectCount > (end - tableOffset) / offsetSize)
+        return false;
+    for (uint64_t i = 0; i < objectCount; ++i) {
+        const uint64_t offset = readBE(data + tableOffset + i * offsetSize, offsetSize);
+        if (offset >= end) continue;
+        const unsigned marker = data[offset];
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) continue;
+        uint64_t count = marker & 0xF;
+        uint64_t start = offset + 1;
+        if (count == 0xF) {
+            if (start >= end || (data[start] >> 4) != 0x1) continue;
+            const size_t bytes = size_t(1) << (data[start] & 0xF);
+            if (bytes > 8 || bytes > end - start - 1) continue;
+            count = readBE(data + start + 1, bytes);
+            start += 1 + bytes;
+        }
+        const uint64_t unit = kind == 0x5 ? 1 : 2;
+        if (start > end || count > (end - start) / unit) continue;
+        for (uint64_t c = 0; c < count; ++c) {
+            const unsigned char* ch = data + start + c * unit;
+            if (ch[0] == 0 && (unit == 1 || ch[1] == 0)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<Value> parse(const void* data, size_t length, std::string* error) {
@@ -138,8 +183,18 @@ std::optional<Value> parse(const void* data, size_t length, std::string* error) 
     const char* bytes = static_cast<const char*>(data);
     plist_t root = nullptr;
     if (looksLikeBinary(bytes, length)) {
+        if (binaryHasNulInString(reinterpret_cast<const unsigned char*>(bytes), length)) {
+            setError(error, "property list text holds a NUL character");
+            return std::nullopt;
+        }
         plist_from_bin(bytes, static_cast<uint32_t>(length), &root);
     } else if (looksLikeXML(bytes, length)) {
+        // XML has no NUL character; libplist would stop the process on one in
+        // a dictionary key.
+        if (std::memchr(bytes, 0, length) != nullptr) {
+            setError(error, "property list text holds a NUL character");
+            return std::nullopt;
+        }
         plist_from_xml(bytes, static_cast<uint32_t>(length), &root);
     } else {
         setError(error, "not a property list");

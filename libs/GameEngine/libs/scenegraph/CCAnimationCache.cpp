@@ -78,7 +78,10 @@ void CCAnimationCache::addAnimationsWithDictionary(const Value& dictionary) {
     switch (format) {
         case 1: parseVersion1(*animations); break;
         case 2: parseVersion2(*animations); break;
-        default: VM_ASSERT(false, "Invalid animation format");
+        // A damaged or foreign file adds nothing rather than stopping the game.
+        default:
+            VMLog("scenegraph: CCAnimationCache: Invalid animation format %lld", static_cast<long long>(format));
+            break;
     }
 }
 

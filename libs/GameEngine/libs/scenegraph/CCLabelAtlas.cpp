@@ -52,7 +52,12 @@ bool CCLabelAtlas::initWithString(const std::string& string, const std::string& 
         return false;
     }
     const Value* textureFilename = dict->find("textureFilename");
-    std::string image = siblingPath(fntFile, textureFilename ? textureFilename->stringValue() : std::string());
+    const std::string imageName = textureFilename ? textureFilename->stringValue() : std::string();
+    if (imageName.empty()) {
+        VMLog("scenegraph: CCLabelAtlas: %s: no textureFilename", fntFile.c_str());
+        return false;
+    }
+    std::string image = siblingPath(fntFile, imageName);
     const float scale = ccSharedScaleFactor;
     auto number = [&](const char* key) {
         const Value* v = dict->find(key);

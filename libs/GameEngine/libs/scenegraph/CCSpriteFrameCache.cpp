@@ -6,6 +6,7 @@
 
 #include "Assert.h"
 #include "CCTexture2D.h"
+#include "Log.h"
 #include "PropertyList.h"
 #include "Singletons.h"
 #include "Support/CCFileUtils.h"
@@ -140,8 +141,14 @@ void CCSpriteFrameCache::addFramesFromDictionary(const Value& dictionary, const 
                                                  CCTexture2D* texture) {
     const Value* metadata = dictionary.find("metadata");
     int64_t format = metadata ? (*metadata)["format"].intValue() : 0;
-    VM_ASSERT(format >= 0 && format <= 3,
-              "format is not supported for CCSpriteFrameCache addSpriteFramesWithDictionary:textureFilename:");
+    // A sheet of another layout comes from a damaged or foreign file: it adds
+    // nothing rather than stopping the game.
+    if (format < 0 || format > 3) {
+        VMLog("scenegraph: CCSpriteFrameCache: format %lld is not supported for CCSpriteFrameCache "
+              "addSpriteFramesWithDictionary:textureFilename:",
+              static_cast<long long>(format));
+        return;
+    }
 
     const Value* frames = dictionary.find("frames");
     if (!frames || !frames->isDictionary()) return;

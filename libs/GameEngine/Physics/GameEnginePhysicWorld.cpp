@@ -1,0 +1,357 @@
+#include "GameEnginePhysicWorld.h"
+
+#include <cmath>
+
+#include "GameEngineMath.h"
+#include "GameEnginePhysic.h"
+#include "GameEnginePhysicContactListener.h"
+#include "GameEnginePhysicDestructionListener.h"
+#include "GameEnginePhysicJointRef.h"
+#include "GameEnginePhysicObject.h"
+#include "GameEnginePhysicRaycastCallback.h"
+#include "Log.h"
+#include "Singletons.h"
+
+namespace {
+constexpr float kRadToDeg = 57.29578f;
+constexpr size_t kPendingCapacity = 256;
+
+Ref<GameEnginePhysicWorld>& shared() {
+    static Ref<GameEnginePhysicWorld> instance;
+    return instance;
+}
+}  // namespace
+
+// Marks a stretch in which Box2D may call back out of the world; requests
+// made meanwhile are queued and carried out when the outermost scope ends.
+class GameEnginePhysicWorld::BusyScope {
+public:
+    explicit BusyScope(GameEnginePhysicWorld* w) : _w(w) { ++_w->_busy; }
+    ~BusyScope() {
+        if (--_w->_busy == 0 && _w->_world && !_w->_world->IsLocked()) _w->drainPending();
+    }
+
+private:
+    GameEnginePhysicWorld* _w;
+};
+
+GameEnginePhysicWorld* GameEnginePhysicWorld::Instance() {
+    static bool registered = [] {
+        Singletons::registerReset("GameEnginePhysicWorld", [] { shared() = nullptr; });
+        return true;
+    }();
+    (void)registered;
+    if (!shared()) shared() = worldWithGravity(CGPoint{0, kGravityY});
+    return shared().get();
+}
+
+Ref<GameEnginePhysicWorld> GameEnginePhysicWorld::worldWithGravity(const CGPoint& gravity) {
+    return makeRef<GameEnginePhysicWorld>(gravity);
+}
+
+GameEnginePhysicWorld::GameEnginePhysicWorld(const CGPoint& gravity) {
+    _pending.reserve(kPendingCapacity);
+    createBox2DWorld(b2Vec2(static_cast<float>(gravity.x), static_cast<float>(gravity.y)));
+    setDebugDrawLineWidth(3, false);
+    _stepsPerTick = 2;
+    _velocityIterations = 8;
+    _positionIterations = 10;
+}
+
+GameEnginePhysicWorld::~GameEnginePhysicWorld() { releaseBox2DWorld(); }
+
+void GameEnginePhysicWorld::createBox2DWorld(const b2Vec2& gravity) {
+    _world = std::make_unique<b2World>(gravity);
+    _contactListener = std::make_unique<GameEnginePhysicContactListener>(this);
+    _world->SetContactListener(_contactListener.get());
+    _raycastCallback = std::make_unique<GameEnginePhysicRaycastCallback>(this);
+    _destructionListener = std::make_unique<GameEnginePhysicDestructionListener>(this);
+    _world->SetDestructionListener(_destructionListener.get());
+}
+
+void GameEnginePhysicWorld::releaseBox2DWorld() {
+    if (!_world) return;
+    _pending.clear();
+    // Nothing outside may keep a handle on what goes with the Box2D world.
+    for (b2Joint* j = _world->GetJointList(); j; j = j->GetNext()) GameEnginePhysicJointRef::jointDestroyed(j);
+    for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+        if (GameEnginePhysicObject* o = objectForBody(b)) o->bodyWasDestroyed();
+        b->GetUserData().pointer = 0;
+    }
+    _world->SetContactListener(nullptr);
+    _world->SetDestructionListener(nullptr);
+    _world.reset();
+    _contactListener.reset();
+    _raycastCallback.reset();
+    _destructionListener.reset();
+}
+
+void GameEnginePhysicWorld::renew() {
+    releaseBox2DWorld();
+    createBox2DWorld(b2Vec2(0, -60));
+    _stepsPerTick = 2;
+    _velocityIterations = 8;
+    _positionIterations = 10;
+}
+
+void GameEnginePhysicWorld::setDebugDrawLineWidth(int, bool) {}
+
+// --- stepping ---
+
+void GameEnginePhysicWorld::tick(double dt) {
+    for (int i = 0; i < _stepsPerTick; ++i) {
+        _world->Step(static_cast<float>(dt / _stepsPerTick), _velocityIterations, _positionIterations);
+        drainPending();
+    }
+    syncSprites();
+}
+
+void GameEnginePhysicWorld::syncSprites() {
+    BusyScope busy(this);
+    for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+        GameEnginePhysicObject* o = objectForBody(b);
+        if (!o) continue;
+        CCSprite* sprite = o->sprite();
+        if (!sprite || !o->enableSpriteUpdate()) continue;
+        const b2Vec2& p = b->GetPosition();
+        sprite->setPosition(CGPoint{double(p.x) * 8.0, double(p.y) * 8.0});
+        if (o->reactOnPositionChange()) o->changedPosition();
+        if (o->enableSpriteRotation()) sprite->setRotation(o->spriteRotationOffset() + b->GetAngle() * -kRadToDeg);
+    }
+}
+
+// --- contact dispatch ---
+
+void GameEnginePhysicWorld::BeginContact(b2Contact* contact) { dispatch(contact, true); }
+void GameEnginePhysicWorld::EndContact(b2Contact* contact) { dispatch(contact, false); }
+void GameEnginePhysicWorld::PostSolve(b2Contact*, const b2ContactImpulse*) {}
+
+void GameEnginePhysicWorld::dispatch(b2Contact* contact, bool begin) {
+    b2Body* bodyA = contact->GetFixtureA()->GetBody();
+    b2Body* bodyB = contact->GetFixtureB()->GetBody();
+    // User data is read again before each side: a handler that lets an object
+    // go clears its body's user data, so the other side then hears null.
+    auto serve = [&](GameEnginePhysicObject* self, GameEnginePhysicObject* other) {
+        if (!self) return;
+        if (!self->callExtendedCollisionSelector()) {
+            if (begin) self->collidesWith(other, contact);
+            else self->endCollidesWith(other, contact);
+        } else if (begin) {
+            self->extendedCollidesWith(other, contact);
+        } else {
+            self->extendedEndCollidesWith(other, contact);
+        }
+    };
+    serve(objectForBody(bodyA), objectForBody(bodyB));
+    serve(objectForBody(bodyB), objectForBody(bodyA));
+}
+
+// --- ray casts ---
+
+void GameEnginePhysicWorld::raycastFrom(const CGPoint& from, const CGPoint& to,
+                                        GameEnginePhysicRaycastCallbackDelegate* delegate) {
+    _raycastDelegate = delegate;
+    const b2Vec2 a = GameEnginePhysic::toMeters(from), b = GameEnginePhysic::toMeters(to);
+    // Box2D wants a ray of some length.
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+    if ((b - a).LengthSquared() <= 0.0f) return;
+    _world->RayCast(_raycastCallback.get(), a, b);
+}
+
+float GameEnginePhysicWorld::raycastCallbackInternal(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                                                     float fraction) {
+    if (!_raycastDelegate) return -1;
+    return _raycastDelegate->raycastCallback(fixture, GameEnginePhysic::toPoints(point), normal, fraction);
+}
+
+float GameEnginePhysicWorld::getEdgeAngleForRaycastedFixture(b2Fixture* fixture, const b2Vec2& normal) const {
+    float angle;
+    const b2Shape* shape = fixture->GetShape();
+    if (shape->GetType() == b2Shape::e_edge) {
+        const auto* e = static_cast<const b2EdgeShape*>(shape);
+        angle = std::atan2(e->m_vertex2.y - e->m_vertex1.y, e->m_vertex2.x - e->m_vertex1.x) * kRadToDeg;
+    } else if (shape->GetType() == b2Shape::e_polygon && static_cast<const b2PolygonShape*>(shape)->m_count == 2) {
+        const auto* p = static_cast<const b2PolygonShape*>(shape);
+        angle = std::atan2(p->m_vertices[1].y - p->m_vertices[0].y, p->m_vertices[1].x - p->m_vertices[0].x) *
+                kRadToDeg;
+    } else {
+        angle = std::atan2(normal.y, normal.x) * kRadToDeg + (-90.0f);
+    }
+    angle += fixture->GetBody()->GetAngle() * kRadToDeg;
+    return GameEngineMath::Instance()->normalizeAngleToNodeFormat(angle);
+}
+
+// --- creation and destruction ---
+
+bool GameEnginePhysicWorld::isLocked() const { return !_world || _world->IsLocked() || _busy > 0; }
+
+void GameEnginePhysicWorld::performWhenUnlocked(std::function<void()> fn) {
+    if (!fn) return;
+    if (!isLocked()) {
+        fn();
+        return;
+    }
+    Pending p;
+    p.kind = Pending::Call;
+    p.call = std::move(fn);
+    queue(std::move(p));
+}
+
+b2Body* GameEnginePhysicWorld::createBody(const b2BodyDef& def) {
+    if (!_world || _world->IsLocked()) return nullptr;
+    return _world->CreateBody(&def);
+}
+
+b2Joint* GameEnginePhysicWorld::createJoint(const b2JointDef& def) {
+    if (!_world || _world->IsLocked() || !def.bodyA || !def.bodyB || def.bodyA == def.bodyB) return nullptr;
+    return _world->CreateJoint(&def);
+}
+
+b2Fixture* GameEnginePhysicWorld::createFixture(b2Body* body, const b2FixtureDef& def) {
+    if (!_world || _world->IsLocked() || !body || !def.shape) return nullptr;
+    return body->CreateFixture(&def);
+}
+
+void GameEnginePhysicWorld::destroyBody(b2Body* body) {
+    if (!body || !_world) return;
+    if (isLocked()) {
+        Pending p;
+        p.kind = Pending::Body;
+        p.body = body;
+        queue(std::move(p));
+        return;
+    }
+    destroyBodyNow(body);
+}
+
+void GameEnginePhysicWorld::destroyFixture(b2Fixture* fixture) {
+    if (!fixture || !_world) return;
+    if (isLocked()) {
+        Pending p;
+        p.kind = Pending::Fixture;
+        p.fixture = fixture;
+        p.body = fixture->GetBody();
+        queue(std::move(p));
+        return;
+    }
+    for (auto& p : _pending)
+        if (p.kind == Pending::Fixture && p.fixture == fixture) p.kind = Pending::None;
+    BusyScope busy(this);
+    b2Body* body = fixture->GetBody();
+    if (GameEnginePhysicObject* o = objectForBody(body)) o->fixtureWasDestroyed(fixture);
+    body->DestroyFixture(fixture);
+}
+
+void GameEnginePhysicWorld::destroyJoint(b2Joint* joint) {
+    if (!joint || !_world) return;
+    if (isLocked()) {
+        Pending p;
+        p.kind = Pending::Joint;
+        p.joint = joint;
+        queue(std::move(p));
+        return;
+    }
+    destroyJointNow(joint);
+}
+
+void GameEnginePhysicWorld::destroyJointNow(b2Joint* joint) {
+    BusyScope busy(this);
+    destroyGearsUsing(joint);
+    jointGoodbye(joint);
+    _world->DestroyJoint(joint);
+}
+
+void GameEnginePhysicWorld::destroyBodyNow(b2Body* body) {
+    for (auto& p : _pending)
+        if (p.kind == Pending::Body && p.body == body) p.kind = Pending::None;
+    BusyScope busy(this);
+    destroyGearsUsingBody(body);
+    _world->DestroyBody(body);
+}
+
+// A gear joint keeps pointers to the two joints it couples and to their
+// bodies, but Box2D does not destroy it with them: it goes first.
+void GameEnginePhysicWorld::destroyGearsUsing(b2Joint* joint) {
+    const b2JointType t = joint->GetType();
+    if (t != e_revoluteJoint && t != e_prismaticJoint) return;
+    for (bool again = true; again;) {
+        again = false;
+        for (b2Joint* j = _world->GetJointList(); j; j = j->GetNext()) {
+            if (j->GetType() != e_gearJoint) continue;
+            auto* g = static_cast<b2GearJoint*>(j);
+            if (g->GetJoint1() == joint || g->GetJoint2() == joint) {
+                jointGoodbye(g);
+                _world->DestroyJoint(g);
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+void GameEnginePhysicWorld::destroyGearsUsingBody(b2Body* body) {
+    for (bool again = true; again;) {
+        again = false;
+        for (b2Joint* j = _world->GetJointList(); j; j = j->GetNext()) {
+            if (j->GetType() != e_gearJoint) continue;
+            auto* g = static_cast<b2GearJoint*>(j);
+            b2Joint* j1 = g->GetJoint1();
+            b2Joint* j2 = g->GetJoint2();
+            if (j1->GetBodyA() == body || j1->GetBodyB() == body || j2->GetBodyA() == body ||
+                j2->GetBodyB() == body) {
+                jointGoodbye(g);
+                _world->DestroyJoint(g);
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+void GameEnginePhysicWorld::jointGoodbye(b2Joint* joint) {
+    GameEnginePhysicJointRef::jointDestroyed(joint);
+    for (auto& p : _pending)
+        if (p.kind == Pending::Joint && p.joint == joint) p.kind = Pending::None;
+}
+
+void GameEnginePhysicWorld::fixtureGoodbye(b2Fixture* fixture) {
+    for (auto& p : _pending)
+        if (p.kind == Pending::Fixture && p.fixture == fixture) p.kind = Pending::None;
+    if (GameEnginePhysicObject* o = objectForBody(fixture->GetBody())) o->fixtureWasDestroyed(fixture);
+}
+
+void GameEnginePhysicWorld::queue(Pending p) {
+    for (const auto& q : _pending) {
+        if (q.kind != p.kind) continue;
+        if ((p.kind == Pending::Body && q.body == p.body) || (p.kind == Pending::Fixture && q.fixture == p.fixture) ||
+            (p.kind == Pending::Joint && q.joint == p.joint))
+            return;
+    }
+    _pending.push_back(std::move(p));
+}
+
+size_t GameEnginePhysicWorld::pendingCount() const {
+    size_t n = 0;
+    for (const auto& p : _pending)
+        if (p.kind != Pending::None) ++n;
+    return n;
+}
+
+void GameEnginePhysicWorld::drainPending() {
+    // Requests queued while the queue is worked off join its end.
+    if (_draining || _pending.empty() || !_world) return;
+    _draining = true;
+    for (size_t i = 0; i < _pending.size() && _world; ++i) {
+        Pending p = std::move(_pending[i]);
+        _pending[i].kind = Pending::None;
+        switch (p.kind) {
+            case Pending::Body: destroyBodyNow(p.body); break;
+            case Pending::Fixture: destroyFixture(p.fixture); break;
+            case Pending::Joint: destroyJointNow(p.joint); break;
+            case Pending::Call: p.call(); break;
+            case Pending::None: break;
+        }
+    }
+    _pending.clear();
+    _draining = false;
+}

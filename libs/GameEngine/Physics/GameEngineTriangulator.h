@@ -1,0 +1,36 @@
+#pragma once
+// Cuts a simple polygon into triangles by ear clipping (the terrain fill), and
+// the winding test that orders definition polygons and terrain outlines.
+
+#include <vector>
+
+#include "Geometry.h"
+
+// The triangulator's point.
+struct Vector2d {
+    float x = 0, y = 0;
+    Vector2d() = default;
+    Vector2d(float x_, float y_) : x(x_), y(y_) {}
+    bool operator==(const Vector2d& o) const { return x == o.x && y == o.y; }
+};
+using Vector2dVector = std::vector<Vector2d>;
+
+class GameEngineTriangulator {
+public:
+    // Every three consecutive points form a triangle, counter-clockwise. A
+    // bad contour (self-crossing, degenerate) gives fewer than n - 2 triangles.
+    // Repeated neighbouring points and a closing point equal to the first are
+    // dropped first: they can never be ears.
+    static std::vector<CGPoint> triangulateToNSArray(const Vector2dVector& contour);
+    static std::vector<CGPoint> triangulateToCGPointArray(const Vector2dVector& contour, int* count);
+    // Each vertex minus the origin, narrowed to float, then triangulated.
+    static std::vector<CGPoint> triangulateToNSArrayWithVertices(const CGPoint* vertices, int vertexCount,
+                                                                 const CGPoint& relativeTo);
+    static std::vector<CGPoint> triangulateToNSArrayWithVertices(const std::vector<CGPoint>& vertices,
+                                                                 const CGPoint& relativeTo);
+    // YES for counter-clockwise (y up) or degenerate outlines and for none.
+    static bool isWindingInverted(const CGPoint* points, int count);
+
+    // The signed area of a contour (positive counter-clockwise).
+    static float area(const Vector2dVector& contour);
+};

@@ -1,0 +1,217 @@
+#include "CCTextureCache.h"
+#include "GameEngineBackground.h"
+#include "GameEngineCamera.h"
+#include "GameEngineDevice.h"
+#include "GraphicsTestSupport.h"
+#include "Log.h"
+
+namespace {
+
+// A 64 x 64 pixel sheet: "sky" is the top 16 rows (blue), "hills" the bottom
+// 32 (green), rows 16-31 red. Content scale 2 on a retina phone, as the game.
+class BackgroundTest : public GraphicsGLTest {
+protected:
+    void SetUp() override {
+        GraphicsGLTest::SetUp();
+        useDevice("iphone5", 2);
+        writeSheet("bgSheet", 64, 64, {{"sky.png", 0, 0, 64, 16}, {"hills.png", 0, 32, 64, 32}}, [](int, int y) {
+            return y < 16 ? solid(0, 0, 255) : y < 32 ? solid(255, 0, 0) : solid(0, 255, 0);
+        });
+    }
+    void useDevice(const std::string& name, float contentScale) {
+        restartOn(name);
+        ccSharedScaleFactor = contentScale;
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    }
+    // A phone without retina display at content scale 1.
+    void useNonRetinaPhone() {
+        const DeviceProfile phone{"t", "iPhone2,1", false, {480, 320}, 1.0, {480, 320}};
+        Singletons::resetAll();
+        DeviceProfile::setCurrent(phone);
+        AppPaths::setBundleDirectory(bundle.path());
+        ccSharedScaleFactor = 1;
+        CCDirector::sharedDirector()->setView(view);
+        CCDirector::sharedDirector()->set2DProjection();
+    }
+    Value layer(const char* frame, Value::Dictionary extra = {}) {
+        Value d(std::move(extra));
+        d.set("FrameName", frame);
+        return d;
+    }
+    // A background file with one "default" configuration.
+    void writeBackground(const std::string& file, Value::Array layers, Value::Dictionary config = {}) {
+        Value c(std::move(config));
+        c.set("DeviceTypes", "default");
+        if (!c.contains("spriteSheetName")) c.set("spriteSheetName", "bgSheet");
+        c.set("Layers", Value(std::move(layers)));
+        writePlist(file, Value::dictionary({{"DeviceConfigurations", Value::array({c})}}));
+    }
+};
+
+TEST_F(BackgroundTest, StripGeometryFollowsCameraOffsetAndDrift) {
+    writeBackground("bg.plist", {layer("sky.png"), layer("nope.png"), layer("hills.png", {{"Position", "{10, 4}"}})});
+    Ref<GameEngineBackground> bg = GameEngineBackground::backgroundFromFile("bg.plist");
+    ASSERT_TRUE(bg);
+    ASSERT_EQ(bg->layerCount(), 2u) << "the unknown frame is skipped and the next takes its index";
+    GameEngineBackgroundLayerInfo* hills = bg->layerAt(1);
+    EXPECT_EQ(hills->arrayStartIndex(), 6);
+    EXPECT_EQ(hills->retinaFactor(), 2);
+    EXPECT_EQ(hills->cameraScaleFactor(), CGPointMake(0.4, 0.4)) << "default 0.2 x retinaFactor";
+    EXPECT_EQ(hills->sizeInSheetPX(), CGSizeMake(64, 32));
+    EXPECT_EQ(hills->originInTexturePX(), CGPointMake(0, 0));
+    EXPECT_EQ(bg->layerAt(0)->originInTexturePX(), CGPointMake(0, 48));
+    EXPECT_FLOAT_EQ(hills->spriteWidthPX(), 568 * 2);
+
+    struct Case {
+        CGPoint camera;
+        float height;  // visible height in texture pixels
+        float left;    // u at the left edge
+    };
+    const Case cases[] = {
+        {{0, 0}, 32, 1.0f},              // whole frame, u from 1
+        {{0, 50}, 12, 1.0f},             // camera up 50: 20 px scrolled away
+        {{0, 100}, -1, 1.0f},            // more than the frame: clamped at -1
+        {{0, -20}, 40, 1.0f},            // below the origin: taller than the frame
+        {{40, 0}, 32, 1.0f - 16 / 64.0f}  // right 40 points: 16 texture pixels
+    };
+    for (const Case& c : cases) {
+        GameEngineCamera::Instance()->setPosition(c.camera);
+        bg->visit();
+        const GLFloatPoint* v = bg->spriteCoords() + 6;
+        const GLFloatPoint* t = bg->textureCoords() + 6;
+        EXPECT_FLOAT_EQ(v[2].x, 10);
+        EXPECT_FLOAT_EQ(v[2].y, 4);
+        EXPECT_FLOAT_EQ(v[0].y, 4 + c.height / 2) << c.camera.y;
+        EXPECT_FLOAT_EQ(v[1].x, 10 + 568);
+        EXPECT_FLOAT_EQ(t[0].x, c.left) << c.camera.x;
+        EXPECT_FLOAT_EQ(t[1].x, c.left - 1136 / 64.0f);
+        EXPECT_FLOAT_EQ(t[0].y, 1 - 32 / 64.0f) << "the frame's top";
+    }
+
+    // Drift: one camera point per drawn frame, times the scale factor.
+    writeBackground("drift.plist", {layer("sky.png", {{"autoScrollSpeed", "{1, 0}"}, {"offset", "{5, 0}"}})});
+    Ref<GameEngineBackground> drift = GameEngineBackground::backgroundFromFile("drift.plist");
+    GameEngineCamera::Instance()->setPosition(CGPointZero);
+    for (int i = 0; i < 3; ++i) drift->visit();
+    EXPECT_EQ(drift->layerAt(0)->autoScrollOffset(), CGPointMake(3, 0));
+    EXPECT_FLOAT_EQ(drift->textureCoords()[0].x, 1 - (3 * 0.4f + 10) / 64);
+    drift->setVisible(false);
+    drift->visit();
+    EXPECT_EQ(drift->layerAt(0)->autoScrollOffset(), CGPointMake(3, 0)) << "hidden: no drift";
+}
+
+TEST_F(BackgroundTest, PositionIsHalvedOnANonRetinaPhone) {
+    useNonRetinaPhone();
+    writeBackground("bg.plist", {layer("hills.png", {{"Position", "{100, 40}"}})});
+    Ref<GameEngineBackground> bg = GameEngineBackground::backgroundFromFile("bg.plist");
+    ASSERT_TRUE(bg);
+    ASSERT_FALSE(GameEngineDevice::Instance()->isRetinaDevice());
+    EXPECT_EQ(bg->layerAt(0)->position(), CGPointMake(50, 20));
+    EXPECT_EQ(bg->layerAt(0)->cameraScaleFactor(), CGPointMake(0.2, 0.2));
+}
+
+TEST_F(BackgroundTest, ClearColourFollowsTheFileWhileInAScene) {
+    struct Case {
+        Value color;
+        bool defined;
+        ccColor4B expected;
+    };
+    const Case cases[] = {
+        {"10, 20, 30, 255", true, {10, 20, 30, 255}},
+        {" 300 ,0,0, 255", true, {44, 0, 0, 255}},
+        {"-1,0,0,0", true, {255, 0, 0, 0}},
+        {"1,2,3", false, {255, 255, 255, 255}},
+        {Value(42), false, {0, 0, 0, 0}},  // wrong type: as absent
+    };
+    for (const Case& c : cases) {
+        writeBackground("bg.plist", {layer("sky.png")}, {{"backgroundColor", c.color}});
+        Ref<GameEngineBackground> bg = GameEngineBackground::backgroundFromFile("bg.plist");
+        ASSERT_TRUE(bg);
+        EXPECT_EQ(bg->backgroundColorDefined(), c.defined);
+        EXPECT_EQ(bg->backgroundColor(), c.expected);
+        Ref<CCNode> scene = CCNode::node();
+        scene->addChild(bg, -9);
+        EXPECT_EQ(GameEngineDevice::Instance()->backgroundColor(), (c.defined ? c.expected : ccColor4B{0, 0, 0, 0}));
+        scene->removeChild(bg, true);
+        EXPECT_EQ(GameEngineDevice::Instance()->backgroundColor(), (ccColor4B{0, 0, 0, 0}));
+    }
+}
+
+TEST_F(BackgroundTest, BadFilesAndValuesFallBackSafely) {
+    ASSERT_TRUE(writeSolidPNG(bundle.file("npot.png"), 48, 32, 1, 2, 3, 255));
+    writeFrameList("npot", {{"npot.png", 0, 0, 48, 16}});
+    writeText(bundle.file("garbage.plist"), "not a plist");
+    writeBackground("npot.plist", {layer("npot.png")}, {{"spriteSheetName", "npot"}});
+    writeBackground("types.plist",
+                    {layer("sky.png", {{"cameraScaleFactor", "{0.5 0.1}"}, {"Position", Value(7)}}), Value("no dict"),
+                     Value::dictionary({{"FrameName", Value(3)}})},
+                    {{"scale", "big"}});
+    Value::Array many;
+    for (int i = 0; i < 70; ++i) many.push_back(layer("sky.png"));
+    writeBackground("many.plist", many);
+    writePlist("nodefault.plist",
+               Value::dictionary({{"DeviceConfigurations",
+                                   Value::array({Value::dictionary({{"DeviceTypes", "ipad"},
+                                                                    {"spriteSheetName", "bgSheet"},
+                                                                    {"Layers", Value::array({layer("sky.png")})}})})}}));
+    struct Case {
+        const char* file;
+        bool made;
+        size_t layers;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"missing.plist", false, 0, "GameEngineBackground: invalid background file missing.plist"},
+        {"garbage.plist", false, 0, "GameEngineBackground: invalid background file garbage.plist"},
+        {"npot.plist", true, 0, "GameEngineBackground: sprite sheet npot is 48 x 32 pixels, not a power of two"},
+        {"types.plist", true, 1, nullptr},
+        {"many.plist", true, 64, "GameEngineBackground: many.plist has more than 64 layers, the rest are ignored"},
+        {"nodefault.plist", true, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Ref<GameEngineBackground> bg = GameEngineBackground::backgroundFromFile(c.file);
+        EXPECT_EQ(bool(bg), c.made) << c.file;
+        if (c.line) EXPECT_EQ(log.count(c.line), 1u) << c.file << testing::PrintToString(log.lines());
+        if (!bg) continue;
+        EXPECT_EQ(bg->layerCount(), c.layers) << c.file;
+        EXPECT_EQ(bg->scale(), 1.0f);
+        Ref<CCNode> root = CCNode::node();
+        root->addChild(bg);
+        root->visit();  // draws nothing or its strips, without tripping anything
+    }
+    Ref<GameEngineBackground> typed = GameEngineBackground::backgroundFromFile("types.plist");
+    EXPECT_EQ(typed->layerAt(0)->cameraScaleFactor(), CGPointMake(0.4, 0.4)) << "a bad point string is the default";
+    EXPECT_EQ(typed->layerAt(0)->position(), CGPointZero);
+}
+
+TEST_F(BackgroundTest, DrawsAllStripsInOneCallAndFreesItsArt) {
+    useNonRetinaPhone();  // window pixels = points = texture pixels
+    writeBackground("bg.plist", {layer("hills.png"), layer("sky.png", {{"Position", "{0, 40}"}})});
+    Ref<GameEngineBackground> bg = GameEngineBackground::backgroundFromFile("bg.plist");
+    ASSERT_TRUE(bg);
+    Ref<CCNode> root = CCNode::node();
+    root->addChild(bg);
+    clear();
+    const unsigned before = ccDrawCallCount;
+    root->visit();
+    EXPECT_EQ(ccDrawCallCount - before, 1u);
+    // The hills band from y 0 to 32, the sky band over it from 20 (the
+    // position is halved on this phone) to 36.
+    EXPECT_TRUE(near(pixel(10, 8), 0, 255, 0)) << "hills";
+    EXPECT_TRUE(near(pixel(10, 30), 0, 0, 255)) << "sky";
+    EXPECT_TRUE(near(pixel(10, 40), 0, 0, 0)) << "above the strips";
+    bg->setOpacity(0);
+    clear();
+    root->visit();
+    EXPECT_TRUE(near(pixel(10, 8), 0, 0, 0)) << "opacity 0";
+
+    root->removeChild(bg, true);
+    CCTexture2D* texture = bg->texture();
+    ASSERT_TRUE(texture);
+    bg = nullptr;
+    EXPECT_FALSE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("sky.png"));
+    EXPECT_FALSE(CCTextureCache::sharedTextureCache()->textureForKey(AppPaths::bundlePath("bgSheet.png")));
+}
+
+}  // namespace
