@@ -11,6 +11,7 @@
 #include "CDAudioManager.h"
 #include "Clock.h"
 #include "DeviceProfile.h"
+#include "GameEngineAudio.h"
 #include "GameEngineBase.h"
 #include "GameEngineCrashHandler.h"
 #include "GameEngineDevice.h"
@@ -118,7 +119,7 @@ void GameEngineAppDelegate::applicationDidBecomeActive() {
     LocalNotifications::setApplicationIconBadgeNumber(0);
     LocalNotifications::cancelAllLocalNotifications();
     GameEngineStatistics::Instance()->updateStatistics();
-    // TODO(audio): GameEngineAudio::Instance()->applicationDidBecomeActive() (the music retry window).
+    GameEngineAudio::Instance()->applicationDidBecomeActive();
     GameEngineKamcord::Instance()->resumeRecording();
     CCDirector* director = CCDirector::sharedDirector();
     director->resume();

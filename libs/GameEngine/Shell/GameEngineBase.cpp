@@ -8,6 +8,8 @@
 #include "EngineSingleton.h"
 #include "GameEngineAds.h"
 #include "GameEngineAnalytics.h"
+#include "GameEngineAnimationProvider.h"
+#include "GameEngineAudio.h"
 #include "GameEngineAppConfig.h"
 #include "GameEngineCamera.h"
 #include "GameEngineController.h"
@@ -22,6 +24,9 @@
 #include "GameEngineMenuLayer.h"
 #include "GameEngineMisc.h"
 #include "GameEngineMoreGamesManager.h"
+#include "GameEngineParticleManager.h"
+#include "GameEnginePhysic.h"
+#include "GameEnginePhysicWorld.h"
 #include "GameEnginePlatform.h"
 #include "GameEngineRandom.h"
 #include "GameEngineSettings.h"
@@ -76,21 +81,18 @@ const StartupEntry kStartupTable[] = {
     {"GameEngineMath", [] { GameEngineMath::Instance(); }},
     {"GameEngineMisc", [] { GameEngineMisc::Instance(); }},
     {"GameEngineGL", [] { GameEngineGL::Instance(); }},
-    // TODO(phys): GameEnginePhysic::Instance() once the physics service exists.
-    {"GameEnginePhysic", nullptr},
-    // TODO(audio): GameEngineAudio::Instance() once the audio service exists.
-    {"GameEngineAudio", nullptr},
+    {"GameEnginePhysic", [] { GameEnginePhysic::Instance(); }},
+    {"GameEngineAudio", [] { GameEngineAudio::Instance(); }},
     {"GameEngineMoreGamesManager", [] { GameEngineMoreGamesManager::Instance(); }},
     {"GameEngineGameCenter", [] { GameEngineGameCenter::Instance(); }},
     {"GameEngineAds", [] { GameEngineAds::Instance(); }},
     {"GameEngineMenuLayer", [] { GameEngineMenuLayer::Instance(); }},
     {"GameEngineController", [] { GameEngineController::Instance(); }},
     {"gameEngineSpriteSheetDefault", [] { GameEngineSpriteSheet::defaultSpriteSheet(); }},
-    // TODO(phys): the one physics world with gravity (0, -50).
-    {"GameEnginePhysicWorld", nullptr},
-    // TODO(gfx): GameEngineAnimationProvider and GameEngineParticleManager.
-    {"GameEngineAnimationProvider", nullptr},
-    {"GameEngineParticleManager", nullptr},
+    // The one physics world, with gravity (0, -50).
+    {"GameEnginePhysicWorld", [] { GameEnginePhysicWorld::Instance(); }},
+    {"GameEngineAnimationProvider", [] { GameEngineAnimationProvider::Instance(); }},
+    {"GameEngineParticleManager", [] { GameEngineParticleManager::Instance(); }},
     {"GameEngineInterstitial", [] { GameEngineInterstitial::Instance(); }},
     {"GameEngineWatch", [] { GameEngineWatch::Instance(); }},
     {"GameEngineKiip", [] { GameEngineKiip::Instance(); }},

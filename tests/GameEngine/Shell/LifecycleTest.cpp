@@ -14,6 +14,7 @@
 #include "GameEngineAppDelegate.h"
 #include "GameEngineBase.h"
 #include "GameEngineClasses.h"
+#include "LocalNotifications.h"
 
 namespace {
 
@@ -57,30 +58,37 @@ TEST(Lifecycle, WindowEventsRunTheApplicationDelegate) {
         bool saved;      // "gamedata.plist" written by this event
         bool markAfter;  // the crash mark exists afterwards
         bool paused, animating;
+        bool clearsNotifications;  // becoming active clears the badge and pending reminders
     };
     const Row rows[] = {
-        {"focus lost: resign", [] { pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }, true, true, true, true},
-        {"focus gained: active", [] { pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, false, true, false, true},
+        {"focus lost: resign", [] { pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }, true, true, true, true, false},
+        {"focus gained: active", [] { pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, false, true, false, true,
+         true},
         {"minimised: resign, then background", [] { pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); }, true, false, true,
-         false},
-        {"restored: foreground", [] { pushWindowEvent(SDL_WINDOWEVENT_RESTORED); }, false, true, true, true},
-        {"focus gained again", [] { pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, false, true, false, true},
+         false, false},
+        {"restored: foreground", [] { pushWindowEvent(SDL_WINDOWEVENT_RESTORED); }, false, true, true, true, false},
+        {"focus gained again", [] { pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, false, true, false, true, true},
         {"focus lost then minimised: one resign", [] {
              pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
              pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
          },
-         true, false, true, false},
+         true, false, true, false, false},
         {"restored and focused", [] {
              pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
              pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
          },
-         false, true, false, true},
+         false, true, false, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::remove(store.c_str());
+        LocalNotifications::cancelAllLocalNotifications();
+        LocalNotifications::scheduleLocalNotification(LocalNotification{});
+        LocalNotifications::setApplicationIconBadgeNumber(5);
         row.push();
         EXPECT_TRUE(pump.pump());
+        EXPECT_EQ(LocalNotifications::scheduledLocalNotifications().size(), row.clearsNotifications ? 0u : 1u);
+        EXPECT_EQ(LocalNotifications::applicationIconBadgeNumber(), row.clearsNotifications ? 0 : 5);
         EXPECT_EQ(fileExists(store), row.saved);
         EXPECT_EQ(fileExists(mark), row.markAfter);
         EXPECT_EQ(director->isPaused(), row.paused);

@@ -3,6 +3,10 @@
 
 #include "../Graphics/GraphicsTestSupport.h"
 #include "CCSprite.h"
+#include "CCTransition.h"
+#include "Clock.h"
+#include "GameEngineController.h"
+#include "GameEngineSceneDefault.h"
 #include "GameEngineDevice.h"
 #include "GameEngineSprite.h"
 #include "SceneTestSupport.h"
@@ -132,6 +136,38 @@ TEST_F(MenuLayerGLTest, ShowPutsSpriteNodesBackAndShowsThem) {
 
     scene->hideLayerWithName("LayerA");
     EXPECT_TRUE(a->visible()) << "hiding the layer leaves its nodes' own visibility";
+}
+
+TEST_F(MenuLayerGLTest, FirstSceneComesThroughTheSplashLaterOnesFadeForASecond) {
+    SceneFixture f;
+    AppPaths::setBundleDirectory(bundle.path());
+    ClassRegistry::registerClass<GameEngineScene>("OtherScene");
+    writeMenu(SceneFixture::sceneEntry("TestScene", Value::array()));
+    Clock::setManual();
+    CCDirector* director = CCDirector::sharedDirector();
+    GameEngineController* controller = GameEngineController::Instance();
+
+    controller->showScene("TestScene", true);  // the first frame is drawn at once
+    auto* splash = dynamic_cast<GameEngineSceneDefault*>(director->runningScene());
+    ASSERT_TRUE(splash) << "the first scene comes through the splash";
+    GameEngineScene* scene = controller->getSceneWithName("TestScene", false);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(splash->runScene(), scene);
+    for (int frame = 0; frame < 40 && director->runningScene() != scene; ++frame) {
+        Clock::advance(1.0 / 60);
+        director->drawScene();
+    }
+    ASSERT_EQ(director->runningScene(), scene) << "after the 0.4 s fade";
+    EXPECT_EQ(GameEngineScene::currentScene(), scene);
+
+    controller->showScene("OtherScene", true);
+    Clock::advance(1.0 / 60);
+    director->drawScene();
+    auto* fade = dynamic_cast<CCTransitionFade*>(director->runningScene());
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->duration(), 1.0);
+    EXPECT_EQ(controller->scenes().size(), 2u);
+    director->end();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "CCArray.h"
 #include "CCDirector.h"
+#include "GameEngineGameController.h"
 #include "Singletons.h"
 #include "GameEngineController.h"
 #include "Log.h"
@@ -207,6 +208,36 @@ TEST(Scene, BadDescriptionsLeaveWorkingEmptyScenesAndLayers) {
         EXPECT_TRUE(scene->isLayerShown("LayerA"));
         scene->hideLayerWithName("LayerA");
     }
+}
+
+TEST(Scene, ControllerKeysAndConnectionsReachTheRunningScenesLayers) {
+    SceneFixture f;
+    f.writeDefaultMenu();
+    Ref<GameEngineScene> scene = f.makeScene();
+    scene->hideLayerWithName("LayerA");  // made, hidden
+    scene->showLayerWithName("LayerB");
+    scene->showLayerWithName("LayerC");
+    static_cast<JournalLayer*>(scene->getLayerWithName("LayerB"))->takesKeys = true;
+    static_cast<JournalLayer*>(scene->getLayerWithName("LayerC"))->takesKeys = true;
+    CCDirector::sharedDirector()->pushScene(scene.get());
+    CCDirector::sharedDirector()->setNextScene();
+    GameEngineGameController* controller = GameEngineGameController::Instance();
+    layerJournal().clear();
+
+    // The layers are asked in the registry's order until one takes the key;
+    // the hidden one is asked and declines.
+    controller->notifyKeyEvent(1, true);
+    EXPECT_EQ(layerJournal(), (Lines{"LayerA.key 1", "LayerB.key 1"}));
+
+    // Visible layers hear of a change of the connected state, and only then.
+    layerJournal().clear();
+    controller->gameControllerDidConnect(7);
+    EXPECT_EQ(layerJournal(), (Lines{"LayerB.connection", "LayerC.connection"}));
+    layerJournal().clear();
+    controller->gameControllerDidConnect(8);
+    EXPECT_EQ(layerJournal(), Lines{});
+    controller->gameControllerDidDisconnect(8);
+    EXPECT_EQ(layerJournal(), (Lines{"LayerB.connection", "LayerC.connection"}));
 }
 
 TEST(MenuLayer, TheFirstEntryOfTheNameInAnySceneWinsAndTheFileIsReadOnce) {

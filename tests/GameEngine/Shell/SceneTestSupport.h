@@ -46,6 +46,12 @@ public:
         note(std::string("onPause ") + (on ? "YES" : "NO") + " flag=" + (sceneDelegate()->isPause() ? "YES" : "NO"));
     }
     void onApplicationSuspend() override { note("suspend"); }
+    bool onControllerKeyDown(int key) override {
+        note("key " + std::to_string(key));
+        return takesKeys && visible();
+    }
+    void gameControllerConnectionChanged() override { note("connection"); }
+    bool takesKeys = false;
     void onApplicationResume() override { note("resume"); }
 
     static inline void (*onMenuShowHook)(JournalLayer*) = nullptr;
