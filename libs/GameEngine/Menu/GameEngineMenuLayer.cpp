@@ -16,6 +16,11 @@
 namespace {
 std::map<std::string, std::shared_ptr<const Value>>& cache() {
     static std::map<std::string, std::shared_ptr<const Value>> descriptions;
+    static bool registered = [] {
+        Singletons::registerReset("GameEngineMenuLayer.cache", [] { descriptions.clear(); });
+        return true;
+    }();
+    (void)registered;
     return descriptions;
 }
 
@@ -49,11 +54,7 @@ std::optional<int64_t> menuInteger(const Value& value) {
 }
 
 GameEngineMenuLayer* GameEngineMenuLayer::Instance() {
-    static bool registered = [] {
-        Singletons::registerReset("GameEngineMenuLayer.cache", [] { cache().clear(); });
-        return true;
-    }();
-    (void)registered;
+    cache();
     return EngineSingleton<GameEngineMenuLayer>::instance("GameEngineMenuLayer");
 }
 
