@@ -40,6 +40,9 @@ bool readInputScript(const std::string& path, std::vector<InputEvent>& events, s
         } else if (kind == "key-down" || kind == "key-up") {
             e.kind = kind == "key-down" ? InputEvent::KeyDown : InputEvent::KeyUp;
             if (!(words >> e.key)) return fail("expected a key name after " + kind);
+        } else if (kind == "screenshot" || kind == "dump") {
+            e.kind = kind == "screenshot" ? InputEvent::Screenshot : InputEvent::Dump;
+            if (!(words >> e.file)) return fail("expected a file after " + kind);
         } else {
             return fail("unknown event \"" + kind + "\"");
         }

@@ -1,30 +1,32 @@
-// velmoratrix: opens the window, starts the director and runs the frames.
+// velmoratrix: reads the command line, hands the launch to the application
+// delegate and runs the frames.
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "AppPaths.h"
-#include "CCConfiguration.h"
 #include "CCDirectorDisplayLink.h"
 #include "CCDisplayLink.h"
 #include "CCEventPump.h"
-#include "CCFileUtils.h"
 #include "CCGLView.h"
 #include "CCScene.h"
 #include "CCScreenshot.h"
-#include "CCTexture2D.h"
 #include "Clock.h"
 #include "DeviceProfile.h"
-#include "GameEngineStorage.h"
+#include "GameClasses.h"
 #include "GameControllerInput.h"
+#include "GameEngineAppDelegate.h"
 #include "InputScript.h"
+#include "NodeDump.h"
 #include "TestScene.h"
-#include "ccTypes.h"
 
 namespace {
 const char* kUsage =
@@ -40,11 +42,15 @@ const char* kUsage =
     "                        FRAME touch-end X Y\n"
     "                        FRAME key-down NAME\n"
     "                        FRAME key-up NAME\n"
+    "                        FRAME screenshot FILE   (save that frame as a PNG image)\n"
+    "                        FRAME dump FILE         (write that frame's visible nodes)\n"
     "                      X Y are points from the view's top-left corner; NAME is a key name (Left, Escape, A);\n"
-    "                      an event at frame N arrives before frame N (the first frame is 1) is drawn;\n"
-    "                      lines starting with # are comments\n"
+    "                      an event at frame N arrives before frame N (the first frame is 1) is drawn, a\n"
+    "                      screenshot or dump is taken once it is drawn; lines starting with # are comments\n"
     "  --screenshot FILE   write the last frame as a PNG image\n"
-    "  --scene NAME        first scene until the game exists: layers (default), actions or text\n"
+    "  --scene NAME        start an engine test scene in place of the game: %s\n"
+    "  --exit-at-scene NAME  quit after the first frame that shows the scene NAME (a class name,\n"
+    "                      such as ScGame); fail when --frames runs out first\n"
     "  --level NAME        the level a scene loads (e.g. --scene LandscapeTest --level devFlat)\n"
     "  --stats             show frame rate, frame time and draw calls in the bottom-left corner\n"
     "  --help              show this text\n";
@@ -53,29 +59,56 @@ struct Options {
     std::string device = "iphone5";
     std::string input;
     std::string screenshot;
-    std::string scene = "layers";
+    std::string scene;  // empty: the game
+    std::string exitAtScene;
     long long frames = -1;
     bool fixedStep = false;
     bool stats = false;
 };
 
+void printUsage(FILE* out) { fprintf(out, kUsage, testSceneNames().c_str()); }
+
 int usageError(const std::string& message) {
-    fprintf(stderr, "velmoratrix: %s\n%s", message.c_str(), kUsage);
+    fprintf(stderr, "velmoratrix: %s\n", message.c_str());
+    printUsage(stderr);
     return 2;
 }
 
-// The root view controller's part: once the view has its size, the first
-// scene starts.
-class RootViewController : public CCDirectorDelegate, public CCDirectorReshapeObserver {
-public:
-    explicit RootViewController(std::string scene) : _scene(std::move(scene)) {}
-    void directorDidReshapeProjection(CCDirector* director) override {
-        if (!director->runningScene()) director->runWithScene(makeTestScene(_scene));
+// Seconds since the process started, from the kernel's record of its start.
+double secondsSinceProcessStart() {
+    FILE* f = fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char buffer[1024];
+    size_t n = fread(buffer, 1, sizeof buffer - 1, f);
+    fclose(f);
+    buffer[n] = 0;
+    // The start time is field 22; the command name (field 2) may hold spaces,
+    // so count from its closing parenthesis.
+    const char* p = strrchr(buffer, ')');
+    if (!p) return -1;
+    unsigned long long startTicks = 0;
+    int field = 2;
+    for (const char* c = p + 1; *c; ++c) {
+        if (*c == ' ') {
+            ++field;
+            if (field == 22) {
+                startTicks = strtoull(c + 1, nullptr, 10);
+                break;
+            }
+        }
     }
+    struct timespec now;
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9 - double(startTicks) / double(sysconf(_SC_CLK_TCK));
+}
 
-private:
-    std::string _scene;
-};
+// The run's last frame: how long the process has run and its peak memory.
+void logLastFrame(uint64_t frame) {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    fprintf(stderr, "velmoratrix: last frame %llu, %.3f s since start, peak RSS %ld kB\n",
+            static_cast<unsigned long long>(frame), secondsSinceProcessStart(), usage.ru_maxrss);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +122,7 @@ int main(int argc, char** argv) {
         };
         std::string v;
         if (arg == "--help" || arg == "-h") {
-            fputs(kUsage, stdout);
+            printUsage(stdout);
             return 0;
         } else if (arg == "--device") {
             if (!value(options.device)) return usageError("--device needs a name");
@@ -120,6 +153,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--scene") {
             if (!value(options.scene)) return usageError("--scene needs a name");
             if (!isTestSceneName(options.scene)) return usageError("unknown scene \"" + options.scene + "\"");
+        } else if (arg == "--exit-at-scene") {
+            if (!value(options.exitAtScene) || options.exitAtScene.empty())
+                return usageError("--exit-at-scene needs a scene name");
         } else {
             return usageError("unknown option \"" + arg + "\"");
         }
@@ -134,12 +170,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The player's store opens at start-up and is written when the program
-    // ends, as the application does when it terminates.
-    GameEngineStorage::Instance();
-
     DeviceProfile::setCurrent(options.device);
-    const DeviceProfile& device = DeviceProfile::current();
     if (options.fixedStep) Clock::setManual();
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -147,49 +178,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The view spans the device's screen: in points on phones (2 pixels each
-    // once retina is on), in pixels on the tablet, whose drawing runs at
-    // scale 2 over a director at scale 1.
-    CGSize bounds = device.isPad ? device.windowPixels
-                                 : CGSize{device.windowPixels.width / device.screenScale,
-                                          device.windowPixels.height / device.screenScale};
-    Ref<CCGLView> view = CCGLView::viewWithFrame(CGRect{CGPointZero, bounds}, kEAGLColorFormatRGB565, 0);
-    if (!view) {
+    GameRegisterClasses();
+    Ref<GameEngineAppDelegate> app = makeRef<GameEngineAppDelegate>();
+    if (!options.scene.empty()) {
+        std::string scene = options.scene;
+        app->viewController()->setFirstSceneMaker([scene] { return makeTestScene(scene); });
+    }
+    if (!app->applicationDidFinishLaunching()) {
         fprintf(stderr, "velmoratrix: cannot start: no usable OpenGL ES 2.0 window (see the log above)\n");
         SDL_Quit();
         return 1;
     }
-    view->setMultipleTouchEnabled(true);
-
     auto* director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
     director->setDisplayStats(options.stats);
-    director->setAnimationInterval(1.0 / 60);
-    director->setView(view);
-    director->setDepthTest(false);
-    director->set2DProjection();
-    if (device.isPad) {
-        ccSharedScaleFactor = 2.0f;
-        CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
-    } else
-        director->enableRetinaDisplay(true);
-    // Asset rules: textures default to RGBA8888; retina phones and the tablet
-    // take the "-hd" files, with no fallback to other variants; PVR images
-    // count as premultiplied.
-    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
-    CCFileUtils* fileUtils = CCFileUtils::sharedFileUtils();
-    fileUtils->setiPhoneRetinaDisplaySuffix("-hd");
-    fileUtils->setiPadSuffix("-hd");
-    fileUtils->setiPadRetinaDisplaySuffix("-hd");
-    fileUtils->setEnableFallbackSuffixes(false);
-    CCTexture2D::PVRImagesHavePremultipliedAlpha(true);
-    RootViewController root(options.scene);
-    director->setDelegate(&root);
-    // The view's layout ends with the director's reshape, which starts the
-    // first scene; then the frames start.
-    director->reshapeProjection(view->surfaceSize());
-    director->startAnimation();
+    Ref<CCGLView> view(app->window());
 
     CCEventPump pump(view.get());
+    pump.setApplicationDelegate(app.get());
     // Keyboard and game controllers become the game controller's keys.
     pump.setKeyListener(GameControllerInput::handleKeyName);
     GameControllerInput::start();
@@ -200,11 +205,33 @@ int main(int argc, char** argv) {
     size_t nextEvent = 0;
     double lastFire = Clock::now();
     int exitCode = 0;
+    bool sceneReached = false;
 
-    while (options.frames < 0 || director->totalFrames() < uint64_t(options.frames)) {
+    // After each drawn frame (the first is drawn by the launch): the
+    // screenshots and dumps of that frame; true once the awaited scene shows.
+    auto afterFrame = [&] {
+        uint64_t drawn = director->totalFrames();
+        for (; nextEvent < script.size() && script[nextEvent].frame <= drawn && script[nextEvent].afterFrame();
+             ++nextEvent) {
+            const InputEvent& e = script[nextEvent];
+            bool ok = e.kind == InputEvent::Screenshot ? ccSaveViewToPNG(view.get(), e.file)
+                                                       : writeVisibleNodes(director->runningScene(), e.file);
+            if (!ok) exitCode = 1;
+        }
+        CCScene* running = director->runningScene();
+        if (!options.exitAtScene.empty() && running && running->className() == options.exitAtScene) {
+            sceneReached = true;
+            return true;
+        }
+        return false;
+    };
+
+    bool done = afterFrame();
+    while (!done && (options.frames < 0 || director->totalFrames() < uint64_t(options.frames))) {
         if (!pump.pump()) break;
         uint64_t frame = director->totalFrames() + 1;
-        for (; nextEvent < script.size() && script[nextEvent].frame <= frame; ++nextEvent) {
+        for (; nextEvent < script.size() && script[nextEvent].frame <= frame && !script[nextEvent].afterFrame();
+             ++nextEvent) {
             const InputEvent& e = script[nextEvent];
             switch (e.kind) {
                 case InputEvent::TouchBegin: pump.touch(kCCTouchBegan, 1, CGPointMake(e.x, e.y), Clock::now()); break;
@@ -212,6 +239,7 @@ int main(int argc, char** argv) {
                 case InputEvent::TouchEnd: pump.touch(kCCTouchEnded, 1, CGPointMake(e.x, e.y), Clock::now()); break;
                 case InputEvent::KeyDown: pump.key(e.key, true); break;
                 case InputEvent::KeyUp: pump.key(e.key, false); break;
+                default: break;
             }
         }
         CCDisplayLink* link = CCDisplayLink::active();
@@ -231,15 +259,25 @@ int main(int argc, char** argv) {
         }
         lastFire = Clock::now();
         link->fire(lastFire);
+        if (afterFrame()) break;
     }
 
+    if (options.frames > 0 || !options.exitAtScene.empty()) logLastFrame(director->totalFrames());
+    if (!options.exitAtScene.empty() && !sceneReached) {
+        fprintf(stderr, "velmoratrix: the scene %s was not shown within %llu frames\n", options.exitAtScene.c_str(),
+                static_cast<unsigned long long>(director->totalFrames()));
+        exitCode = 1;
+    }
     if (!options.screenshot.empty() && director->view()) {
         if (!ccSaveViewToPNG(director->view(), options.screenshot)) exitCode = 1;
     }
     GameControllerInput::stop();
-    GameEngineStorage::Instance()->save();
-    if (director->view()) director->end();
+    // A run that ends without the window system asking ends as the game
+    // would be terminated: the store is saved and the crash mark removed.
+    if (!pump.quitRequested()) app->applicationWillTerminate();
+    pump.setApplicationDelegate(nullptr);
     view = nullptr;
+    app = nullptr;
     SDL_Quit();
     return exitCode;
 }

@@ -28,7 +28,7 @@ void expectNear(Pixel got, Pixel want, const char* where) {
 TEST(EndToEnd, HeadlessRunWritesTheFirstScene) {
     TempDir dir;
     std::string shot = dir.file("out.png");
-    auto r = runCommand({VM_PROGRAM, "--frames", "120", "--fixed-step", "--documents", dir.path(),
+    auto r = runCommand({VM_PROGRAM, "--scene", "layers", "--frames", "120", "--fixed-step", "--documents", dir.path(),
                          "--screenshot", shot});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Ref<CCImage> image = CCImage::imageWithContentsOfFile(shot);
@@ -89,8 +89,8 @@ TEST(EndToEnd, StatisticsShowInTheCornerWhenSwitchedOn) {
     TempDir dir;
     auto whiteInCorner = [&](bool stats) {
         std::string shot = dir.file(stats ? "stats.png" : "plain.png");
-        std::vector<std::string> argv{VM_PROGRAM, "--frames", "30", "--fixed-step", "--documents", dir.path(),
-                                      "--screenshot", shot};
+        std::vector<std::string> argv{VM_PROGRAM, "--scene", "layers", "--frames", "30", "--fixed-step",
+                                      "--documents", dir.path(), "--screenshot", shot};
         if (stats) argv.push_back("--stats");
         auto r = runCommand(argv);
         EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -189,7 +189,7 @@ TEST(EndToEnd, BadCommandLinesFailWithAMessage) {
     TempDir dir;
     const std::vector<std::vector<std::string>> bad = {
         {"--device", "nokia"}, {"--frames", "many"}, {"--bogus"}, {"--input", dir.file("missing.txt")},
-        {"--scene", "nowhere"},
+        {"--scene", "nowhere"}, {"--exit-at-scene"},
     };
     for (const auto& args : bad) {
         std::vector<std::string> argv{VM_PROGRAM};

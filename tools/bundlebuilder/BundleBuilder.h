@@ -109,6 +109,11 @@ std::vector<std::string> buildParticles(const std::string& sourceDir, const std:
 // outDir. Returns the files written.
 std::vector<std::string> buildUnlockDescription(const std::string& contentDir, const std::string& outDir);
 
+// Copies the bundle's information list and the menu description from the
+// content folder, after checking each reads as a dictionary. Returns the
+// files written.
+std::vector<std::string> copyPropertyLists(const std::string& contentDir, const std::string& outDir);
+
 // Synthesises the sounds whose recipes are in sourceDir into outDir. Returns
 // the files written.
 std::vector<std::string> buildSounds(const std::string& sourceDir, const std::string& outDir);

@@ -12,6 +12,7 @@
 // CONTENT/particles/*.plist are particle property lists (see Particles.cpp).
 // The sprite sheets and images are drawn by the files under art/ (see Art.h).
 // CONTENT/unlockDescription.plist holds the unlock conditions (see Unlocks.cpp).
+// CONTENT/Info.plist and CONTENT/menu.menudata are copied as they are.
 // CONTENT/sounds/*.plist are sound recipes, synthesised into WAV and MP3 files
 // (see Sounds.cpp).
 
@@ -181,6 +182,7 @@ int run(const std::string& contentDir, const std::string& outDir) {
         }
     }
     for (std::string& path : buildParticles(contentDir + "/particles", outDir)) written.push_back(std::move(path));
+    for (std::string& path : copyPropertyLists(contentDir, outDir)) written.push_back(std::move(path));
     for (std::string& path : buildArt(outDir)) written.push_back(std::move(path));
     for (std::string& path : buildUnlockDescription(contentDir, outDir)) written.push_back(std::move(path));
     for (std::string& path : buildSounds(contentDir + "/sounds", outDir)) written.push_back(std::move(path));

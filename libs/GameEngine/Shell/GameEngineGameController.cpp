@@ -6,6 +6,8 @@
 #include "CCDirector.h"
 #include "CCScene.h"
 #include "CCSprite.h"
+#include "GameEngineMenuLayer.h"
+#include "GameEngineScene.h"
 #include "Log.h"
 #include "Singletons.h"
 
@@ -88,10 +90,16 @@ void GameEngineGameController::notifyKeyEvent(int code, bool down) {
     } else {
         _keysDown.erase(code);
     }
-    // Engine scenes offer the key to their registered layers in registry
-    // order, shown or not; that path is wired in once the engine scene
-    // exists. Other scenes offer it to their children that take keys.
-    for (const Ref<Object>& child : sceneDelegates(scene)) {
+    // An engine scene offers the key to every layer it has made, shown or
+    // not (a hidden layer declines), until one takes it. Other scenes offer
+    // it to their children that take keys.
+    std::vector<Ref<Object>> delegates;
+    if (auto* engineScene = dynamic_cast<GameEngineScene*>(scene)) {
+        for (const Ref<GameEngineMenuLayer>& layer : engineScene->layersSnapshot()) delegates.emplace_back(layer.get());
+    } else {
+        delegates = sceneDelegates(scene);
+    }
+    for (const Ref<Object>& child : delegates) {
         auto* delegate = dynamic_cast<GameEngineGameControllerDelegate*>(child.get());
         if (down ? delegate->onControllerKeyDown(code) : delegate->onControllerKeyUp(code)) break;
     }
@@ -100,9 +108,19 @@ void GameEngineGameController::notifyKeyEvent(int code, bool down) {
 void GameEngineGameController::notifyControllerChange() {
     VMLog("GameEngineGameController: New controller connection : %d", _connectedController);
     bool changed = (_connectedControllerLast == 0) != (_connectedController == 0);
-    if (CCScene* scene = CCDirector::sharedDirector()->runningScene(); scene && changed) {
-        // Engine scenes tell their visible registered layers (on a change) and
-        // every layer's buttons (always); wired in once the engine scene exists.
+    CCScene* scene = CCDirector::sharedDirector()->runningScene();
+    if (auto* engineScene = dynamic_cast<GameEngineScene*>(scene)) {
+        // Visible layers hear of a change of the connected state; their
+        // buttons hear of every connection change.
+        for (const Ref<GameEngineMenuLayer>& layer : engineScene->layersSnapshot()) {
+            if (!layer->visible()) continue;
+            if (changed) layer->gameControllerConnectionChanged();
+            for (const Ref<CCNode>& button : std::vector<Ref<CCNode>>(layer->nodeButtons())) {
+                if (auto* delegate = dynamic_cast<GameEngineGameControllerDelegate*>(button.get()))
+                    delegate->gameControllerConnectionChanged();
+            }
+        }
+    } else if (scene && changed) {
         for (const Ref<Object>& child : sceneDelegates(scene)) {
             dynamic_cast<GameEngineGameControllerDelegate*>(child.get())->gameControllerConnectionChanged();
         }

@@ -8,15 +8,25 @@ std::mutex& registryMutex() {
     static std::mutex m;
     return m;
 }
-std::unordered_map<std::string, ClassRegistry::Factory>& registry() {
-    static std::unordered_map<std::string, ClassRegistry::Factory> r;
+struct Entry {
+    ClassRegistry::Factory factory;
+    ClassRegistry::KindProbe probe = nullptr;
+};
+std::unordered_map<std::string, Entry>& registry() {
+    static std::unordered_map<std::string, Entry> r;
     return r;
 }
 }  // namespace
 
-void ClassRegistry::registerClass(const std::string& name, Factory factory) {
+void ClassRegistry::registerClass(const std::string& name, Factory factory, KindProbe probe) {
     std::lock_guard<std::mutex> lock(registryMutex());
-    registry()[name] = std::move(factory);
+    registry()[name] = Entry{std::move(factory), probe};
+}
+
+ClassRegistry::KindProbe ClassRegistry::kindProbe(const std::string& name) {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second.probe;
 }
 
 Ref<Object> ClassRegistry::create(const std::string& name) {
@@ -25,7 +35,7 @@ Ref<Object> ClassRegistry::create(const std::string& name) {
         std::lock_guard<std::mutex> lock(registryMutex());
         auto it = registry().find(name);
         if (it == registry().end()) return nullptr;
-        f = it->second;
+        f = it->second.factory;
     }
     return f();
 }

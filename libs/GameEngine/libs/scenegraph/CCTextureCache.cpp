@@ -69,6 +69,14 @@ Ref<CCTexture2D> CCTextureCache::textureForKey(const std::string& key) const {
     return it == _textures.end() ? nullptr : it->second;
 }
 
+std::string CCTextureCache::keyForTexture(const CCTexture2D* texture) const {
+    std::lock_guard<std::mutex> lock(_dictMutex);
+    for (const auto& [key, stored] : _textures) {
+        if (stored.get() == texture) return key;
+    }
+    return {};
+}
+
 Ref<CCTexture2D> CCTextureCache::addPVRImage(const std::string& fileimage) {
     VM_ASSERT(!fileimage.empty(), "TextureCache: fileimage MUST not be nill");
     const std::string key = CCFileUtils::sharedFileUtils()->standarizePath(fileimage);

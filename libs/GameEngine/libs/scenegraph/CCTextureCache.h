@@ -45,6 +45,8 @@ public:
 
     // The stored texture, without loading.
     Ref<CCTexture2D> textureForKey(const std::string& key) const;
+    // The first key the texture is stored under, or "" (for debugging output).
+    std::string keyForTexture(const CCTexture2D* texture) const;
     void removeAllTextures();
     // Removes every texture that only the cache holds.
     void removeUnusedTextures();

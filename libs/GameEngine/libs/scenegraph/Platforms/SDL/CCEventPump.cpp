@@ -22,13 +22,16 @@ void CCEventPump::handleEvent(const SDL_Event& event) {
             applicationWillTerminate();
             break;
         case SDL_APP_LOWMEMORY:
-            CCDirector::sharedDirector()->purgeCachedData();
+            applicationDidReceiveMemoryWarning();
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST: applicationWillResignActive(); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: applicationDidBecomeActive(); break;
-                case SDL_WINDOWEVENT_MINIMIZED: applicationDidEnterBackground(); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    applicationWillResignActive();
+                    applicationDidEnterBackground();
+                    break;
                 case SDL_WINDOWEVENT_RESTORED: applicationWillEnterForeground(); break;
                 default: break;
             }
@@ -98,12 +101,14 @@ void CCEventPump::key(const std::string& name, bool down) {
 void CCEventPump::applicationWillResignActive() {
     if (!_active) return;
     _active = false;
+    if (_appDelegate) return _appDelegate->applicationWillResignActive();
     CCDirector::sharedDirector()->pause();
 }
 
 void CCEventPump::applicationDidBecomeActive() {
     if (_active) return;
     _active = true;
+    if (_appDelegate) return _appDelegate->applicationDidBecomeActive();
     CCDirector* director = CCDirector::sharedDirector();
     director->resume();
     if (!director->isAnimating() && !_background) director->startAnimation();
@@ -112,16 +117,25 @@ void CCEventPump::applicationDidBecomeActive() {
 void CCEventPump::applicationDidEnterBackground() {
     if (_background) return;
     _background = true;
+    if (_appDelegate) return _appDelegate->applicationDidEnterBackground();
     CCDirector::sharedDirector()->stopAnimation();
 }
 
 void CCEventPump::applicationWillEnterForeground() {
     if (!_background) return;
     _background = false;
+    if (_appDelegate) return _appDelegate->applicationWillEnterForeground();
     CCDirector::sharedDirector()->startAnimation();
 }
 
 void CCEventPump::applicationWillTerminate() {
+    if (_quit) return;
     _quit = true;
+    if (_appDelegate) return _appDelegate->applicationWillTerminate();
     CCDirector::sharedDirector()->end();
+}
+
+void CCEventPump::applicationDidReceiveMemoryWarning() {
+    if (_appDelegate) return _appDelegate->applicationDidReceiveMemoryWarning();
+    CCDirector::sharedDirector()->purgeCachedData();
 }

@@ -3,7 +3,9 @@
 // become touches on the view, keys reach a key listener, and window and
 // system events drive the application's life through the director (focus
 // lost/gained pause and resume, minimise/restore stop and start the frames,
-// quit ends the director, low memory purges caches).
+// quit ends the director, low memory purges caches). With an application
+// delegate set, those events go to the delegate instead, which decides what
+// they do.
 
 #include <SDL.h>
 
@@ -11,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "CCApplicationDelegate.h"
 #include "CCTouch.h"
 #include "Ref.h"
 
@@ -25,6 +28,10 @@ public:
 
     explicit CCEventPump(CCGLView* view) : _view(view) {}
     void setKeyListener(KeyListener listener) { _keyListener = std::move(listener); }
+    // Not owned; null restores the built-in handling.
+    void setApplicationDelegate(CCApplicationDelegate* delegate) { _appDelegate = delegate; }
+    bool isActive() const { return _active; }
+    bool isInBackground() const { return _background; }
 
     // Handles every pending event; false once the program was asked to quit.
     bool pump();
@@ -41,9 +48,11 @@ private:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
     void applicationWillTerminate();
+    void applicationDidReceiveMemoryWarning();
 
     CCGLView* _view;
     KeyListener _keyListener;
+    CCApplicationDelegate* _appDelegate = nullptr;
     std::map<intptr_t, Ref<CCTouch>> _touches;
     CCTouchSet _set;
     Ref<CCEvent> _event = makeRef<CCEvent>();

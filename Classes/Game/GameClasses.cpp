@@ -1,0 +1,12 @@
+#include "GameClasses.h"
+
+#include "ClassRegistry.h"
+#include "GameEngine.h"
+#include "GameEngineClasses.h"
+#include "ScGame.h"
+
+void GameRegisterClasses() {
+    GameEngineRegisterClasses();
+    ClassRegistry::registerClass<GameEngine>("GameEngine");
+    ClassRegistry::registerClass<ScGame>("ScGame");
+}

@@ -1,0 +1,6 @@
+#include "ScGame.h"
+
+void ScGame::onEnter() {
+    showLayerWithName("LrGame");
+    GameEngineScene::onEnter();
+}

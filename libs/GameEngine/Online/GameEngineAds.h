@@ -1,0 +1,23 @@
+#pragma once
+// The banner manager. No ad service yet: the location and the forced hiding
+// are kept, and no banner is ever shown.
+
+#include <string>
+
+#include "Ref.h"
+
+class GameEngineAds : public Object {
+public:
+    static GameEngineAds* Instance();
+
+    // Names the current screen for the ad rules.
+    void setLocation(const std::string& location) { _location = location; }
+    const std::string& location() const { return _location; }
+    // YES keeps the banner hidden until set NO.
+    void setForceHide(bool forceHide) { _forceHide = forceHide; }
+    bool forceHide() const { return _forceHide; }
+
+private:
+    std::string _location;
+    bool _forceHide = false;
+};

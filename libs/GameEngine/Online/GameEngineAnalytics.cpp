@@ -1,0 +1,7 @@
+#include "GameEngineAnalytics.h"
+
+#include "EngineSingleton.h"
+
+GameEngineAnalytics* GameEngineAnalytics::Instance() {
+    return EngineSingleton<GameEngineAnalytics>::instance("GameEngineAnalytics");
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The game service (scores and achievements). Not connected yet: the service
+// counts as disabled, so scores and achievements are not reported.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Ref.h"
+
+class GameEngineGameCenter : public Object {
+public:
+    static GameEngineGameCenter* Instance();
+
+    void submitScore(int64_t score, const std::string& leaderboard) { (void)score, (void)leaderboard; }
+    void unlockAchievement(const std::optional<std::string>& identifier) { (void)identifier; }
+};

@@ -1,0 +1,7 @@
+#include "GameEngineKamcord.h"
+
+#include "EngineSingleton.h"
+
+GameEngineKamcord* GameEngineKamcord::Instance() {
+    return EngineSingleton<GameEngineKamcord>::instance("GameEngineKamcord");
+}

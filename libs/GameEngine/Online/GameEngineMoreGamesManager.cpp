@@ -1,0 +1,7 @@
+#include "GameEngineMoreGamesManager.h"
+
+#include "EngineSingleton.h"
+
+GameEngineMoreGamesManager* GameEngineMoreGamesManager::Instance() {
+    return EngineSingleton<GameEngineMoreGamesManager>::instance("GameEngineMoreGamesManager");
+}

@@ -1,0 +1,7 @@
+#include "GameEngineStatistics.h"
+
+#include "EngineSingleton.h"
+
+GameEngineStatistics* GameEngineStatistics::Instance() {
+    return EngineSingleton<GameEngineStatistics>::instance("GameEngineStatistics");
+}
