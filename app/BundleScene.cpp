@@ -44,12 +44,16 @@ std::vector<std::string> bundleFiles() {
 }
 
 // The frame names of a sprite sheet, or nothing when the list is no sheet
-// (a particle list, or a file that does not read; its loader says why).
-std::vector<std::string> sheetFrameNames(const std::string& name) {
+// (a particle list, another list of the bundle, or a file that does not read).
+// particleList tells whether the list may be a particle list: it is when it
+// names its particle count or does not read at all (its loader says why).
+std::vector<std::string> sheetFrameNames(const std::string& name, bool& particleList) {
     std::vector<std::string> frames;
+    particleList = false;
     const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(name);
     if (path.empty()) return frames;
     std::optional<Value> root = PropertyList::readFile(path);
+    particleList = !root || !root->isDictionary() || root->find("maxParticles") != nullptr;
     const Value* list = root && root->isDictionary() ? root->find("frames") : nullptr;
     if (!list || !list->isDictionary()) return frames;
     for (const auto& [frameName, frame] : list->asDictionary()) frames.push_back(frameName);
@@ -70,13 +74,15 @@ Ref<CCScene> makeBundleScene() {
         } else if (endsWith(name, ".png") || endsWith(name, ".jpg")) {
             if (Ref<CCSprite> sprite = CCSprite::spriteWithFile(name)) items.push_back(sprite);
         } else if (endsWith(name, ".plist")) {
-            std::vector<std::string> frames = sheetFrameNames(name);
+            bool particleList = false;
+            std::vector<std::string> frames = sheetFrameNames(name, particleList);
             if (!frames.empty()) {
                 CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(name);
                 for (const std::string& frame : frames)
                     if (Ref<CCSprite> sprite = CCSprite::spriteWithSpriteFrameName(frame)) items.push_back(sprite);
-            } else if (Ref<CCParticleSystemQuad> particles = CCParticleSystemQuad::particleWithFile(name)) {
-                items.push_back(particles);
+            } else if (particleList) {
+                if (Ref<CCParticleSystemQuad> particles = CCParticleSystemQuad::particleWithFile(name))
+                    items.push_back(particles);
             }
         }
     }
