@@ -27,6 +27,8 @@ public:
     virtual void createPhysicObjects(const CGPoint& position) = 0;
     virtual void addSprites() = 0;
     CCSprite* addSpriteFor(GameEnginePhysicObject* object, const std::string& frame, int z = 10);
+    // The twelve frames of the Simple and Side kinds, one per body part.
+    void addTwelvePartSprites();
 
     virtual float getPosX() const;
     virtual CGPoint getPos() const;

@@ -82,16 +82,5 @@ void GameEngineCharacterRagdollSide::createPhysicObjects(const CGPoint& position
 }
 
 void GameEngineCharacterRagdollSide::addSprites() {
-    addSpriteFor(_Head, "ragdollHead.png");
-    addSpriteFor(_Chest, "ragdollTorsoUpper.png");
-    addSpriteFor(_Stomach, "ragdollTorsoMiddle.png");
-    addSpriteFor(_Pelvis, "ragdollTorsoLower.png");
-    addSpriteFor(_LUpperArm, "ragdollUpperArmLeft.png");
-    addSpriteFor(_RUpperArm, "ragdollUpperArmRight.png");
-    addSpriteFor(_LForearm, "ragdollLowerArmLeft.png");
-    addSpriteFor(_RForearm, "ragdollLowerArmRight.png");
-    addSpriteFor(_LThigh, "ragdollUpperLegLeft.png");
-    addSpriteFor(_RThigh, "ragdollUpperLegRight.png");
-    addSpriteFor(_LCalf, "ragdollLowerLegLeft.png");
-    addSpriteFor(_RCalf, "ragdollLowerLegRight.png");
+    addTwelvePartSprites();
 }
