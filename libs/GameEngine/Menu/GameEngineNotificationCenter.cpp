@@ -1,5 +1,6 @@
 #include "GameEngineNotificationCenter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CCActionInstant.h"
@@ -31,13 +32,11 @@ GameEngineNotificationCenter::GameEngineNotificationCenter() {
 }
 
 GameEngineNotificationCenter::~GameEngineNotificationCenter() {
-    if (CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler())
-        scheduler->unscheduleSelector(schedule_selector(GameEngineNotificationCenter::animateOut), this);
+    for (const Ref<GameEngineNotificationView>& view : _queue) view->stopAllActions();
     if (_overlay) {
-        for (const Ref<GameEngineNotificationView>& view : _queue) view->stopAllActions();
         _overlay->onExit();
-        if (CCDirector::sharedDirector()->notificationNode() == _overlay.get())
-            CCDirector::sharedDirector()->setNotificationNode(nullptr);
+        CCDirector* director = CCDirector::sharedDirector();
+        if (director->notificationNode() == _overlay.get()) director->setNotificationNode(nullptr);
     }
 }
 
@@ -97,44 +96,58 @@ void GameEngineNotificationCenter::displayNotification(GameEngineNotificationVie
     _currentNotification = view;
     _animating = true;
     _arrivalFrame = end;
-    view->runAction(slide(end, callfunc_selector(GameEngineNotificationCenter::arrived)).get());
-}
-
-Ref<CCFiniteTimeAction> GameEngineNotificationCenter::slide(const CGRect& to, SEL_CallFunc done) {
-    return CCSequence::actions(
-        {CCMoveTo::actionWithDuration(kSlideSeconds, GameEngineNotificationView::nodePositionForFrame(to)).get(),
-         CCCallFunc::actionWithTarget(this, done).get()});
+    _departureFrame = start;
+    // Arrive, wait the display time, leave: one sequence, so the banner's
+    // times add up exactly. The callbacks do not keep the center alive.
+    WeakRef<GameEngineNotificationCenter> weak(this);
+    view->runAction(CCSequence::actions(
+                        {CCMoveTo::actionWithDuration(kSlideSeconds, GameEngineNotificationView::nodePositionForFrame(end)).get(),
+                         CCCallBlock::actionWithBlock([weak] {
+                             if (GameEngineNotificationCenter* center = weak.get()) center->arrived();
+                         }).get(),
+                         CCDelayTime::actionWithDuration(std::max(0.0f, view->displayTime())).get(),
+                         CCCallBlock::actionWithBlock([weak] {
+                             if (GameEngineNotificationCenter* center = weak.get()) center->startLeaving();
+                         }).get(),
+                         CCMoveTo::actionWithDuration(kSlideSeconds, GameEngineNotificationView::nodePositionForFrame(start)).get(),
+                         CCCallBlock::actionWithBlock([weak] {
+                             if (GameEngineNotificationCenter* center = weak.get()) center->left();
+                         }).get()})
+                        .get());
 }
 
 void GameEngineNotificationCenter::arrived() {
     _animating = false;
-    GameEngineNotificationView* view = _currentNotification;
-    if (!view) return;
-    view->setFrame(_arrivalFrame);
     _delayTimerActive = true;
-    CCDirector::sharedDirector()->scheduler()->scheduleSelector(
-        schedule_selector(GameEngineNotificationCenter::animateOut), this, view->displayTime(), 0, 0, false);
+    if (_currentNotification) _currentNotification->setFrameOnly(_arrivalFrame);
 }
 
-void GameEngineNotificationCenter::animateOut(double dt) {
-    (void)dt;
+void GameEngineNotificationCenter::startLeaving() {
+    _delayTimerActive = false;
     _animating = true;
-    if (_delayTimerActive) {
-        CCDirector::sharedDirector()->scheduler()->unscheduleSelector(
-            schedule_selector(GameEngineNotificationCenter::animateOut), this);
-        _delayTimerActive = false;
-    }
+}
+
+void GameEngineNotificationCenter::animateOut() {
+    // Leaves at once, whatever the banner was doing.
     GameEngineNotificationView* view = _currentNotification;
     if (!view) return;
-    _departureFrame = startFrameForFrame(view->frame());
-    view->runAction(slide(_departureFrame, callfunc_selector(GameEngineNotificationCenter::left)).get());
+    startLeaving();
+    view->stopAllActions();
+    WeakRef<GameEngineNotificationCenter> weak(this);
+    view->runAction(CCSequence::actions(
+                        {CCMoveTo::actionWithDuration(kSlideSeconds,
+                                                      GameEngineNotificationView::nodePositionForFrame(_departureFrame)).get(),
+                         CCCallBlock::actionWithBlock([weak] {
+                             if (GameEngineNotificationCenter* center = weak.get()) center->left();
+                         }).get()})
+                        .get());
 }
 
 void GameEngineNotificationCenter::left() {
     _animating = false;
     Ref<GameEngineNotificationCenter> hold(this);
     if (_currentNotification) {
-        _currentNotification->setFrame(_departureFrame);
+        _currentNotification->setFrameOnly(_departureFrame);
         _currentNotification->removeFromParentAndCleanup(true);
     }
     _currentNotification = nullptr;

@@ -37,8 +37,10 @@ public:
 
     // Appends the banner; the only one is shown at once.
     void queueNotification(GameEngineNotificationView* view);
+    // Slides the banner in, keeps it its display time and slides it out.
     void displayNotification(GameEngineNotificationView* view);
-    void animateOut(double dt);
+    // Slides the banner on screen out now.
+    void animateOut();
 
     static CGRect rectForRectWithinRectWithMode(const CGRect& rect, const CGRect& container, int64_t mode);
     CGRect startFrameForFrame(const CGRect& frame) const;
@@ -64,11 +66,10 @@ private:
     // A banner of the default size with the default background.
     Ref<GameEngineNotificationView> makeView(const std::string& title, const std::string& message);
     void arrived();
+    void startLeaving();
     void left();
     // Puts the overlay in the director when another node (or none) is there.
     void attachOverlay();
-    // A 0.4 s move of the current banner to the frame, then the method.
-    Ref<CCFiniteTimeAction> slide(const CGRect& to, SEL_CallFunc done);
 
     std::vector<Ref<GameEngineNotificationView>> _queue;
     std::string _image = "gk-icon.png";

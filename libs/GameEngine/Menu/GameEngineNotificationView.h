@@ -36,6 +36,8 @@ public:
     // The frame in view coordinates; the node follows it.
     const CGRect& frame() const { return _frame; }
     void setFrame(const CGRect& frame);
+    // Records the frame without moving the node (a slide has put it there).
+    void setFrameOnly(const CGRect& frame) { _frame = frame; }
     // Where the node sits for a frame (its bottom-left corner in points with
     // the origin at the bottom-left of the screen).
     static CGPoint nodePositionForFrame(const CGRect& frame);
