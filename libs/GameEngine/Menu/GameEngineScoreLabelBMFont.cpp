@@ -6,6 +6,7 @@
 #include "CCDirector.h"
 #include "CCSprite.h"
 #include "CCTextureAtlas.h"
+#include "GameEngineScoreLabel.h"
 
 Ref<GameEngineScoreLabelBMFont> GameEngineScoreLabelBMFont::labelWithString(const std::string& text,
                                                                             const std::string& fntFile) {
@@ -44,44 +45,14 @@ void GameEngineScoreLabelBMFont::setDecimalPoints(int32_t decimals) {
 }
 
 void GameEngineScoreLabelBMFont::setScore(float value) {
-    const int32_t d = _decimalPoints;
-    const int64_t limit = d >= 1 ? 1000000 : 10000000;  // the first value the digit cells cannot hold
-    float scaled = value;
-    for (int32_t i = 0; i < d; ++i) scaled *= 10.0f;
-    int64_t n = 0;
-    if (std::isnan(scaled) || scaled <= 0)
-        n = 0;
-    else if (scaled >= float(limit))
-        n = limit - 1;  // all nines rather than a character beyond "9"
-    else
-        n = int64_t(scaled);
-
+    const GameEngineScoreCells score = GameEngineScoreCellsFor(value, _decimalPoints);
     std::array<char16_t, kCells> cells{};
-    const int32_t point = d >= 1 ? 6 - d : -1;
-    int64_t place = limit / 10;
-    for (int32_t i = 0; i < kCells; ++i) {
-        if (i == point) {
-            cells[size_t(i)] = u'.';
-            continue;
-        }
-        int64_t digit = n < place ? 0 : n / place;
-        n -= digit * place;
-        cells[size_t(i)] = char16_t(u'0' + digit);
-        place /= 10;
-    }
-
-    int32_t leadingZeros = 0;
-    while (leadingZeros < kCells && cells[size_t(leadingZeros)] == u'0' && (point < 0 || leadingZeros < point))
-        ++leadingZeros;
-    _maxDigits = d == 0 ? 1 : std::max(6 - leadingZeros, d + 2);
-    int32_t firstShown = 0;
-    while (firstShown < kCells && cells[size_t(firstShown)] == u'0') ++firstShown;
-    const int32_t shown = std::min(kCells, std::max(kCells - firstShown, _maxDigits));
+    for (int i = 0; i < kCells; ++i) cells[size_t(i)] = char16_t(score.cells[size_t(i)]);
+    _maxDigits = score.minimum;
     _textLen = 0;
-
-    if (cells == _iniChars && shown == _shownCells) return;
+    if (cells == _iniChars && score.shown == _shownCells) return;
     _iniChars = cells;
-    _shownCells = shown;
+    _shownCells = score.shown;
     createScoreFontChars();
 }
 

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "CCSprite.h"
+#include "GameEngineScoreLabel.h"
 #include "GameEngineScoreLabelBMFont.h"
+#include "GameEngineSpriteSheet.h"
 #include "MenuTestSupport.h"
 
 namespace {
@@ -100,6 +102,56 @@ TEST_F(MenuLabelTest, ScoreLabelRedrawsOnlyWhenACellChanges) {
     label->setScore(1.51f);
     EXPECT_EQ(label->layoutCount(), drawn + 1);
     EXPECT_EQ(label->shownText(), "1.51");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuLabelTest, SpriteScoreLabelCutsCellsFromTheStrip) {
+    // A strip of "." then "/" then "0" to "9", 10 x 20 points per character,
+    // at (4, 6) in the sheet.
+    writeSheet("digits", 128, 32, {{"strip.png", 4, 6, 120, 20}}, [](int, int) { return solid(255, 255, 255); });
+    Ref<GameEngineSpriteSheet> sheet = GameEngineSpriteSheet::spriteSheetWithFile("digits");
+    ASSERT_TRUE(sheet);
+    Ref<GameEngineScoreLabel> label =
+        GameEngineScoreLabel::scoreLabelWithBatchNodeSprite("strip.png", sheet, 10, 20, '.', 2, 3, CGPointZero);
+    ASSERT_TRUE(label);
+    ASSERT_EQ(label->sprites().size(), 7u);
+    EXPECT_EQ(label->getRectForChar('3').origin.x, 4 + 5 * 10);
+    EXPECT_EQ(label->getRectForChar('3').origin.y, 6);
+
+    label->setScore(12.34f);
+    EXPECT_EQ(label->textLen(), 5u);
+    // Sprite 0 is the rightmost character.
+    const char expect[] = "43.21";
+    for (int j = 0; j < 5; ++j) {
+        SCOPED_TRACE(j);
+        CCSprite* s = label->sprites()[size_t(j)].get();
+        EXPECT_EQ(reinterpret_cast<intptr_t>(s->userData()), intptr_t(expect[j]));
+        EXPECT_EQ(s->textureRect().origin.x, label->getRectForChar(expect[j]).origin.x);
+    }
+    EXPECT_EQ(label->sprites()[5]->userData(), nullptr) << "a hidden cell is empty";
+
+    label->setAlignment(0);
+    label->setPosition(CGPointMake(100, 50));
+    EXPECT_EQ(label->sprites()[4]->position().x, 105) << "the text starts at x";
+    EXPECT_EQ(label->sprites()[0]->position().x, 145);
+    label->setAlignment(2);
+    label->setPosition(CGPointMake(100, 50));
+    EXPECT_EQ(label->sprites()[0]->position().x, 95) << "the text ends at x";
+
+    struct Case {
+        int value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0"}, Case{25, "+25"}, Case{-7, "-7"}}) {
+        label->setIntAddLead(c.value, true);
+        EXPECT_EQ(label->textLen(), std::string(c.text).size());
+    }
+    label->setString("12345678");
+    EXPECT_EQ(label->sprites().size(), 8u) << "a sprite more for a longer text";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(label->sprites()[7]->userData()), intptr_t('1'));
 }
 
 }  // namespace
