@@ -193,6 +193,41 @@ TEST_F(ImageButtonTest, CaptionAlignmentInsideTheButton) {
     }
 }
 
+TEST_F(ImageButtonTest, ControllerGlyphFollowsTheConnection) {
+    ASSERT_TRUE(writeSolidPNG(bundle.file("buttonY_iOS.png"), 8, 8, 255, 255, 255, 255));
+    Ref<ClickLayer> l = layerWith(button("btnA", 100, 100,
+                                         {{"controllerButton", 4}, {"controllerOffset.x", 10}, {"controllerOffset.y", -6},
+                                          {"controllerScale", 0.5}, {"controllerAlign.horizontal", 2},
+                                          {"controllerAlign.vertical", 0}, {"controllerOpacity", 0x180}}));
+    EXPECT_EQ(l->btnA->gameControllerButtonImage(), nullptr) << "no controller, no glyph";
+    GameEngineGameController* controller = GameEngineGameController::Instance();
+    controller->setConnectedController(kGameEngineControllerPlatform);
+    l->btnA->gameControllerConnectionChanged();
+    CCSprite* glyph = l->btnA->gameControllerButtonImage();
+    ASSERT_TRUE(glyph);
+    EXPECT_EQ(glyph->parent(), l->btnA);
+    // At the top-right corner of the 90 x 40 image, moved by half the offset.
+    EXPECT_EQ(glyph->position().x, 95);
+    EXPECT_EQ(glyph->position().y, 37);
+    EXPECT_EQ(glyph->scale(), 0.5f);
+    EXPECT_EQ(glyph->opacity(), 0x80);
+    l->btnA->hide();
+    EXPECT_FALSE(glyph->visible());
+    l->btnA->show();
+    EXPECT_TRUE(glyph->visible());
+    EXPECT_EQ(l->btnA->gameControllerButtonImage(), glyph) << "made once";
+    controller->setConnectedController(kGameEngineControllerNone);
+    l->btnA->gameControllerConnectionChanged();
+    EXPECT_EQ(l->btnA->gameControllerButtonImage(), nullptr);
+
+    // Only the button's own image hides; its caption stays.
+    l = layerWith(button("btnA", 100, 100, {{"font", "font.fnt"}, {"caption", "Go"}}));
+    l->btnA->hideBackground();
+    EXPECT_TRUE(l->btnA->visible());
+    EXPECT_TRUE(l->btnA->label()->visible());
+    EXPECT_TRUE(l->ccDown(CGPointMake(100, 100))) << "and still takes touches";
+}
+
 TEST_F(ImageButtonTest, PageButtonsOpenTheMakersPages) {
     TempDir dir;
     const std::string record = dir.file("urls");
