@@ -16,9 +16,18 @@ bool GameEngineLabel::initFromDict(const Value& dict, CCNode* target) {
     if (!dict.isDictionary()) return false;
     _initialScale = 1.0f;
     const Value& captionValue = dict["caption"];
-    std::string text = captionValue.isString() ? captionValue.asString() : std::string();
+    const std::string caption = captionValue.isString() ? captionValue.asString() : std::string();
     // The two characters backslash and "n" break the line.
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
+    std::string text;
+    text.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '\\' && i + 1 < caption.size() && caption[i + 1] == 'n') {
+            text += '\n';
+            ++i;
+        } else {
+            text += caption[i];
+        }
+    }
     const Value& fontValue = dict["font"];
     const std::string font = fontValue.isString() ? menuImageName(fontValue.asString()) : std::string();
     if (font.empty() || !initWithString(text, font)) return false;
