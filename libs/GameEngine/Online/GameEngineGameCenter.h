@@ -14,4 +14,7 @@ public:
 
     void submitScore(int64_t score, const std::string& leaderboard) { (void)score, (void)leaderboard; }
     void unlockAchievement(const std::optional<std::string>& identifier) { (void)identifier; }
+    // The service's leaderboard and achievement screens; none to show yet.
+    void showLeaderboards() {}
+    void showAchievements() {}
 };
