@@ -18,6 +18,7 @@
 #include "GameEngineCamera.h"
 #include "GameEngineDataKeys.h"
 #include "GameEngineLandscape.h"
+#include "GameEnginePhysicWorld.h"
 #include "Log.h"
 #include "PropertyList.h"
 
@@ -58,6 +59,13 @@ void BM_LoadDevLarge(benchmark::State& state) {
         l->setData(levelBytes());  // reading the file is part of the load
         l->load();
         benchmark::DoNotOptimize(l->nodes().size());
+        // Not part of the load: the world steps once (as a race would before
+        // the level goes away; Box2D's broad phase then forgets the new
+        // bodies' moves, and freeing them is quick) and the level is freed.
+        state.PauseTiming();
+        GameEnginePhysicWorld::Instance()->tick(double(1.0f / 60.0f));
+        l = nullptr;
+        state.ResumeTiming();
     }
     setLogSink({});
 }

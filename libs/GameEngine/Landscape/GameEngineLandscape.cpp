@@ -240,7 +240,7 @@ GameEngineLandscapeNode* GameEngineLandscape::getFirstNodeOfClass(const std::str
     return nullptr;
 }
 
-Object* GameEngineLandscape::spriteSheetForIndex(int index) const {
+GameEngineSpriteSheet* GameEngineLandscape::spriteSheetForIndex(int index) const {
     if (_spriteSheets.empty()) return nullptr;
     if (index < 0 || size_t(index) >= _spriteSheets.size()) {
         VMLog("GameEngineLandscape: Sprite sheet index %d out of bound, using sheet 0", index);

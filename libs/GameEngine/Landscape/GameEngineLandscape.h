@@ -12,6 +12,7 @@
 #include "FileIO.h"
 #include "GameEngineLandscapeNode.h"
 #include "GameEngineLandscapeParameters.h"
+#include "GameEngineSpriteSheet.h"
 #include "Geometry.h"
 #include "Ref.h"
 #include "Value.h"
@@ -47,7 +48,7 @@ public:
     GameEngineLandscapeNode* getFirstNodeOfClass(const std::string& className) const;
     // The sheet at the index; an index outside the list logs and gives sheet 0
     // (null when there is none).
-    Object* spriteSheetForIndex(int index) const;
+    GameEngineSpriteSheet* spriteSheetForIndex(int index) const;
     int count() const { return int(_nodesDict.size()); }
 
     bool visible() const { return _visible; }
@@ -79,7 +80,7 @@ public:
     void setData(const Bytes& d) { _data = d; }
     CCLayer* layer() const { return _layer.get(); }
     void setLayer(CCLayer* l) { _layer = l; }
-    std::vector<Ref<Object>>& spriteSheets() { return _spriteSheets; }
+    std::vector<Ref<GameEngineSpriteSheet>>& spriteSheets() { return _spriteSheets; }
     int32_t bezierBaseZOrder() const { return _bezierBaseZOrder; }
     void setBezierBaseZOrder(int32_t z) { _bezierBaseZOrder = z; }
     float bezierMinimumFriction() const { return _bezierMinimumFriction; }
@@ -117,7 +118,7 @@ private:
     std::string _filePath;
     Bytes _data;
     Ref<CCLayer> _layer;
-    std::vector<Ref<Object>> _spriteSheets;
+    std::vector<Ref<GameEngineSpriteSheet>> _spriteSheets;
     int32_t _bezierBaseZOrder = 0;
     float _bezierMinimumFriction = 0, _bezierMaximumRestitution = 0;
     float _minimumSpritePhysicsFriction = 0, _minimumSpritePhysicsDensity = 0;

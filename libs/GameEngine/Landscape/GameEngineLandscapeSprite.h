@@ -11,6 +11,7 @@
 #include "GameEngineLandscapeNode.h"
 
 class GameEnginePhysicObject;
+class GameEngineSpriteSheet;
 
 class GameEngineLandscapeSprite : public GameEngineLandscapeNode {
 public:
@@ -38,7 +39,7 @@ public:
     CCSprite* sprite() const { return _sprite.get(); }
     GameEnginePhysicObject* physicObject() const { return _physicObject.get(); }
     const std::string& spriteSheetName() const { return _spriteSheetName; }
-    Object* spriteSheet() const { return _spriteSheet; }
+    GameEngineSpriteSheet* spriteSheet() const { return _spriteSheet; }
     CCNode* spriteParentNode() const { return _spriteParentNode.get(); }
     void setSpriteParentNode(CCNode* n) { _spriteParentNode = n; }
     uint8_t opacity() const { return _opacity; }
@@ -50,7 +51,7 @@ protected:
     std::string _path;
     Ref<CCSprite> _sprite;
     uint8_t _opacity = 0;
-    Object* _spriteSheet = nullptr;
+    GameEngineSpriteSheet* _spriteSheet = nullptr;
     Ref<GameEnginePhysicObject> _physicObject;
     bool _dontCreateSprites = false;
     Ref<CCNode> _spriteParentNode;

@@ -5,6 +5,7 @@
 
 #include "GameEngineLandscapeCamera.h"
 #include "GameEngineLandscapeSprite.h"
+#include "GameEngineSpriteSheet.h"
 #include "LandscapeTestSupport.h"
 #include "GameEngineLandscapeLabel.h"
 
@@ -188,7 +189,7 @@ TEST_F(LandscapeTest, SpriteSheetIndexOutOfBoundsLogsAndUsesSheetZero) {
     LogCapture log;
     auto l = GameEngineLandscape::landscape();
     EXPECT_EQ(l->spriteSheetForIndex(3), nullptr);
-    auto sheet = makeRef<Object>();
+    auto sheet = makeRef<GameEngineSpriteSheet>();
     l->spriteSheets().push_back(sheet);
     EXPECT_EQ(l->spriteSheetForIndex(3), sheet.get());
     EXPECT_TRUE(log.contains("Sprite sheet index 3 out of bound"));
