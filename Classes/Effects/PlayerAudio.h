@@ -1,0 +1,13 @@
+#pragma once
+// The rider's voice and bones: one-shot bone cracks and pain cries at a
+// slightly random pitch, quieter for the menu's demo bikes.
+
+#include "Ref.h"
+
+class PlayerAudio : public Object {
+public:
+    static PlayerAudio* Instance();
+
+    void playBoneSound(bool quiet);
+    void playPainSound(bool quiet, bool female);
+};
