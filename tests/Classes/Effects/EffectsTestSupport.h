@@ -40,7 +40,10 @@ protected:
         writeSheet("particleSmokeExhaust", 16, 16, {}, [](int, int) { return solid(255, 255, 255, 128); });
         for (const char* name : {"metalstress.wav", "bones1.wav", "bones2.wav", "bones3.wav", "bones4.wav",
                                  "bones5.wav", "femalePain1.wav", "femalePain2.wav", "femalePain3.wav", "grunt1.wav",
-                                 "grunt2.wav", "grunt3.wav", "grunt4.wav"})
+                                 "grunt2.wav", "grunt3.wav", "grunt4.wav", "idle.wav", "engine.wav",
+                                 "air2.wav", "brake1.wav", "onGravel.wav", "snowScrape.wav", "rocketLoad.wav",
+                                 "rocket.wav", "impactGravel.wav", "bodyImpact1.wav", "bodyImpact2.wav",
+                                 "bodyImpact3.wav", "bodyImpact4.wav"})
             ASSERT_TRUE(writeSine(bundle.file(name), kWav16, 1, 22050, 2205));
         GameEngineSpriteSheet::defaultSpriteSheet();
         layer = CCLayer::node();
