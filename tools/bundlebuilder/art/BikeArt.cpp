@@ -115,6 +115,18 @@ void drawFrame(cairo_t* cr, const BikeLayout& l, const Palette& pal) {
             fillShaded(cr, pal.primary, 0, w.y - r, 0, w.y, 0.35, -0.3);
             outline(cr, kInk, 0.7);
         }
+        // The body between the fenders: a chunky tub with a luggage rack.
+        shape(cr, {R + BikePoint{l.rearRadius * 0.2, -l.rearRadius - 1.5 * k}, F + BikePoint{-l.frontRadius * 0.3, -l.frontRadius - 1.5 * k},
+                   F + BikePoint{-l.frontRadius - 1 * k, -1 * k}, R + BikePoint{l.rearRadius + 1 * k, -1 * k}},
+              shade(pal.primary, -0.1), 0.8);
+        tube(cr, R + BikePoint{-l.rearRadius * 0.9, -l.rearRadius - 3.2 * k}, R + BikePoint{l.rearRadius * 0.6, -l.rearRadius - 3.2 * k},
+             0.8 * k, pal.secondary);
+        for (double t : {-0.8, -0.2, 0.4})
+            tube(cr, R + BikePoint{l.rearRadius * t, -l.rearRadius - 3.2 * k}, R + BikePoint{l.rearRadius * t, -l.rearRadius - 1.8 * k},
+                 0.6 * k, pal.secondary);
+        shape(cr, {F + BikePoint{l.frontRadius * 0.4, -l.frontRadius - 0.5 * k}, F + BikePoint{l.frontRadius + 2 * k, -2 * k},
+                   F + BikePoint{l.frontRadius + 1.2 * k, 0.5 * k}, F + BikePoint{l.frontRadius * 0.7, -1 * k}},
+              pal.secondary, 0.6);
     } else {
         shape(cr, {H + BikePoint{3 * k, 1.5 * k}, tail, tail + BikePoint{1.2 * k, 2.2 * k}, P + BikePoint{-1 * k, -1.5 * k}},
               faired ? pal.primary : pal.secondary);
@@ -156,15 +168,19 @@ void drawFrame(cairo_t* cr, const BikeLayout& l, const Palette& pal) {
         disc(cr, X, 2.2 * k, shade(pal.secondary, -0.2), 0.6);
         disc(cr, X, 1.1 * k, shade(pal.secondary, 0.6), 0.3);
     }
-    // Rocket tube along the tail to the nozzle.
+    // Rocket tube under the seat, out past the rear wheel to the nozzle.
     if (l.hasRocket) {
-        const BikePoint a = H + BikePoint{2 * k, 2.5 * k}, n = l.rocket;
-        tube(cr, a, n + BikePoint{2.5 * k, 0}, 4.6 * k, pal.metal);
-        shape(cr, {n + BikePoint{2.5 * k, -2.6 * k}, n + BikePoint{-1.2 * k, -3.4 * k}, n + BikePoint{-1.2 * k, 3.4 * k},
-                   n + BikePoint{2.5 * k, 2.6 * k}},
+        const BikePoint a = P + BikePoint{3 * k, -4.5 * k}, n = l.rocket;
+        shape(cr, {n + BikePoint{5 * k, -1 * k}, n + BikePoint{9 * k, -5.5 * k}, n + BikePoint{11 * k, -5.5 * k},
+                   n + BikePoint{10 * k, -1 * k}},
+              pal.secondary, 0.5);
+        tube(cr, a, n + BikePoint{2.5 * k, 0}, 4.2 * k, pal.metal);
+        tube(cr, lerp(a, n, 0.55) + BikePoint{-0.6 * k, 0}, lerp(a, n, 0.55) + BikePoint{0.6 * k, 0}, 4.2 * k,
+             pal.secondary);
+        shape(cr, {n + BikePoint{2.5 * k, -2.4 * k}, n + BikePoint{-0.8 * k, -3.2 * k}, n + BikePoint{-0.8 * k, 3.2 * k},
+                   n + BikePoint{2.5 * k, 2.4 * k}},
               hexColor(0x3A3A40));
-        shape(cr, {a + BikePoint{-5 * k, -2 * k}, a + BikePoint{-9 * k, -5.5 * k}, a + BikePoint{-10 * k, -1.5 * k}},
-              pal.secondary);
+        disc(cr, n + BikePoint{-0.4 * k, 0}, 1.6 * k, hexColor(0xE8A23A), 0.4);
     }
     // Tank or armour.
     if (tank) {
