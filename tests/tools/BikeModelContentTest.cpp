@@ -230,6 +230,38 @@ TEST_P(BikeModelContent, RidesBrakesAndLandsOnItsSprings) {
     EXPECT_LT(std::fabs(drop.frame->GetAngle()), 0.3f);
 }
 
+// The test levels' driverless truck: the parts a level vehicle takes over, in
+// the default collision group (bikes and ground hit it), resting on its
+// springs below the 0.35 m where its metal stress starts to sound.
+TEST(LevelVehicleModel, TruckRestsOnItsSpringsAndCollidesWithBikes) {
+    std::optional<Bytes> bytes = readFileBytes(std::string(VM_TEST_BUNDLE) + "/vhTruck.model");
+    ASSERT_TRUE(bytes);
+    std::optional<Value> data = GameEngineDataFile::unpack(*bytes, DataFileType::Model);
+    ASSERT_TRUE(data);
+    for (const Value& b : (*data)["body"].asArray())
+        for (const Value& f : b["fixture"].asArray()) EXPECT_EQ(f["filter-groupIndex"].intValue(), 0);
+    data->erase("image");
+    auto world = GameEnginePhysicWorld::worldWithGravity(CGPoint{0, -50});
+    world->setStepsPerTick(3);
+    b2BodyDef def;
+    b2Body* ground = world->world()->CreateBody(&def);
+    b2PolygonShape floor;
+    floor.SetAsBox(100, 1, b2Vec2(0, -1), 0);
+    ground->CreateFixture(&floor, 0);
+    auto model = makeRef<GameEnginePhysicModel>();
+    model->setWorld(world);
+    ASSERT_TRUE(model->initWithData(*data));
+    for (const char* body : {"bdFrame", "bdTyreFront", "bdTyreRear"}) EXPECT_TRUE(model->getModelBody(body)) << body;
+    for (int i = 0; i < 180; ++i) world->tick(GameEnginePhysicWorld::kFixedStep);
+    for (const char* joint : {"jtWheelFront", "jtWheelRear"}) {
+        b2Joint* j = model->getJoint(joint);
+        ASSERT_TRUE(j && j->GetType() == e_wheelJoint) << joint;
+        const float t = static_cast<b2WheelJoint*>(j)->GetJointTranslation();
+        EXPECT_GT(t, 0.02f) << joint;
+        EXPECT_LT(t, 0.35f) << joint;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllModels, BikeModelContent, ::testing::ValuesIn(kModels),
                          [](const auto& info) { return std::string(info.param.model); });
 
