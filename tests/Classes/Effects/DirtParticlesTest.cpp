@@ -7,7 +7,10 @@
 #include "DirtParticleManager.h"
 #include "EffectsTestSupport.h"
 #include "GameEngineCamera.h"
+#include "GameEngineDataFile.h"
 #include "GameEngineDevice.h"
+#include "GameEngineLandscape.h"
+#include "GameEngineLandscapeSprite.h"
 
 namespace {
 
@@ -225,6 +228,38 @@ TEST_F(DirtParticlesTest, MaterialsByImageName) {
                           Case{"tyre.png", 1001}, Case{"pipeBend.png", 1001}, Case{"grass.png", 0},
                           Case{"myWood.png", 0}, Case{"", 0}})
         EXPECT_EQ(DirtParticleManager::materialTypeForImagePath(c.path), c.type) << c.path;
+}
+
+// Scenery with physics and no physic type of its own gets its material's type.
+TEST_F(DirtParticlesTest, LevelSceneryGetsItsMaterial) {
+    struct Case {
+        const char* image;
+        bool physics;
+        int type, expected;
+    };
+    const Case cases[] = {
+        {"images/stoneGrey01.png", true, 0, 1001}, {"stoneWall.png", true, 0, 1003}, {"woodBox-hd.png", true, 0, 1002},
+        {"woodPlank.png", true, 27, 27},           {"stoneWall.png", false, 0, 0},   {"grass.png", true, 0, 0},
+    };
+    Value nodes = Value::array();
+    for (const Case& c : cases) {
+        Value n = Value::dictionary({{"Type", "LandscapeNodeImage"}, {"image", c.image}, {"scale.x", 1},
+                                     {"scale.y", 1}, {"enablePhysics", c.physics}, {"physicType", c.type}});
+        nodes.push(n);
+    }
+    Value root = Value::dictionary({{"levelSize.x", 0}, {"levelSize.y", 0}, {"levelSize.width", 4000},
+                                    {"levelSize.height", 1000}, {"nodes", nodes}, {"Keys", Value::array()}});
+    Ref<GameEngineLandscape> l = GameEngineLandscape::landscape();
+    l->setLayer(layer.get());
+    std::optional<Bytes> bytes = GameEngineDataFile::pack(root, DataFileType::Landscape);
+    ASSERT_TRUE(bytes);
+    l->setData(*bytes);
+    l->load();
+    ASSERT_EQ(l->nodes().size(), std::size(cases));
+    dirt()->remapSpritePhysicsForLandscape(l.get());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(l->nodes()[i]->physicType(), cases[i].expected) << cases[i].image;
+    dirt()->remapSpritePhysicsForLandscape(nullptr);
 }
 
 TEST_F(DirtParticlesTest, MotionShrinkingAndTheCamera) {
