@@ -263,6 +263,17 @@ public:
     GameEngineAudioStream* sndBrake() const { return _sndBrake.get(); }
     GameEngineAudioStream* sndAir() const { return _sndAir.get(); }
     GameEngineAudioStream* sndRocket() const { return _sndRocket.get(); }
+    void setSndIdle(GameEngineAudioStream* s) { _sndIdle = s; }
+    void setSndEngine(GameEngineAudioStream* s) { _sndEngine = s; }
+    void setSndUnderground(GameEngineAudioStream* s) { _sndUnderground = s; }
+    void setSndBrake(GameEngineAudioStream* s) { _sndBrake = s; }
+    void setSndAir(GameEngineAudioStream* s) { _sndAir = s; }
+    void setSndRocket(GameEngineAudioStream* s) { _sndRocket = s; }
+    void setBikeInfo(BikeInfo* info) { _bikeInfo = info; }
+    void setSmokeEmitter(SmokeEmitter* emitter);
+    void setParticleRocket(CCParticleSystem* p) { _particleRocket = p; }
+    void setParticleFutureRear(CCParticleSystem* p) { _particleFutureRear = p; }
+    void setParticleFutureFront(CCParticleSystem* p) { _particleFutureFront = p; }
     GameEnginePhysicShapeDefinitionStorage* physicShapeDefintionStorage() const {
         return _physicShapeDefintionStorage;
     }

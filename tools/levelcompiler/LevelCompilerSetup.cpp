@@ -1,6 +1,8 @@
 #include "LevelCompilerSetup.h"
 
+#include "LevelObjectClasses.h"
+
 void levelCompilerSetup() {
-    // The level-node classes register themselves here once the loader's
-    // registry exists.
+    // The game's level objects, beside the engine's node kinds.
+    LevelObjectClasses::registerClasses();
 }
