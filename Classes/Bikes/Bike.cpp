@@ -3,7 +3,9 @@
 
 #include "Bike.h"
 
-#include "BikeEffects.h"
+#include "DirtParticleManager.h"
+#include "PlayerAudio.h"
+#include "SmokeEmitter.h"
 #include "BikeInfoManager.h"
 #include "CCParticleSystemQuad.h"
 #include "GameEngineAccelerometer.h"
@@ -85,10 +87,8 @@ bool Bike::initWithDefinition(BikeInfo* definition, const CGPoint& position, CCL
     _accelerometer = GameEngineAccelerometer::Instance();
     _accelerometer->start();
     _gh = GameHelper::Instance();
-#if VM_BIKE_EFFECTS
     _dirtParticleManager = DirtParticleManager::Instance();
     _audio = PlayerAudio::Instance();
-#endif
     _componentAirInfos.clear();
     for (int i = 0; i < kAirInfoCount; ++i) _componentAirInfos.push_back(ComponentAirInfo::airInfo());
     _sndUnderground = GameEngineAudioStream::streamWithFile("onGravel.wav");
@@ -102,14 +102,12 @@ bool Bike::initWithDefinition(BikeInfo* definition, const CGPoint& position, CCL
         unparse();
         return false;
     }
-#if VM_BIKE_EFFECTS
     _smokeEmitter = SmokeEmitter::emitter();
     if (_smokeEmitter) {
-        _smokeEmitter->setEmitting(true);
+        _smokeEmitter->setIsEmitting(true);
         if (definition->isFuture())
             _smokeEmitter->setParticleColors(ccColor3B{167, 79, 232}, ccColor3B{10, 8, 15});
     }
-#endif
     return true;
 }
 
@@ -120,10 +118,8 @@ bool Bike::initAsGhost(bool isGhost) {
         _accelerometer->start();
     }
     _gh = GameHelper::Instance();
-#if VM_BIKE_EFFECTS
     _dirtParticleManager = DirtParticleManager::Instance();
     _audio = PlayerAudio::Instance();
-#endif
     _sndUnderground = GameEngineAudioStream::streamWithFile("onGravel.wav");
     if (_sndUnderground) _sndUnderground->setGain(0.3f);
     return true;
@@ -310,9 +306,7 @@ void Bike::show(bool visible) {
         return;
     }
     setVisible(visible);
-#if VM_BIKE_EFFECTS
     if (!visible && _dirtParticleManager) _dirtParticleManager->reset();
-#endif
 }
 
 void Bike::reset() {
@@ -360,9 +354,7 @@ void Bike::reset() {
     _reportedForwardFlips = 0;
     _reportedBackwardFlips = 0;
     if (_sndUnderground) _sndUnderground->stop();
-#if VM_BIKE_EFFECTS
-    if (_smokeEmitter) _smokeEmitter->setEmitting(true);
-#endif
+    if (_smokeEmitter) _smokeEmitter->setIsEmitting(true);
 }
 
 void Bike::destroy() {

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "Bike.h"
-#include "BikeEffects.h"
+#include "DirtParticleManager.h"
+#include "PlayerAudio.h"
+#include "SmokeEmitter.h"
 #include "GameEngineAudio.h"
 #include "GameEngineCamera.h"
 #include "GameEngineMath.h"
@@ -108,13 +110,11 @@ void Bike::physicObjectCollidesWith(GameEnginePhysicObject* object, GameEnginePh
             if (_isCrashed) {
                 if (otherType != object->physicType() && !ownFixture->IsSensor() && !otherFixture->IsSensor() &&
                     contact->GetManifold()->pointCount > 0 && _demoType == 0) {
-#if VM_BIKE_EFFECTS
                     if (_dirtParticleManager) {
                         _dirtParticleManager->setNextPhysicType(otherType);
                         _dirtParticleManager->createCrashSlideEffectAt(getPointForContact(contact, false),
                                                                        object->getSpeed(), 0);
                     }
-#endif
                 }
             } else if (!isNeverBreak() && ownFixture->GetUserData().pointer == kRiderFixtureTag &&
                        _state >= kStateRiding && !(other && other->userData2() == 1.0f) && !object->userData4()) {
@@ -206,14 +206,12 @@ void Bike::handleWheelContact(bool rear, GameEnginePhysicObject* own, GameEngine
     const int lastType = rear ? _lastRearWheelContactPhysicType : _lastFrontWheelContactPhysicType;
     if (_absoluteSpeed > 30 && airTime > 1 && !_isCrashed && _state == kStateRiding && _demoType == 0 &&
         lastType != kTypeLevelVehicleFrame) {
-#if VM_BIKE_EFFECTS
         if (_dirtParticleManager) {
             _dirtParticleManager->setNextPhysicType(lastType);
             _dirtParticleManager->createBumpEffectAt(rear ? _lastImpactPointRear : _lastImpactPointFront,
                                                      _absoluteSpeed, rear ? _undergroundAngleD : _undergroundAngleDFront,
                                                      _vVelocityPreCollision.x);
         }
-#endif
     }
     airTime = 0;
 
@@ -276,12 +274,10 @@ bool Bike::createCrashParticleForBumpingObject(GameEnginePhysicObject* object, G
     if (!GameEngineCamera::Instance()->isVisibleOnScreen(object->getPosition())) return false;
     const CGPoint p = getPointForContact(contact, false);
     if (isNoPoint(p)) return false;
-#if VM_BIKE_EFFECTS
     if (_dirtParticleManager) {
         _dirtParticleManager->setNextPhysicType(otherType);
         _dirtParticleManager->createCrashSlideEffectAt(p, object->getSpeed(), 0);
     }
-#endif
     return true;
 }
 
@@ -372,15 +368,9 @@ void Bike::crash() {
     if (_gh->deathReason() != GameHelper::kDeathGoal) {
         const bool quiet = _demoType != 0;
         const bool pain = math()->getRandomBoolWithChance(35);
-#if VM_BIKE_EFFECTS
         if (pain && _audio) _audio->playPainSound(quiet, _bikeInfo && _bikeInfo->isFemale());
-#endif
         const bool bone = math()->getRandomBoolWithChance(pain ? 15 : 35);
-#if VM_BIKE_EFFECTS
         if (bone && _audio) _audio->playBoneSound(quiet);
-#endif
-        (void)quiet;
-        (void)bone;
     }
 
     cloneLimbs();
@@ -406,10 +396,8 @@ void Bike::calculateBodySplitChance() {
 }
 
 void Bike::switchToPhysics() {
-#if VM_BIKE_EFFECTS
     if (_demoType != 0 && _hasValidDataForImpactParticleEffect && _dirtParticleManager)
         _dirtParticleManager->createCrashEffectAt(_impactPoint, _impactForce, _impactUndergroundAngleD);
-#endif
 }
 
 void Bike::setBikerFixturesDensity(float density) {

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "Bike.h"
-#include "BikeEffects.h"
+#include "DirtParticleManager.h"
+#include "PlayerAudio.h"
+#include "SmokeEmitter.h"
 #include "GameEngineAccelerometer.h"
 #include "GameEngineCamera.h"
 #include "GameEngineDevice.h"
@@ -89,9 +91,7 @@ void Bike::tick(double dt) {
         _gh->setPlayerPosition(getPosition());
         _prevControlState = _controlState;
         if (_gh->requestPainSound() && _gh->deathReason() != GameHelper::kDeathGoal) {
-#if VM_BIKE_EFFECTS
             if (_audio) _audio->playBoneSound(_demoType != 0);
-#endif
             _gh->setRequestPainSound(false);
         }
         if (_gh->deathReason() == GameHelper::kDeathGoal) _timeAfterFinish += static_cast<float>(dt);
@@ -164,7 +164,8 @@ void Bike::resetWheelDamping() {
 // --- wheel queries -----------------------------------------------------------
 
 bool Bike::wheelInAir(GameEnginePhysicObject* wheel, int32_t& cache) {
-    if (cache == 0) cache = wheel && wheel->hasContact(false) ? 1 : 2;
+    // A bike without a model has no wheel to lift off.
+    if (cache == 0) cache = !wheel || wheel->hasContact(false) ? 1 : 2;
     return cache == 2;
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "../Effects/EffectsTestSupport.h"
 #include "AppPaths.h"
 #include "Bike.h"
 #include "BikeInfo.h"
@@ -146,11 +147,13 @@ inline Ref<BikeInfo> dirtBikeInfo(const std::string& model) {
 
 }  // namespace bikefixture
 
-class BikeTest : public ::testing::Test {
+// Over the effects' fixture: an offscreen view, the default sheet, the
+// exhaust image and the sounds in a fresh bundle.
+class BikeTest : public EffectsTest {
 protected:
     void SetUp() override {
+        EffectsTest::SetUp();
         AppPaths::setDocumentsDirectory(docs.path());
-        AppPaths::setBundleDirectory(bundle.path());
         CCFileUtils::sharedFileUtils()->purgeCachedEntries();
         GameEngineStorage::reset();
         GameHelper::Instance()->reset();
@@ -169,6 +172,7 @@ protected:
         groundRef = nullptr;
         world = nullptr;
         GameHelper::Instance()->reset();
+        EffectsTest::TearDown();
     }
 
     void writeModel(const std::string& name, const Value& model) {
@@ -230,7 +234,6 @@ protected:
     }
 
     TempDir docs;
-    TempDir bundle;
     Ref<GameEnginePhysicWorld> world;
     Ref<BikeInfo> info;
     Ref<Bike> bikeRef;
