@@ -422,6 +422,9 @@ private:
     // in radians, reference angle as given.
     b2Joint* createLimbJoint(GameEnginePhysicObject* a, GameEnginePhysicObject* b, const b2Vec2& anchor,
                              float lower, float upper, float referenceAngle);
+    // Whether the race's bike never breaks (the bike's own table entry when
+    // the race has none).
+    bool isNeverBreak() const;
     void handleWheelContact(bool rear, GameEnginePhysicObject* own, GameEnginePhysicObject* other,
                             b2Fixture* ownFixture, b2Fixture* otherFixture, b2Contact* contact);
 
@@ -444,6 +447,9 @@ private:
     // The wheel joints; read null once the crash destroyed them.
     GameEnginePhysicJointRef _motorRear;
     GameEnginePhysicJointRef _motorFront;
+    // The model's wrappers of the wheel joints, whose springs the bike sets.
+    Ref<GameEnginePhysicModelJoint> _modelJointRear;
+    Ref<GameEnginePhysicModelJoint> _modelJointFront;
     b2Body* _wheelRear = nullptr;
     b2Body* _wheelFront = nullptr;
 
