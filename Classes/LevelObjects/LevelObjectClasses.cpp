@@ -6,6 +6,7 @@
 #include "Goal.h"
 #include "GravityChanger.h"
 #include "PhysicDummy.h"
+#include "RubeModel.h"
 #include "ScreenPosition.h"
 
 void LevelObjectClasses::registerClasses() {
@@ -22,4 +23,5 @@ void LevelObjectClasses::registerClasses() {
         {"BreakStrength", K::Object, &BreakStrength::nodeWithDict, &BreakStrength::breakStrengthParameters()});
     GameEngineLandscapeClasses::registerNodeClass(
         {"PhysicDummy", K::Object, &PhysicDummy::nodeWithDict, &PhysicDummy::physicDummyParameters()});
+    RubeModel::registerNodeClass();
 }

@@ -1,6 +1,6 @@
 // Runs the level compiler over a content folder's text sources:
 // tracks/*.track -> NAME.landscape, characters/*.anim -> NAME.character and
-// shapes/*.shapes -> levelShapes.plist.
+// models/*.mdl -> NAME.model; shapes/*.shapes -> levelShapes.plist.
 // The compiler is a program of its own (it links the engine and the game to
 // check class names and keys); it is started without a shell and its errors
 // (file:line) pass through. Without --levelcompiler the one built beside the
@@ -76,9 +76,9 @@ std::vector<std::string> buildLevelSources(const std::string& givenCompiler, con
         runCompiler(argv);
         written.push_back(out);
     }
-    // Characters first: tracks may name them.
+    // Characters and models first: tracks may name them.
     for (const Kind& k : {Kind{"characters", ".anim", "character", ".character"},
-                          Kind{"tracks", ".track", "track", ".landscape"}}) {
+                          Kind{"models", ".mdl", "model", ".model"}, Kind{"tracks", ".track", "track", ".landscape"}}) {
         for (const auto& source : sourcesIn(contentDir + "/" + k.folder, k.extension)) {
             if (compiler.empty())
                 throw BuildError(source.string() + " needs the level compiler (--levelcompiler PATH)");

@@ -1,0 +1,109 @@
+#include "SmokeEmitter.h"
+
+#include <algorithm>
+
+#include "CCLayer.h"
+#include "CCTexture2D.h"
+#include "GameEngineDevice.h"
+#include "GameEngineMath.h"
+#include "GameEngineSpriteSheet.h"
+#include "GameHelper.h"
+#include "Log.h"
+
+Ref<SmokeEmitter> SmokeEmitter::emitter() {
+    auto e = makeRef<SmokeEmitter>();
+    if (!e->init()) return {};
+    return e;
+}
+
+bool SmokeEmitter::init() {
+    GameHelper* gh = GameHelper::Instance();
+    _maxParticles = GameEngineDevice::Instance()->devicePerformance() <= 2 ? kPoolSizeSlow : kPoolSizeFast;
+    _emitCounter = 0;
+    _startOpacity = 155.0f;
+    _isEmitting = false;
+
+    _textureSprite = CCSprite::spriteWithFile(kImage);
+    if (!_textureSprite || !_textureSprite->texture()) {
+        VMLog("SmokeEmitter: unable to load '%s', no exhaust smoke", kImage);
+        _textureSprite = nullptr;
+        return true;
+    }
+    _batchNode = GameEngineSpriteSheet::spriteSheetWithTexture(_textureSprite->texture());
+    if (!_batchNode) return true;
+    _batchNode->addToLayer(gh->menuLayer() ? gh->menuLayer() : gh->fixedParticleLayer(), 0);
+    const CGSize size = _textureSprite->texture()->contentSize();
+    _rcParticle = CGRect{{0, 0}, size};
+    _particles.reserve(size_t(_maxParticles));
+    for (int i = 0; i < _maxParticles; ++i) createParticle();
+    return true;
+}
+
+SmokeEmitter::~SmokeEmitter() {
+    if (_batchNode) _batchNode->removeFromParent();
+}
+
+void SmokeEmitter::createParticle() {
+    if (!_batchNode) return;
+    Ref<SmokeParticle> p = SmokeParticle::particleWithSpriteSheet(_batchNode.get(), _rcParticle);
+    if (!p) return;
+    p->setStartOpacity(_startOpacity);
+    _particles.push_back(p);
+}
+
+SmokeParticle* SmokeEmitter::getInactiveParticle() const {
+    for (const Ref<SmokeParticle>& p : _particles)
+        if (!p->isActive()) return p.get();
+    return nullptr;
+}
+
+void SmokeEmitter::activateParticle() {
+    if (SmokeParticle* p = getInactiveParticle()) p->activateAt(_emitPos, _bigSmoke, _emitSpeed);
+}
+
+void SmokeEmitter::tick(double dt) {
+    _hasActiveParticles = false;
+    if (_isEmitting) {
+        if (_emitCounter > 0) {
+            activateParticle();
+            _emitCounter = 0;
+        } else {
+            ++_emitCounter;
+        }
+    }
+    for (const Ref<SmokeParticle>& p : _particles) {
+        if (!p->isActive()) continue;
+        p->tick(dt);
+        _hasActiveParticles = true;
+    }
+}
+
+void SmokeEmitter::reset() {
+    for (const Ref<SmokeParticle>& p : _particles) p->deactivate();
+    _isEmitting = false;
+}
+
+int SmokeEmitter::activeCount() const {
+    int n = 0;
+    for (const Ref<SmokeParticle>& p : _particles) n += p->isActive();
+    return n;
+}
+
+void SmokeEmitter::setParticleColors(const ccColor3B& base, const ccColor3B& variation) {
+    GameEngineMath* math = GameEngineMath::Instance();
+    auto channel = [math](uint8_t b, uint8_t v) {
+        const int half = v / 2;
+        return uint8_t(std::clamp(int(b) + math->getRandomFrom(-half, half), 0, 255));
+    };
+    for (const Ref<SmokeParticle>& p : _particles)
+        p->setStartColor(ccColor3B{channel(base.r, variation.r), channel(base.g, variation.g),
+                                   channel(base.b, variation.b)});
+}
+
+void SmokeEmitter::setSmokeBlack() {
+    for (const Ref<SmokeParticle>& p : _particles) p->setStartColor(ccColor3B{0, 0, 0});
+}
+
+void SmokeEmitter::blowUp() {
+    for (const Ref<SmokeParticle>& p : _particles) p->setBlowUp(true);
+}
