@@ -91,6 +91,13 @@ protected:
         EXPECT_EQ(bike->getJoint("jtRopeRear") != nullptr, quad);
         const bool sensorLeg = info->model() == "mcSkull" || info->model() == "mcFuture";
         EXPECT_EQ(bike->getPhysicObject("bdLowerLeg")->hasSensorFixtures(), sensorLeg);
+        EXPECT_EQ(bike->particleRocket() != nullptr, info->isRocket());
+        if (info->isFuture()) {
+            // Without a menu the glow goes on the race's fixed particle layer.
+            ASSERT_TRUE(bike->particleFutureRear() && bike->particleFutureFront());
+            EXPECT_EQ(bike->particleFutureRear()->parent(), layer.get());
+            EXPECT_EQ(bike->particleFutureFront()->parent(), layer.get());
+        }
 
         // Throttle: half the speed at which the motor gives up, within 5 s.
         bike->setControlState(Bike::kControlAccelerate);
