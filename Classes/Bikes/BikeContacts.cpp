@@ -5,6 +5,7 @@
 // bodies and joints, runs in the next tick.
 
 #include <cmath>
+#include <string>
 
 #include "Bike.h"
 #include "DirtParticleManager.h"
@@ -38,7 +39,9 @@ float edgeAngleD(const b2Vec2& first, const b2Vec2& second, bool inverted) {
 }
 
 void playGravel(float speed) {
-    GameEngineAudio::Instance()->playEffectPitchGain("impactGravel.wav", math()->getRandomFrom(90, 110) * 0.01f,
+    // Made once: loose parts bump often after a crash.
+    static const std::string kGravel = "impactGravel.wav";
+    GameEngineAudio::Instance()->playEffectPitchGain(kGravel, math()->getRandomFrom(90, 110) * 0.01f,
                                                      cmap(speed, 20, 80, 0, 0.35f));
 }
 
