@@ -1,6 +1,5 @@
 #include "LevelCompilerSetup.h"
 
-void levelCompilerSetup() {
-    // The level-node classes register themselves here once the loader's
-    // registry exists.
-}
+#include "GameClasses.h"
+
+void levelCompilerSetup() { GameRegisterLevelClasses(); }
