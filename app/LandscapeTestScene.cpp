@@ -1,9 +1,13 @@
 // "LandscapeTest": loads the level named by --level into a layer with the
 // race's landscape settings and runs it: each frame the level ticks before
 // the physics world steps. The camera stands still for 300 frames, then pans
-// right 4 points per frame. "riderWave" plays beside the crate. The counters
-// are printed when the scene ends.
+// right 4 points per frame. "riderWave" plays beside the crate and turns into
+// physics at frame 60 (pushed, so that it falls over). The scene prints what
+// the tests check: the rider's bodies and joints, when its parts rest, the
+// crate's first contact and when it sleeps, and the counters at the end.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "CCLayer.h"
@@ -12,10 +16,42 @@
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineCamera.h"
 #include "GameEngineLandscape.h"
+#include "GameEngineLandscapeSprite.h"
+#include "GameEnginePhysicContact.h"
+#include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
 #include "TestScene.h"
 
 namespace {
+
+// Takes the crate's contacts in place of the crate node and prints the first.
+class ContactProbe : public Object, public GameEnginePhysicCollisionDelegate {
+public:
+    void collisionWith(GameEnginePhysicObject*, b2Contact* contact) override {
+        if (_reported || !contact) return;
+        _reported = true;
+        const GameEnginePhysicContact record(contact, false);
+        const CGPoint n = record.normals()[0];
+        std::printf("LandscapeTest: crate first contact points %d normal %.4f impact %.4f\n", record.contactPoints(),
+                    std::hypot(n.x, n.y), double(record.impactForce()));
+        std::fflush(stdout);
+    }
+
+private:
+    bool _reported = false;
+};
+
+// The lowest point of a body's polygons, in points.
+double lowestPoint(b2Body* body) {
+    double lowest = 1e30;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetType() != b2Shape::e_polygon) continue;
+        const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+        for (int i = 0; i < poly->m_count; ++i)
+            lowest = std::min(lowest, double(body->GetWorldPoint(poly->m_vertices[i]).y) * 8.0);
+    }
+    return lowest;
+}
 
 class LandscapeTestLayer : public CCLayer {
 public:
@@ -49,9 +85,50 @@ public:
         GameEngineCamera* camera = GameEngineCamera::Instance();
         if (_frames > 300) camera->setPosition({camera->position().x + 4, camera->position().y});
         _landscape->tick(dt);
+        watchCrateContacts();
         GameEnginePhysicWorld::Instance()->tick(dt);
         _rider->tick(dt);
+        if (_frames == 60) riderToPhysics();
+        reportRest();
         setPosition({-camera->position().x, -camera->position().y});
+    }
+
+    // The crate's body exists once its node is active; the probe takes its
+    // contacts before the first step that can touch the ground.
+    void watchCrateContacts() {
+        auto* crate = dynamic_cast<GameEngineLandscapeSprite*>(_landscape->getNodeWithName("crate"));
+        GameEnginePhysicObject* body = crate ? crate->physicObject() : nullptr;
+        if (body && body->delegate() != _probe.get()) body->setDelegate(_probe.get());
+        _crateBody = body && body->hasBody() ? body->body() : nullptr;
+    }
+
+    void riderToPhysics() {
+        _rider->toPhysic();
+        _rider->setVisible(false);
+        _rider->setLinearVelocity({12, 6});
+        int joints = 0;
+        if (GameEngineAnimatedCharacterAnimation* a = _rider->activeAnimation())
+            for (const auto& c : a->components()) joints += c->joint() ? 1 : 0;
+        std::printf("LandscapeTest: riderWave physics at frame %d bodies %zu joints %d\n", _frames,
+                    _rider->physicObjects().size(), joints);
+        std::fflush(stdout);
+    }
+
+    void reportRest() {
+        if (_crateBody && !_crateAsleep && !_crateBody->IsAwake()) {
+            _crateAsleep = true;
+            std::printf("LandscapeTest: crate asleep at frame %d lowest %.4f\n", _frames, lowestPoint(_crateBody));
+            std::fflush(stdout);
+        }
+        if (_rider->isPhysics() && !_riderRests && !_rider->physicObjects().empty()) {
+            bool asleep = true;
+            for (const auto& o : _rider->physicObjects()) asleep = asleep && o->hasBody() && !o->body()->IsAwake();
+            if (asleep) {
+                _riderRests = true;
+                std::printf("LandscapeTest: riderWave rests at frame %d\n", _frames);
+                std::fflush(stdout);
+            }
+        }
     }
 
     void onExit() override {
@@ -61,6 +138,8 @@ public:
         std::fflush(stdout);
         // The landscape holds this layer; letting it go here ends the cycle.
         unscheduleUpdate();
+        _rider->reset();
+        _crateBody = nullptr;
         _landscape = nullptr;
         CCLayer::onExit();
     }
@@ -68,6 +147,9 @@ public:
 private:
     Ref<GameEngineLandscape> _landscape;
     Ref<GameEngineAnimatedCharacter> _rider;
+    Ref<ContactProbe> _probe = makeRef<ContactProbe>();
+    b2Body* _crateBody = nullptr;
+    bool _crateAsleep = false, _riderRests = false;
     int _frames = 0;
 };
 

@@ -1,16 +1,19 @@
 // The level loader: a level file's bytes (scrambled, compressed plist) loaded
 // into a landscape, which makes its nodes, terrain and bodies, then one frame
-// of the node manager and a reset.
+// of the node manager and a reset, with the game's level objects known.
 
 #include <cstdint>
 
 #include "CCLayer.h"
 #include "FuzzSupport.h"
 #include "GameEngineLandscape.h"
+#include "LevelObjectClasses.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLogs();
     fuzz::openGLView();
+    // The game's level objects, so levels naming them build them.
+    LevelObjectClasses::registerClasses();
     return 0;
 }
 

@@ -263,6 +263,17 @@ public:
     GameEngineAudioStream* sndBrake() const { return _sndBrake.get(); }
     GameEngineAudioStream* sndAir() const { return _sndAir.get(); }
     GameEngineAudioStream* sndRocket() const { return _sndRocket.get(); }
+    void setSndIdle(GameEngineAudioStream* s) { _sndIdle = s; }
+    void setSndEngine(GameEngineAudioStream* s) { _sndEngine = s; }
+    void setSndUnderground(GameEngineAudioStream* s) { _sndUnderground = s; }
+    void setSndBrake(GameEngineAudioStream* s) { _sndBrake = s; }
+    void setSndAir(GameEngineAudioStream* s) { _sndAir = s; }
+    void setSndRocket(GameEngineAudioStream* s) { _sndRocket = s; }
+    void setBikeInfo(BikeInfo* info) { _bikeInfo = info; }
+    void setSmokeEmitter(SmokeEmitter* emitter);
+    void setParticleRocket(CCParticleSystem* p) { _particleRocket = p; }
+    void setParticleFutureRear(CCParticleSystem* p) { _particleFutureRear = p; }
+    void setParticleFutureFront(CCParticleSystem* p) { _particleFutureFront = p; }
     GameEnginePhysicShapeDefinitionStorage* physicShapeDefintionStorage() const {
         return _physicShapeDefintionStorage;
     }
@@ -411,6 +422,9 @@ private:
     // in radians, reference angle as given.
     b2Joint* createLimbJoint(GameEnginePhysicObject* a, GameEnginePhysicObject* b, const b2Vec2& anchor,
                              float lower, float upper, float referenceAngle);
+    // Whether the race's bike never breaks (the bike's own table entry when
+    // the race has none).
+    bool isNeverBreak() const;
     void handleWheelContact(bool rear, GameEnginePhysicObject* own, GameEnginePhysicObject* other,
                             b2Fixture* ownFixture, b2Fixture* otherFixture, b2Contact* contact);
 
@@ -433,6 +447,9 @@ private:
     // The wheel joints; read null once the crash destroyed them.
     GameEnginePhysicJointRef _motorRear;
     GameEnginePhysicJointRef _motorFront;
+    // The model's wrappers of the wheel joints, whose springs the bike sets.
+    Ref<GameEnginePhysicModelJoint> _modelJointRear;
+    Ref<GameEnginePhysicModelJoint> _modelJointFront;
     b2Body* _wheelRear = nullptr;
     b2Body* _wheelFront = nullptr;
 

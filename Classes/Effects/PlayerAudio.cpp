@@ -15,16 +15,16 @@ const std::string kGrunts[4] = {"grunt1.wav", "grunt2.wav", "grunt3.wav", "grunt
 
 PlayerAudio* PlayerAudio::Instance() { return EngineSingleton<PlayerAudio>::instance("PlayerAudio"); }
 
-void PlayerAudio::playBoneSound(bool quiet) {
+int PlayerAudio::playBoneSound(bool quiet) {
     GameEngineMath* math = GameEngineMath::Instance();
     const int n = math->getRandomFrom(1, 5);
     const float pitch = float(math->getRandomFrom(95, 105)) * 0.01f;
-    GameEngineAudio::Instance()->playEffectPitchGain(kBones[n - 1], pitch, quiet ? 0.3f : 1.0f);
+    return GameEngineAudio::Instance()->playEffectPitchGain(kBones[n - 1], pitch, quiet ? 0.3f : 1.0f);
 }
 
-void PlayerAudio::playPainSound(bool quiet, bool female) {
+int PlayerAudio::playPainSound(bool quiet, bool female) {
     GameEngineMath* math = GameEngineMath::Instance();
     const std::string& file = female ? kFemalePain[math->getRandomFrom(1, 3) - 1] : kGrunts[math->getRandomFrom(1, 4) - 1];
     const float pitch = float(math->getRandomFrom(95, 100)) * 0.01f;
-    GameEngineAudio::Instance()->playEffectPitchGain(file, pitch, quiet ? 0.3f : 1.0f);
+    return GameEngineAudio::Instance()->playEffectPitchGain(file, pitch, quiet ? 0.3f : 1.0f);
 }

@@ -8,6 +8,7 @@ class PlayerAudio : public Object {
 public:
     static PlayerAudio* Instance();
 
-    void playBoneSound(bool quiet);
-    void playPainSound(bool quiet, bool female);
+    // Each returns the id of the source that plays, as the audio service does.
+    int playBoneSound(bool quiet);
+    int playPainSound(bool quiet, bool female);
 };

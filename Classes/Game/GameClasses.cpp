@@ -5,12 +5,12 @@
 #include "GameEngineClasses.h"
 #include "GameEngineLandscapeClasses.h"
 #include "Landscape.h"
+#include "LevelObjectClasses.h"
 #include "LrGame.h"
 #include "LrLevelHint.h"
 #include "LrMenu.h"
 #include "LrStats.h"
 #include "LrSummary.h"
-#include "RubeModel.h"
 #include "ScGame.h"
 
 void GameRegisterClasses() {
@@ -27,5 +27,5 @@ void GameRegisterClasses() {
 
 void GameRegisterLevelClasses() {
     GameEngineLandscapeClasses::setLevelParameters(&Landscape::landscapeParameters());
-    RubeModel::registerNodeClass();
+    LevelObjectClasses::registerClasses();
 }

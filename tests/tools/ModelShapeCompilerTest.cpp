@@ -43,7 +43,7 @@ public:
 };
 
 TEST(ModelCompiler, DevJointsBuildsNineJointsAndBindsItsParts) {
-    const std::string source = std::string(VM_CONTENT_DIR) + "/models/devJoints.mdl";
+    const std::string source = std::string(VM_TEST_CONTENT) + "/models/devJoints.mdl";
     const Bytes bytes = compileSources("model", {source});
     EXPECT_EQ(bytes, compileSources("model", {source}));  // same source, same bytes
     std::optional<Value> root = GameEngineDataFile::unpack(bytes, DataFileType::Model);

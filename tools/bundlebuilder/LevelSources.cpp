@@ -1,5 +1,6 @@
 // Runs the level compiler over a content folder's text sources:
-// tracks/*.track -> NAME.landscape and characters/*.anim -> NAME.character.
+// tracks/*.track -> NAME.landscape, characters/*.anim -> NAME.character and
+// models/*.mdl -> NAME.model; shapes/*.shapes -> levelShapes.plist.
 // The compiler is a program of its own (it links the engine and the game to
 // check class names and keys); it is started without a shell and its errors
 // (file:line) pass through. Without --levelcompiler the one built beside the
@@ -64,9 +65,20 @@ std::vector<std::string> buildLevelSources(const std::string& givenCompiler, con
         const char* kind;
         const char* output;
     };
-    // Characters first: tracks may name them.
+    // The shape definitions of the level images, all sources into one file,
+    // before the tracks that name it.
+    const std::vector<std::filesystem::path> shapeSources = sourcesIn(contentDir + "/shapes", ".shapes");
+    if (!shapeSources.empty()) {
+        if (compiler.empty()) throw BuildError(shapeSources.front().string() + " needs the level compiler (--levelcompiler PATH)");
+        const std::string out = outDir + "/levelShapes.plist";
+        std::vector<std::string> argv{compiler, "--bundle", outDir, "shapes", out};
+        for (const auto& source : shapeSources) argv.push_back(source.string());
+        runCompiler(argv);
+        written.push_back(out);
+    }
+    // Characters and models first: tracks may name them.
     for (const Kind& k : {Kind{"characters", ".anim", "character", ".character"},
-                          Kind{"tracks", ".track", "track", ".landscape"}}) {
+                          Kind{"models", ".mdl", "model", ".model"}, Kind{"tracks", ".track", "track", ".landscape"}}) {
         for (const auto& source : sourcesIn(contentDir + "/" + k.folder, k.extension)) {
             if (compiler.empty())
                 throw BuildError(source.string() + " needs the level compiler (--levelcompiler PATH)");

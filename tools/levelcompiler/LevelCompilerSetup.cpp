@@ -2,4 +2,5 @@
 
 #include "GameClasses.h"
 
+// The game's level keys and level objects, beside the engine's node kinds.
 void levelCompilerSetup() { GameRegisterLevelClasses(); }

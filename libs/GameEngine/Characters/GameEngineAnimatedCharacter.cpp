@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Assert.h"
+#include "GameEngineCamera.h"
 #include "Log.h"
 
 Ref<GameEngineAnimatedCharacter> GameEngineAnimatedCharacter::character() {
@@ -12,6 +14,8 @@ Ref<GameEngineAnimatedCharacter> GameEngineAnimatedCharacter::character() {
 }
 
 GameEngineAnimatedCharacter::~GameEngineAnimatedCharacter() {
+    resetAnimation();
+    _physicObjects.clear();
     if (_activeAnimation) _activeAnimation->deactivate();
     _activeAnimation = nullptr;
     _dictAnimations.clear();
@@ -166,7 +170,44 @@ void GameEngineAnimatedCharacter::updateMappingForAllAnimations() {
     for (const auto& [name, a] : _dictAnimations) a->updateMapping();
 }
 
+void GameEngineAnimatedCharacter::toPhysic() {
+    _switchToSpritesOnly = false;
+    doToPhysics();
+}
+
+void GameEngineAnimatedCharacter::toSprites() {
+    _switchToSpritesOnly = true;
+    doToPhysics();
+}
+
+void GameEngineAnimatedCharacter::doToPhysics() {
+    if (_isPhysics || !_activeAnimation) return;
+    if (!_switchToSpritesOnly)
+        VM_ASSERT(GameEngineCamera::Instance()->scale() == 1.0f,
+                  "GameEngineAnimatedCharacer::toPhysics not possible if camera scale is not equal to 1.0");
+    _isPhysics = true;
+    _activeAnimation->toPhysic();
+}
+
+void GameEngineAnimatedCharacter::addPhysicObject(GameEnginePhysicObject* o) {
+    if (o) _physicObjects.emplace_back(o);
+}
+
+void GameEngineAnimatedCharacter::removePhysicObject(GameEnginePhysicObject* o) {
+    std::erase_if(_physicObjects, [o](const Ref<GameEnginePhysicObject>& p) { return p.get() == o; });
+}
+
+void GameEngineAnimatedCharacter::setLinearVelocity(const CGPoint& v) {
+    if (!_isPhysics) return;
+    for (const auto& o : _physicObjects) o->setLinearVelocity(v);
+}
+
+void GameEngineAnimatedCharacter::resetAnimation() {
+    if (_activeAnimation) _activeAnimation->removePhysicObjects();
+}
+
 void GameEngineAnimatedCharacter::reset() {
+    resetAnimation();
     _isPhysics = false;
     setRotation(0);
     setPosition({0, 0});

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "CCSprite.h"
 #include "GameEngineAnimatedCharacterAnimation.h"
@@ -45,6 +46,14 @@ public:
     void applySpriteMappingByDict(const Value& dict);
     void clearSpriteMapping();
     void updateMappingForAllAnimations();
+    // Turns the current pose into bodies joined like the tree (toPhysic) or
+    // into stand-alone sprites only (toSprites); playback stops.
+    void toPhysic();
+    void toSprites();
+    // Sets the velocity (metres per second) of every body of the switch.
+    void setLinearVelocity(const CGPoint& v);
+    // Gives up the bodies or sprites of the switch.
+    void resetAnimation();
     void reset();
 
     int internalAnimationTime() const { return _internalAnimationTime; }
@@ -71,8 +80,19 @@ public:
     const std::map<std::string, Ref<GameEngineAnimatedCharacterAnimation>>& dictAnimations() const {
         return _dictAnimations;
     }
+    // The bodies of the physics switch.
+    const std::vector<Ref<GameEnginePhysicObject>>& physicObjects() const { return _physicObjects; }
+    void addPhysicObject(GameEnginePhysicObject* o);
+    void removePhysicObject(GameEnginePhysicObject* o);
+    bool switchToSpritesOnly() const { return _switchToSpritesOnly; }
+    void setSwitchToSpritesOnly(bool s) { _switchToSpritesOnly = s; }
+    // Where the switch puts its sprites (the character's parent when null).
+    CCNode* physicSpriteParent() const { return _physicSpriteParent.get(); }
+    void setPhysicSpriteParent(CCNode* n) { _physicSpriteParent = n; }
 
 private:
+    void doToPhysics();
+
     std::map<std::string, Ref<GameEngineAnimatedCharacterAnimation>> _dictAnimations;
     int _internalAnimationTime = 0;
     Ref<GameEngineAnimatedCharacterAnimation> _activeAnimation;
@@ -87,4 +107,7 @@ private:
     float _playbackSpeed = 1.0f;
     GameEngineAnimatedCharacterGhostRecorder* _ghostRecord = nullptr;
     uint32_t _ghostRecordIdentifier = 0;
+    std::vector<Ref<GameEnginePhysicObject>> _physicObjects;
+    bool _switchToSpritesOnly = false;
+    WeakRef<CCNode> _physicSpriteParent;
 };

@@ -41,6 +41,13 @@ bool GameEngineAnimatedCharacterAnimation::initWithRoot(const Value& root) {
     // A frame time of 0 or less would divide by zero in every selection.
     if (frameTime <= 0 || frameTime > INT32_MAX) return false;
     _frameTime = int(frameTime);
+    const Value& shapes = root["physicShapeDefitionFile"];
+    if (shapes.isString() && !shapes.asString().empty()) {
+        const std::string& file = shapes.asString();
+        const size_t slash = file.find_last_of('/');
+        _physicShapeDefintionStorage =
+            GameEnginePhysicShapeDefinitionStorage::definitionFromFile(slash == std::string::npos ? file : file.substr(slash + 1));
+    }
     return parseComponent(root, nullptr, 0) && _root;
 }
 
@@ -89,4 +96,16 @@ void GameEngineAnimatedCharacterAnimation::updateAllComponents() {
 
 void GameEngineAnimatedCharacterAnimation::updateMapping() {
     for (const auto& c : _components) c->updateMapping();
+}
+
+void GameEngineAnimatedCharacterAnimation::toPhysic() {
+    for (const auto& c : _components) c->physicCreate();
+    if (!_character || !_character->switchToSpritesOnly()) {
+        for (const auto& c : _components) c->physicJoint();
+        for (const auto& c : _components) c->physicFinalize();
+    }
+}
+
+void GameEngineAnimatedCharacterAnimation::removePhysicObjects() {
+    for (const auto& c : _components) c->removePhysicObjects();
 }

@@ -9,6 +9,7 @@
 
 #include "FileIO.h"
 #include "GameEngineAnimatedCharacterComponent.h"
+#include "GameEnginePhysicShapeDefinitionStorage.h"
 #include "Value.h"
 
 class GameEngineAnimatedCharacter;
@@ -31,6 +32,10 @@ public:
     void deactivate();
     void updateAllComponents();
     void updateMapping();
+    // The physics switch of the whole tree (the character sets sprites-only
+    // mode or not first).
+    void toPhysic();
+    void removePhysicObjects();
 
     const std::vector<Ref<GameEngineAnimatedCharacterComponent>>& components() const { return _components; }
     int frameTime() const { return _frameTime; }
@@ -39,6 +44,10 @@ public:
     const std::string& name() const { return _name; }
     GameEngineAnimatedCharacterComponent* root() const { return _root.get(); }
     GameEngineAnimatedCharacter* character() const { return _character; }
+    // The shape definitions of parts of physics type 3, or null.
+    GameEnginePhysicShapeDefinitionStorage* physicShapeDefintionStorage() const {
+        return _physicShapeDefintionStorage.get();
+    }
 
 private:
     bool initWithRoot(const Value& root);
@@ -50,4 +59,5 @@ private:
     std::string _name;
     Ref<GameEngineAnimatedCharacterComponent> _root;
     GameEngineAnimatedCharacter* _character = nullptr;
+    Ref<GameEnginePhysicShapeDefinitionStorage> _physicShapeDefintionStorage;
 };

@@ -1,11 +1,16 @@
 #include "GameEngineAnimatedCharacterComponent.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "Assert.h"
 #include "CCSpriteFrameCache.h"
 #include "CCTextureCache.h"
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineAnimatedCharacterAnimation.h"
+#include "GameEngineCamera.h"
+#include "GameEnginePhysicShapeDefinitionStorage.h"
+#include "GameEnginePhysicWorld.h"
 #include "Log.h"
 
 namespace {
@@ -254,4 +259,182 @@ void GameEngineAnimatedCharacterComponent::updateMapping() {
         const Pose pose = getInterpolationData(_character->internalAnimationTime(), *_character->activeAnimation());
         setKeyframeTexture(pose.imageSlot, true);
     }
+}
+
+// --- the physics switch ---
+
+void GameEngineAnimatedCharacterComponent::computeCharacterComponentRelativeData(
+    GameEngineAnimatedCharacterComponent* component, ComputeRelativeData& data) {
+    for (CCNode* n = component; n; n = n->parent()) {
+        data.scaleX *= n->scaleX();
+        data.scaleY *= n->scaleY();
+        data.rotation += n->rotation();
+        if (!dynamic_cast<GameEngineAnimatedCharacterComponent*>(n)) break;  // the character, last
+    }
+}
+
+void GameEngineAnimatedCharacterComponent::physicCreate() {
+    _hasPhysicsDefinitions = false;
+    _lastKeyFrame = nullptr;
+    if (!_character || !_character->activeAnimation()) return;
+    GameEngineAnimatedCharacterAnimation* animation = _character->activeAnimation();
+    const Pose pose = getInterpolationData(_character->internalAnimationTime(), *animation);
+    _lastKeyFrame = pose.imageSlot;
+    const GameEngineAnimatedCharacterKeyframe* slot = _lastKeyFrame;
+    if (!slot || !slot->texture || slot->physicType == 0) return;
+    _hasPhysicsDefinitions = true;
+    const bool spritesOnly = _character->switchToSpritesOnly();
+
+    // A stand-alone sprite of the slot's image (its frame when the image is
+    // one of a sheet's frames).
+    Ref<CCSprite> sprite = slot->frame ? CCSprite::spriteWithSpriteFrame(slot->frame.get())
+                                       : CCSprite::spriteWithTexture(slot->texture.get());
+    if (!sprite) {
+        _hasPhysicsDefinitions = false;
+        return;
+    }
+    CCNode* characterParent = _character->parent();
+    CCNode* spriteParent = _character->physicSpriteParent() ? _character->physicSpriteParent() : characterParent;
+    if (spriteParent) spriteParent->addChild(sprite.get());
+
+    // Scale and rotation relative to the sprite's parent.
+    ComputeRelativeData data;
+    computeCharacterComponentRelativeData(this, data);
+    if (_character->physicSpriteParent() && _character->physicSpriteParent() != characterParent) {
+        CCNode* n = characterParent;
+        for (; n && n != _character->physicSpriteParent(); n = n->parent()) {
+            data.scaleX *= n->scaleX();
+            data.scaleY *= n->scaleY();
+            data.rotation += n->rotation();
+        }
+        VM_ASSERT(n, "GameEngineAnimatedCharacterComponent: physicSpriteParent must be a node which original "
+                     "animationCharacter is a child of");
+    }
+    _computeRelativeData = data;
+
+    // The pivot: the slot's anchor point in world space (level points).
+    const CGPoint camera = GameEngineCamera::Instance()->position();
+    const CGPoint pivotWorld = convertToWorldSpace(slot->anchorPoint);
+    const CGPoint pivot{pivotWorld.x + camera.x, pivotWorld.y + camera.y};
+    _physicFlipped = (data.scaleX < 0 && data.scaleY > 0) || (data.scaleX > 0 && data.scaleY < 0);
+    const float r = _physicFlipped ? -data.rotation : data.rotation;
+
+    // Place the sprite as the component shows, then move its anchor to the
+    // centre and turn it to r about the pivot, keeping where it shows.
+    sprite->setScaleX(data.scaleX);
+    sprite->setScaleY(data.scaleY);
+    sprite->setRotation(data.rotation);
+    sprite->setPosition(pivot);
+    sprite->setAnchorPoint(anchorPoint());
+    auto moveBy = [&](const CGPoint& a, const CGPoint& b) {
+        sprite->setPosition({sprite->position().x + a.x - b.x, sprite->position().y + a.y - b.y});
+    };
+    const CGPoint m = sprite->convertToWorldSpace({0, 0});
+    sprite->setAnchorPoint({0.5, 0.5});
+    moveBy(m, sprite->convertToWorldSpace({0, 0}));
+    const CGPoint rp = sprite->convertToWorldSpace(slot->anchorPoint);
+    sprite->setRotation(r);
+    moveBy(rp, sprite->convertToWorldSpace(slot->anchorPoint));
+    _computeRelativeData.rotation = r;
+
+    if (!spritesOnly) {
+        _physicObject = GameEnginePhysicObject::objectWithDelegate(this);
+        _physicObject->setUserData3(this);
+        _physicObject->setSprite(sprite.get());
+        GameEnginePhysicWorld* world = GameEnginePhysicWorld::Instance();
+        const CGPoint at = sprite->position();
+        const float sx = std::fabs(data.scaleX), sy = std::fabs(data.scaleY);
+        bool made = false;
+        switch (slot->physicType) {
+            case 1:
+                made = _physicObject->createCircleBody(world, at, float(slot->physicSize.x) * 0.5f * sx, slot->density,
+                                                       slot->friction, slot->restitution, false, false);
+                break;
+            case 2:
+                made = _physicObject->createBoxBody(world, at, float(slot->physicSize.x) * 0.5f * sx,
+                                                    float(slot->physicSize.y) * 0.5f * sy, slot->density,
+                                                    slot->friction, slot->restitution, false, false);
+                break;
+            case 3:
+                if (GameEnginePhysicShapeDefinitionStorage* storage = animation->physicShapeDefintionStorage()) {
+                    const CGSize size = sprite->contentSize();
+                    made = _physicObject->createFromDefintion(
+                        storage, slot->spriteName, world, at, {-size.width * 0.5, -size.height * 0.5},
+                        {data.scaleX, data.scaleY}, slot->density, slot->friction, slot->restitution, false, false);
+                }
+                break;
+            default: break;
+        }
+        if (!made || !_physicObject->hasBody()) {
+            // No body: the part stays a plain sprite.
+            _physicObject->setSprite(nullptr);
+            _physicObject = nullptr;
+            _hasPhysicsDefinitions = false;
+            sprite->removeFromParentAndCleanup(true);
+            return;
+        }
+        _physicObject->setRot(-r);
+        b2Filter filter;
+        filter.categoryBits = uint16_t(slot->categoryBits);
+        filter.maskBits = uint16_t(slot->maskBits);
+        filter.groupIndex = int16_t(slot->groupIndex);
+        _physicObject->setFilter(filter);
+        _physicPosition = at;
+    }
+    sprite->setRotation(r);
+    // In physics mode the sprite belongs to the body; in sprites-only mode
+    // the component names it.
+    _sprite = spritesOnly ? sprite.get() : nullptr;
+}
+
+void GameEngineAnimatedCharacterComponent::physicJoint() {
+    if (!_hasPhysicsDefinitions || !_lastKeyFrame || !_lastKeyFrame->hasJoint) return;
+    auto* parentComponent = dynamic_cast<GameEngineAnimatedCharacterComponent*>(parent());
+    if (!parentComponent || !_physicObject || !_physicObject->hasBody() || !parentComponent->_physicObject ||
+        !parentComponent->_physicObject->hasBody())
+        return;
+    CCSprite* sprite = _physicObject->sprite();
+    if (!sprite) return;
+    const CGPoint camera = GameEngineCamera::Instance()->position();
+    const CGPoint w = sprite->convertToWorldSpace(_lastKeyFrame->anchorPoint);
+    const b2Vec2 anchor(float((w.x + camera.x) / 8.0), float((w.y + camera.y) / 8.0));
+    b2RevoluteJointDef def;
+    def.Initialize(_physicObject->body(), parentComponent->_physicObject->body(), anchor);
+    def.enableMotor = false;
+    def.collideConnected = false;
+    def.enableLimit = _lastKeyFrame->hasLimit;
+    const float lower = _lastKeyFrame->lowerLimit, upper = _lastKeyFrame->upperLimit;
+    if (_physicFlipped) {
+        def.lowerAngle = -upper / 57.29578f;
+        def.upperAngle = lower / 57.29578f;
+    } else {
+        def.lowerAngle = -lower / 57.29578f;
+        def.upperAngle = upper / 57.29578f;
+    }
+    if (def.lowerAngle > def.upperAngle) std::swap(def.lowerAngle, def.upperAngle);
+    _joint = GameEnginePhysicWorld::Instance()->createJoint(def);
+}
+
+void GameEngineAnimatedCharacterComponent::physicFinalize() {
+    if (_hasPhysicsDefinitions && _physicObject && _character) _character->addPhysicObject(_physicObject.get());
+}
+
+void GameEngineAnimatedCharacterComponent::removePhysicObjects() {
+    if (_physicObject) {
+        if (_character) _character->removePhysicObject(_physicObject.get());
+        _joint.reset();
+        _physicObject = nullptr;
+    } else if (Ref<CCSprite> s = _sprite.get()) {
+        s->removeFromParentAndCleanup(true);
+    }
+    _sprite = nullptr;
+    _hasPhysicsDefinitions = false;
+}
+
+void GameEngineAnimatedCharacterComponent::collisionWith(GameEnginePhysicObject* other, b2Contact* contact) {
+    if (_collisionDelegate) _collisionDelegate->animatedCharacterCollision(this, other, contact);
+}
+
+void GameEngineAnimatedCharacterComponent::endCollisionWith(GameEnginePhysicObject* other, b2Contact* contact) {
+    if (_collisionDelegate) _collisionDelegate->endAnimatedCharacterCollision(this, other, contact);
 }

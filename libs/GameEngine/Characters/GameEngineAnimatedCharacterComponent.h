@@ -8,12 +8,34 @@
 
 #include "CCSprite.h"
 #include "GameEngineAnimatedCharacterKeyframe.h"
+#include "GameEnginePhysicJointRef.h"
+#include "GameEnginePhysicObject.h"
+#include "GameEnginePhysicObjectDelegate.h"
 #include "Value.h"
 
 class GameEngineAnimatedCharacter;
 class GameEngineAnimatedCharacterAnimation;
+class GameEngineAnimatedCharacterComponent;
 
-class GameEngineAnimatedCharacterComponent : public CCSprite {
+// Hears the contacts of a character's parts in physics mode.
+class GameEngineAnimatedCharacterCollisionDelegate {
+public:
+    virtual ~GameEngineAnimatedCharacterCollisionDelegate() = default;
+    virtual void animatedCharacterCollision(GameEngineAnimatedCharacterComponent* component,
+                                            GameEnginePhysicObject* other, b2Contact* contact) = 0;
+    virtual void endAnimatedCharacterCollision(GameEngineAnimatedCharacterComponent*, GameEnginePhysicObject*,
+                                               b2Contact*) {}
+};
+
+// A component's scale and rotation relative to the node that holds its
+// physics sprite.
+struct ComputeRelativeData {
+    float scaleX = 1, scaleY = 1, rotation = 0;
+};
+
+class GameEngineAnimatedCharacterComponent : public CCSprite,
+                                             public GameEnginePhysicCollisionDelegate,
+                                             public GameEnginePhysicEndCollisionDelegate {
 public:
     static constexpr int kSlots = 100;
 
@@ -42,6 +64,36 @@ public:
                            const GameEngineAnimatedCharacterAnimation& animation);
     void updateMapping();
 
+    // The physics switch, in three passes over the tree: a stand-alone
+    // sprite (and, unless sprites only, a body) per imaged physics part,
+    // then the joints to the parents' bodies, then the list of bodies.
+    void physicCreate();
+    void physicJoint();
+    void physicFinalize();
+    void removePhysicObjects();
+    // Multiplies in the scale and adds the rotation of the component, of each
+    // ancestor component and last of the character.
+    static void computeCharacterComponentRelativeData(GameEngineAnimatedCharacterComponent* component,
+                                                      ComputeRelativeData& data);
+
+    void collisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
+    void endCollisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
+
+    GameEnginePhysicObject* physicObject() const { return _physicObject.get(); }
+    GameEngineAnimatedCharacterCollisionDelegate* collisionDelegate() const { return _collisionDelegate; }
+    void setCollisionDelegate(GameEngineAnimatedCharacterCollisionDelegate* d) { _collisionDelegate = d; }
+    b2RevoluteJoint* joint() const { return static_cast<b2RevoluteJoint*>(_joint.get()); }
+    void clearJoint() { _joint.reset(); }
+    bool hasPhysicsDefinitions() const { return _hasPhysicsDefinitions; }
+    bool physicFlipped() const { return _physicFlipped; }
+    const ComputeRelativeData& computeRelativeData() const { return _computeRelativeData; }
+    const GameEngineAnimatedCharacterKeyframe* lastKeyFrame() const { return _lastKeyFrame; }
+    CGPoint physicPosition() const { return _physicPosition; }
+    // The physics sprite in sprites-only mode (null once it is gone).
+    CCSprite* sprite() const { return _sprite.get(); }
+    void* userData() const { return _userData; }
+    void setUserData(void* d) { _userData = d; }
+
     const std::string& name() const { return _name; }
     int uniqueId() const { return _uniqueId; }
     const GameEngineAnimatedCharacterKeyframe& keyframe(int slot) const { return _keyframes[size_t(slot)]; }
@@ -66,4 +118,14 @@ private:
     float _userVal1 = 0, _userVal2 = 0;
     unsigned _freezeMask = 0;
     int _uniqueId = 0;
+    Ref<GameEnginePhysicObject> _physicObject;
+    ComputeRelativeData _computeRelativeData;
+    const GameEngineAnimatedCharacterKeyframe* _lastKeyFrame = nullptr;
+    CGPoint _physicPosition{0, 0};
+    bool _hasPhysicsDefinitions = false;
+    GameEngineAnimatedCharacterCollisionDelegate* _collisionDelegate = nullptr;
+    bool _physicFlipped = false;
+    GameEnginePhysicJointRef _joint;
+    WeakRef<CCSprite> _sprite;
+    void* _userData = nullptr;
 };

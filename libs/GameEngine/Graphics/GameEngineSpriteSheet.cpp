@@ -63,7 +63,9 @@ bool GameEngineSpriteSheet::initWithFile(const std::string& name) {
         return _spriteBatchNode->init();
     }
     if (!_spriteBatchNode->initWithTexture(texture, 64)) return false;
-    frameCache()->addSpriteFramesWithFile(_spriteFramesFile);
+    // The frames hold the sheet's texture, so showing a frame never looks
+    // the texture up by file name again (no allocation per frame change).
+    frameCache()->addSpriteFramesWithFile(_spriteFramesFile, texture.get());
     if (!frameCache()->isLoaded(_spriteFramesFile))
         VMLog("GameEngineSpriteSheet: unable to read frame list %s", _spriteFramesFile.c_str());
     return true;

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "GameEngineLandscapeParameters.h"
+#include "GameEnginePhysicObjectDelegate.h"
 #include "Geometry.h"
 #include "Object.h"
 #include "Ref.h"
 #include "Value.h"
 
 class GameEngineLandscape;
-class b2Contact;
+class GameEnginePhysicObject;
 
 // The transform saved at creation and restored at each deactivation.
 struct GameEngineLandscapeNodePersistantData {
@@ -33,7 +34,11 @@ enum GameEngineLandscapeNodeType : int32_t {
     kLandscapeNodeTypeObject = 2,
 };
 
-class GameEngineLandscapeNode : public Object {
+// A node is the delegate of the physic objects it makes, so the contacts of
+// their bodies reach its two collision hooks.
+class GameEngineLandscapeNode : public Object,
+                                public GameEnginePhysicCollisionDelegate,
+                                public GameEnginePhysicEndCollisionDelegate {
 public:
     GameEngineLandscapeNode() = default;
     ~GameEngineLandscapeNode() override = default;
@@ -46,8 +51,10 @@ public:
     virtual void onLandscapeReset() {}
     virtual void onCreate();
     virtual void tick(double dt) { (void)dt; }
-    virtual void collisionWith(Object* other, b2Contact* contact) { (void)other, (void)contact; }
-    virtual void endCollisionWith(Object* other, b2Contact* contact) { (void)other, (void)contact; }
+    // A contact of the node's body began or ended; the other side's physic
+    // object (null when its body is going away). Called inside the physics step.
+    void collisionWith(GameEnginePhysicObject* other, b2Contact* contact) override { (void)other, (void)contact; }
+    void endCollisionWith(GameEnginePhysicObject* other, b2Contact* contact) override { (void)other, (void)contact; }
     virtual bool allowedToRemove() { return true; }
     virtual void onRemove() {}
     virtual void onDestroy() {}
