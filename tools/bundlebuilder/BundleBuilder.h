@@ -113,6 +113,10 @@ std::vector<std::string> buildUnlockDescription(const std::string& contentDir, c
 // content folder, after checking each reads as a dictionary. Returns the
 // files written.
 std::vector<std::string> copyPropertyLists(const std::string& contentDir, const std::string& outDir);
+// Copies every other menu description (NAME.menudata, checked to be a
+// property list whose root is a dictionary) of a folder; the test content
+// keeps its sample menus this way.
+std::vector<std::string> copyMenuDescriptions(const std::string& contentDir, const std::string& outDir);
 
 // Synthesises the sounds whose recipes are in sourceDir into outDir. Returns
 // the files written.

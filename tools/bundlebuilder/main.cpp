@@ -12,7 +12,8 @@
 // CONTENT/particles/*.plist are particle property lists (see Particles.cpp).
 // The sprite sheets and images are drawn by the files under art/ (see Art.h).
 // CONTENT/unlockDescription.plist holds the unlock conditions (see Unlocks.cpp).
-// CONTENT/Info.plist and CONTENT/menu.menudata are copied as they are.
+// CONTENT/Info.plist and CONTENT/menu.menudata are copied as they are, and
+// the other *.menudata of every --also DIR (sample menus of the tests).
 // CONTENT/sounds/*.plist are sound recipes, synthesised into WAV and MP3 files
 // (see Sounds.cpp).
 
@@ -190,6 +191,8 @@ int run(const std::string& contentDir, const std::string& outDir) {
     levelDirs.insert(levelDirs.end(), gExtraContent.begin(), gExtraContent.end());
     for (const std::string& dir : levelDirs)
         for (std::string& path : buildLevelSources(gLevelCompiler, dir, outDir)) written.push_back(std::move(path));
+    for (const std::string& dir : gExtraContent)
+        for (std::string& path : copyMenuDescriptions(dir, outDir)) written.push_back(std::move(path));
     removeLeftovers(outDir, written);
     std::printf("bundlebuilder: wrote %zu files to %s\n", written.size(), outDir.c_str());
     return 0;

@@ -6,7 +6,10 @@
 #include "CCTouch.h"
 #include "CCTouchDispatcher.h"
 #include "EngineSingleton.h"
+#include "ClassRegistry.h"
 #include "GameEngineDevice.h"
+#include "GameEngineImageButton.h"
+#include "GameEngineLabel.h"
 #include "GameEngineNodeProtocol.h"
 #include "GameEngineSprite.h"
 #include "Log.h"
@@ -158,9 +161,25 @@ void GameEngineMenuLayer::parseLayerDict() {
         std::string name = nameValue && nameValue->isString() ? nameValue->asString() : std::string();
         const Value* typeValue = node.find("Type");
         std::string type = !typeValue ? "Button" : (typeValue->isString() ? typeValue->asString() : std::string());
-        // Sprites are made by their node class; buttons and labels come with
-        // their node classes. No node is made for any other type.
-        if (type == "Sprite") {
+        if (type == "Button") {
+            // A button of the class the node names, else the image button.
+            const Value* classValue = node.find("class");
+            std::string className = classValue && classValue->isString() ? classValue->asString() : std::string();
+            Ref<GameEngineImageButton> button;
+            if (className.empty()) {
+                button = makeRef<GameEngineImageButton>();
+            } else {
+                button = ClassRegistry::createAs<GameEngineImageButton>(className);
+            }
+            if (!button || !button->initFromDict(node, this)) continue;
+            button->setName(name);
+            addNode(button.get(), name, _nodeButtons);
+        } else if (type == "Label") {
+            Ref<GameEngineLabel> label = GameEngineLabel::labelFromDict(node, this);
+            if (!label) continue;
+            label->setName(name);
+            addNode(label.get(), name, _nodeLabels);
+        } else if (type == "Sprite") {
             Ref<GameEngineSprite> sprite = GameEngineSprite::spriteFromDict(node, this);
             if (!sprite) continue;
             sprite->setName(name);
@@ -225,9 +244,22 @@ void GameEngineMenuLayer::ccTouchEnded(CCTouch* touch, CCEvent* event) {
 }
 
 bool GameEngineMenuLayer::ccDown(const CGPoint& point) {
-    (void)point;
     if (!visible()) return false;
+    // In description order: of two overlapping buttons the first one takes
+    // the touch, whatever their z order.
+    for (const Ref<CCNode>& node : std::vector<Ref<CCNode>>(_nodeButtons)) {
+        if (auto* button = dynamic_cast<GameEngineImageButton*>(node.get()); button && button->isPressed(point))
+            return true;
+    }
     return false;
+}
+
+bool GameEngineMenuLayer::performHandler(std::string_view selector, Object* sender) {
+    SEL_CallFuncO handler = clickHandler(selector);
+    if (!handler) return false;
+    Ref<GameEngineMenuLayer> hold(this);
+    (this->*handler)(sender);
+    return true;
 }
 
 bool GameEngineMenuLayer::onControllerKeyDown(int key) {

@@ -9,18 +9,62 @@
 // Parsed descriptions are cached by file name for the whole process, so each
 // description file is read once; scenes read theirs through the same cache.
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CCLayer.h"
 #include "GameEngineGameController.h"
+#include "Selectors.h"
 #include "Value.h"
 
 class CCSprite;
+class GameEngineMenuLayer;
 class GameEngineScene;
+
+// The named members of a screen class: a node of the description is stored
+// into the member of its name when the node is of the member's kind (a
+// button member takes only a button, a node-protocol member a label, sprite
+// or button). Members are plain links: the layer's node lists own the nodes.
+//
+//   void LrMenu::setProperty(const std::string& name, CCNode* node) {
+//       static const GameEngineMenuMembers members{menuMember("btnPlay", &LrMenu::btnPlay)};
+//       if (!members.bind(*this, name, node)) LrBase::setProperty(name, node);
+//   }
+class GameEngineMenuMembers {
+public:
+    using Binder = std::function<void(GameEngineMenuLayer&, CCNode*)>;
+    GameEngineMenuMembers(std::initializer_list<std::pair<const char*, Binder>> members) {
+        for (const auto& [name, binder] : members) _members.emplace(name, binder);
+    }
+    // True when the class has a member of that name (bound or, for a node
+    // of another kind, left as it was).
+    bool bind(GameEngineMenuLayer& layer, const std::string& name, CCNode* node) const {
+        auto it = _members.find(name);
+        if (it == _members.end()) return false;
+        it->second(layer, node);
+        return true;
+    }
+
+private:
+    std::unordered_map<std::string, Binder> _members;
+};
+
+// One entry of a member table: the member's name and the member itself.
+template <class L, class N>
+std::pair<const char*, GameEngineMenuMembers::Binder> menuMember(const char* name, N* L::*member) {
+    return {name, [member](GameEngineMenuLayer& layer, CCNode* node) {
+                L* self = dynamic_cast<L*>(&layer);
+                N* typed = dynamic_cast<N*>(node);
+                if (self && typed) self->*member = typed;
+            }};
+}
 
 class GameEngineMenuLayer : public CCLayer,
                             public GameEngineGameControllerDelegate,
@@ -52,8 +96,17 @@ public:
     void parseLayerDict();
 
     // Binds a node to the layer member of the node's name; the base layer has
-    // no named members, so nothing is bound.
+    // no named members, so nothing is bound. Screens answer from their
+    // member table (GameEngineMenuMembers) and pass other names to the base.
     virtual void setProperty(const std::string& name, CCNode* node) { (void)name, (void)node; }
+
+    // The layer's click handler of that method name ("btnPlayClicked:"), or
+    // null when the layer does not implement it. Screens answer from their
+    // handler table (a SelectorTable) and pass other names to the base.
+    virtual SEL_CallFuncO clickHandler(std::string_view selector) const { (void)selector; return nullptr; }
+    bool implementsHandler(std::string_view selector) const { return clickHandler(selector) != nullptr; }
+    // Calls the handler with the sender; false when there is none.
+    bool performHandler(std::string_view selector, Object* sender);
     // The first node whose name equals the text, or null.
     CCNode* getNodeWithName(const std::string& name) const;
     // The description name of one of the layer's nodes, or "".

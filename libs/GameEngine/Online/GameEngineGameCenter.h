@@ -16,4 +16,7 @@ public:
     // "game service: achievement ID"; nothing is reported.
     void submitScore(int64_t score, const std::string& leaderboard);
     void unlockAchievement(const std::optional<std::string>& identifier);
+    // The service's leaderboard and achievement screens; none to show yet.
+    void showLeaderboards() {}
+    void showAchievements() {}
 };

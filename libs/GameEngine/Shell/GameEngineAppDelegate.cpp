@@ -71,6 +71,9 @@ bool GameEngineAppDelegate::applicationDidFinishLaunching() {
     director->setView(_view);
     director->setDepthTest(false);
     director->set2DProjection();
+    // Touches reach the layers in logical points from the bottom-left
+    // corner, converted by the director.
+    GameEngineDevice::setTouchConverter([](CGPoint p) { return CCDirector::sharedDirector()->convertToGL(p); });
 
     if (DeviceProfile::current().isPad) {
         ccSharedScaleFactor = 2.0f;

@@ -14,3 +14,11 @@
 #define kAppStoreId 1483920617
 // The application version, as the bundle's information list carries it.
 #define kAppVersion "1.0"
+
+// The maker's pages that the menus' page buttons open: the social-network
+// page (its app link first, then its web address), the microblog page and
+// the web site.
+#define kMakerSocialPageAppLink "fb://profile/4108297153"
+#define kMakerSocialPageURL "https://social.example.org/quorvantis"
+#define kMakerMicroblogURL "https://microblog.example.org/quorvantis"
+#define kMakerWebSiteURL "https://quorvantis.example.org/"

@@ -1,0 +1,75 @@
+#pragma once
+// One banner of the notification center: a stretchable background, an
+// optional icon, a bold title line and a detail line. Its frame is in the
+// screen's view coordinates (points, origin at the top-left corner, y
+// downwards) as the center places it; the node itself sits in the overlay
+// that the director draws after the running scene.
+
+#include <string>
+
+#include "CCNode.h"
+#include "CCSprite.h"
+#include "GameEngineSprite9.h"
+#include "Geometry.h"
+
+#include "CCLabelBMFont.h"
+
+// What the game service says of an achievement.
+struct GameEngineAchievementDescription {
+    std::string title;
+    std::string achievedDescription;
+    std::string image;  // image file, empty for none
+};
+
+class GameEngineNotificationView : public CCNode {
+public:
+    // Bitmap fonts of the two lines (DejaVu Sans Bold 15 and Sans 11).
+    static constexpr const char* kTitleFont = "gameEngineNotificationTitle.fnt";
+    static constexpr const char* kDetailFont = "gameEngineNotificationDetail.fnt";
+    // The detail line shrinks to fit its width, down to this size of its 11.
+    static constexpr float kDetailMinimumFontSize = 10;
+
+    bool initWithFrame(const CGRect& frame);
+    bool initWithFrame(const CGRect& frame, const std::string& title, const std::string& message);
+    bool initWithFrame(const CGRect& frame, const GameEngineAchievementDescription& description);
+
+    // The frame in view coordinates; the node follows it.
+    const CGRect& frame() const { return _frame; }
+    void setFrame(const CGRect& frame);
+    // Records the frame without moving the node (a slide has put it there).
+    void setFrameOnly(const CGRect& frame) { _frame = frame; }
+    // Where the node sits for a frame (its bottom-left corner in points with
+    // the origin at the bottom-left of the screen).
+    static CGPoint nodePositionForFrame(const CGRect& frame);
+
+    void setAchievementDescription(const GameEngineAchievementDescription& description);
+    const GameEngineAchievementDescription& achievementDescription() const { return _achievementDescription; }
+    // The icon (an image file); empty takes the icon off the banner.
+    void setImage(const std::string& image);
+    void setBackgroundImage(const std::string& image, float leftCap, float topCap);
+
+    void setTitle(const std::string& title);
+    void setMessage(const std::string& message);
+    const std::string& title() const { return _title; }
+    const std::string& message() const { return _message; }
+
+    GameEngineSprite9* backgroundView() const { return _backgroundView.get(); }
+    CCSprite* iconView() const { return _iconView.get(); }
+    CCLabelBMFont* textLabel() const { return _textLabel.get(); }
+    CCLabelBMFont* detailLabel() const { return _detailLabel.get(); }
+    float displayTime() const { return _displayTime; }
+    void setDisplayTime(float seconds) { _displayTime = seconds; }
+
+private:
+    // Places the labels beside the icon or across the banner.
+    void layoutLabels();
+
+    GameEngineAchievementDescription _achievementDescription;
+    Ref<GameEngineSprite9> _backgroundView;
+    Ref<CCSprite> _iconView;
+    Ref<CCLabelBMFont> _textLabel;
+    Ref<CCLabelBMFont> _detailLabel;
+    std::string _title, _message;
+    CGRect _frame;
+    float _displayTime = 0;
+};

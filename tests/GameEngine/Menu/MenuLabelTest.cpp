@@ -1,0 +1,105 @@
+// Menu labels in their boxes and the score label's number cells.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "CCSprite.h"
+#include "GameEngineScoreLabelBMFont.h"
+#include "MenuTestSupport.h"
+
+namespace {
+
+class MenuLabelTest : public MenuGLTest {};
+
+TEST_F(MenuLabelTest, LabelsSitInTheirBoxByAlignment) {
+    struct Case {
+        int alignH, alignV;
+        double x, y, anchorX, anchorY;
+    };
+    // A 100 x 40 box centred at (200, 100); margins 5 left, 6 top, 10 right,
+    // 8 bottom.
+    const Case cases[] = {
+        {0, 0, 155, 114, 0, 1},     {1, 1, 200, 100, 0.5, 0.5}, {2, 2, 240, 88, 1, 0},
+        {7, 7, 200, 100, 0, 0.5},  // other values: left edge at x, centred
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alignH) + "," + std::to_string(c.alignV));
+        writeLayers(Value::array({layer(
+            "L", Value::array({label("lbTitle", {{"size.x", 100}, {"size.y", 40}, {"positionIPhone.x", "200"},
+                                                 {"positionIPhone.y", 100}, {"align.horizontal", c.alignH},
+                                                 {"align.vertical", c.alignV}, {"margin.left", 5}, {"margin.top", 6},
+                                                 {"margin.right", 10}, {"margin.bottom", 8}})}))}));
+        Ref<ClickLayer> l = makeLayer();
+        ASSERT_TRUE(l->lbTitle);
+        EXPECT_EQ(l->lbTitle->position().x, c.x);
+        EXPECT_EQ(l->lbTitle->position().y, c.y);
+        EXPECT_EQ(l->lbTitle->anchorPoint().x, c.anchorX);
+        EXPECT_EQ(l->lbTitle->anchorPoint().y, c.anchorY);
+        EXPECT_EQ(l->lbTitle->initialPosition().x, c.x);
+        EXPECT_FALSE(l->lbTitle->visible());
+    }
+}
+
+TEST_F(MenuLabelTest, CaptionLineBreaksColourAndOpacity) {
+    writeLayers(Value::array({layer(
+        "L", Value::array({label("lbTitle", {{"caption", "Two\\nLines"}, {"color.useFromFont", 0}, {"color", 0xFF8000},
+                                             {"opacity", 0x1FF}, {"rotation", 15}}),
+                           label("spAny", {{"font", "folder/font-hd.fnt"}})}))}));
+    Ref<ClickLayer> l = makeLayer();
+    ASSERT_TRUE(l->lbTitle);
+    EXPECT_EQ(l->lbTitle->string(), "Two\nLines");
+    EXPECT_EQ(l->lbTitle->contentSize().height, 24) << "two lines of 12";
+    EXPECT_EQ(l->lbTitle->color().r, 255);
+    EXPECT_EQ(l->lbTitle->color().g, 128);
+    EXPECT_EQ(l->lbTitle->color().b, 0);
+    EXPECT_EQ(l->lbTitle->opacity(), 255) << "the low 8 bits";
+    EXPECT_EQ(l->lbTitle->rotation(), 15);
+    ASSERT_TRUE(l->spAny) << "the font's folder and marker are dropped";
+    EXPECT_EQ(static_cast<GameEngineLabel*>(l->spAny)->opacity(), 0) << "no opacity: fully transparent";
+}
+
+TEST_F(MenuLabelTest, ScoreCellsShowTheTruncatedValue) {
+    struct Case {
+        float value;
+        int decimals;
+        const char* shown;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {12.34f, 2, "12.34"},   {0.05f, 2, "0.05"},      {0, 2, "0.00"},       {-3, 2, "0.00"},
+        {3.25f, 1, "3.2"},      {105, 0, "105"},         {0, 0, "0"},          {1234.5f, 2, "1234.50"},
+        // Beyond the cells: nines, never a character above "9".
+        {12345.67f, 2, "9999.99"}, {1e7f, 0, "9999999"}, {inf, 2, "9999.99"}, {std::nanf(""), 2, "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " at " + std::to_string(c.decimals));
+        Ref<GameEngineScoreLabelBMFont> label = GameEngineScoreLabelBMFont::labelWithString("0", "font.fnt");
+        ASSERT_TRUE(label);
+        label->setDecimalPoints(c.decimals);
+        label->setScore(c.value);
+        EXPECT_EQ(label->shownText(), c.shown);
+        // One glyph per shown cell, nine points apart, the rest hidden.
+        int visible = 0;
+        for (int cell = 0; cell < GameEngineScoreLabelBMFont::kCells; ++cell) {
+            auto* glyph = static_cast<CCSprite*>(label->getChildByTag(cell));
+            if (glyph && glyph->visible()) ++visible;
+        }
+        EXPECT_EQ(visible, int(std::string(c.shown).size()));
+        EXPECT_EQ(label->contentSize().width, 9.0 * double(visible));
+    }
+}
+
+TEST_F(MenuLabelTest, ScoreLabelRedrawsOnlyWhenACellChanges) {
+    Ref<GameEngineScoreLabelBMFont> label = GameEngineScoreLabelBMFont::labelWithString("0", "font.fnt");
+    label->setScore(1.5f);
+    const uint64_t drawn = label->layoutCount();
+    label->setScore(1.5f);
+    label->setScore(1.501f);  // the same hundredths
+    EXPECT_EQ(label->layoutCount(), drawn);
+    label->setScore(1.51f);
+    EXPECT_EQ(label->layoutCount(), drawn + 1);
+    EXPECT_EQ(label->shownText(), "1.51");
+}
+
+}  // namespace
