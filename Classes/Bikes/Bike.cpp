@@ -105,7 +105,7 @@ bool Bike::initWithDefinition(BikeInfo* definition, const CGPoint& position, CCL
 #if VM_BIKE_EFFECTS
     _smokeEmitter = SmokeEmitter::emitter();
     if (_smokeEmitter) {
-        _smokeEmitter->setEmitting(true);
+        _smokeEmitter->setIsEmitting(true);
         if (definition->isFuture())
             _smokeEmitter->setParticleColors(ccColor3B{167, 79, 232}, ccColor3B{10, 8, 15});
     }
@@ -361,7 +361,7 @@ void Bike::reset() {
     _reportedBackwardFlips = 0;
     if (_sndUnderground) _sndUnderground->stop();
 #if VM_BIKE_EFFECTS
-    if (_smokeEmitter) _smokeEmitter->setEmitting(true);
+    if (_smokeEmitter) _smokeEmitter->setIsEmitting(true);
 #endif
 }
 
