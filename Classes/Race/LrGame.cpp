@@ -234,7 +234,7 @@ void LrGame::createTrack() {
     level->setMinimumSpritePhysicsDensity(kMinimumSpritePhysicsDensity);
     level->setPhysicType(kTerrainPhysicType);
     level->setPhysicFilterGroupIndex(kTerrainFilterGroup);
-    level->spriteSheets().push_back(Ref<Object>(GameEngineSpriteSheet::defaultSpriteSheet()));
+    level->spriteSheets().emplace_back(GameEngineSpriteSheet::defaultSpriteSheet());
     _landscape = level;
     level->load();
     if (level->count() == 0) VMLog("race: the level \"%s\" has no nodes", level->filePath().c_str());
