@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ctime>
 #include <unistd.h>
 #include <string>
@@ -23,6 +24,7 @@
 #include "DeviceProfile.h"
 #include "GameClasses.h"
 #include "GameControllerInput.h"
+#include "GameTestDriver.h"
 #include "GameEngineAppDelegate.h"
 #include "InputScript.h"
 #include "NodeDump.h"
@@ -51,9 +53,15 @@ const char* kUsage =
     "  --scene NAME        start an engine test scene in place of the game: %s\n"
     "  --exit-at-scene NAME  quit after the first frame that shows the scene NAME (a class name,\n"
     "                      such as ScGame); fail when --frames runs out first\n"
-    "  --level NAME        the level a scene loads (e.g. --scene LandscapeTest --level devFlat)\n"
+    "  --level NAME        the level a scene loads (e.g. --scene LandscapeTest --level devFlat); without\n"
+    "                      --scene the game rides that level at once: the first track of the table with\n"
+    "                      that level file, else a test track named after it\n"
+    "  --bike NAME         the bike to ride (e.g. \"Dirt Bike\"); without --scene the race starts at once\n"
+    "  --seed N            seed the random numbers (repeatable runs)\n"
     "  --stats             show frame rate, frame time and draw calls in the bottom-left corner\n"
-    "  --help              show this text\n";
+    "  --help              show this text\n"
+    "keys: Up/W throttle, Down/S brake, Left/A lean back, Right/D lean forward, Enter/Space start or\n"
+    "      retry (A), Backspace back (B), R (X), G next track (Y), Escape pause\n";
 
 struct Options {
     std::string device = "iphone5";
@@ -64,6 +72,9 @@ struct Options {
     long long frames = -1;
     bool fixedStep = false;
     bool stats = false;
+    std::string level;
+    std::string bike;
+    std::optional<uint32_t> seed;
 };
 
 void printUsage(FILE* out) { fprintf(out, kUsage, testSceneNames().c_str()); }
@@ -150,6 +161,15 @@ int main(int argc, char** argv) {
             std::string level;
             if (!value(level) || level.empty()) return usageError("--level needs a level name");
             setTestSceneLevel(level);
+            options.level = level;
+        } else if (arg == "--bike") {
+            if (!value(options.bike) || options.bike.empty()) return usageError("--bike needs a bike name");
+        } else if (arg == "--seed") {
+            if (!value(v)) return usageError("--seed needs a number");
+            char* end = nullptr;
+            unsigned long long seed = strtoull(v.c_str(), &end, 10);
+            if (v.empty() || *end || v[0] == '-' || seed > 0xFFFFFFFFull) return usageError("bad seed \"" + v + "\"");
+            options.seed = uint32_t(seed);
         } else if (arg == "--scene") {
             if (!value(options.scene)) return usageError("--scene needs a name");
             if (!isTestSceneName(options.scene)) return usageError("unknown scene \"" + options.scene + "\"");
@@ -179,6 +199,9 @@ int main(int argc, char** argv) {
     }
 
     GameRegisterClasses();
+    if (options.seed) GameTestDriver::seed(*options.seed);
+    if (options.scene.empty() && (!options.level.empty() || !options.bike.empty()))
+        GameTestDriver::requestRace(options.level, options.bike);
     Ref<GameEngineAppDelegate> app = makeRef<GameEngineAppDelegate>();
     if (!options.scene.empty()) {
         std::string scene = options.scene;

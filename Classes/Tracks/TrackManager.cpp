@@ -166,3 +166,10 @@ Ref<TrackRecord> TrackManager::recordForLandscapePath(const std::string& landsca
     }
     return record;
 }
+
+bool TrackManager::isCatalogueLandscapePath(const std::string& landscapePath) {
+    for (const PackRow& pack : catalogue())
+        for (const TrackRow& row : pack.tracks)
+            if (landscapePath == row.landscapePath) return true;
+    return false;
+}

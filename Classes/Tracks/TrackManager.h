@@ -53,6 +53,9 @@ public:
     void setSelectedTrack(Track* track) { _selectedTrack = track; }
     TrackPack* selectedTrackPack() const { return _selectedTrackPack; }
     void setSelectedTrackPack(TrackPack* pack) { _selectedTrackPack = pack; }
+    // Whether a track of the catalogue uses that level file (no manager is
+    // made).
+    static bool isCatalogueLandscapePath(const std::string& landscapePath);
     // The first pack of that name, or null.
     TrackPack* trackPackWithName(const std::string& name) const;
 

@@ -59,8 +59,9 @@ TEST(Controller, KeyboardAndControllerElementsMapToKeyCodes) {
         int code;
     };
     const NameCase names[] = {
-        {"Left", 11}, {"A", 11}, {"Up", 12}, {"W", 12}, {"Down", 13}, {"S", 13},
-        {"Right", 14}, {"D", 14}, {"Escape", 9}, {"Return", 0}, {"", 0}, {"Q", 0},
+        {"Left", 11}, {"A", 11}, {"Up", 6}, {"W", 6}, {"Down", 8}, {"S", 8},
+        {"Right", 14}, {"D", 14}, {"Escape", 9}, {"Return", 1}, {"Space", 1}, {"Backspace", 2},
+        {"R", 3}, {"G", 4}, {"", 0}, {"Q", 0},
     };
     for (const NameCase& c : names) EXPECT_EQ(GameControllerInput::keyForKeyName(c.name), c.code) << c.name;
 
@@ -116,6 +117,43 @@ TEST(Controller, PauseIsAPressAndReleaseAtOnce) {
     EXPECT_FALSE(GameEngineGameController::Instance()->isKeyDown(9));
     GameControllerInput::handleKeyName("Escape", false);
     EXPECT_EQ(f.first->events, (Events{{"down", 9}, {"up", 9}}));
+}
+
+TEST(Controller, TwoKeysOfOneCodeAreCounted) {
+    SceneFixture f;
+    auto* controller = GameEngineGameController::Instance();
+    GameControllerInput::handleKeyName("Left", true);
+    GameControllerInput::handleKeyName("A", true);
+    GameControllerInput::handleKeyName("Left", false);
+    EXPECT_TRUE(controller->isKeyDown(11)) << "A still holds lean back";
+    GameControllerInput::handleKeyName("left", false);  // already up: nothing
+    EXPECT_TRUE(controller->isKeyDown(11));
+    GameControllerInput::handleKeyName("A", false);
+    EXPECT_FALSE(controller->isKeyDown(11));
+    EXPECT_EQ(f.first->events, (Events{{"down", 11}, {"up", 11}}));
+    EXPECT_EQ(controller->connectedController(), 0) << "the keyboard is not a connected controller";
+}
+
+TEST(Accelerometer, LeanKeysAndTheLeftStickTiltWhileStarted) {
+    SceneFixture f;
+    auto* reader = GameEngineAccelerometer::Instance();
+    auto* controller = GameEngineGameController::Instance();
+    GameControllerInput::handleKeyName("Left", true);
+    EXPECT_FLOAT_EQ(reader->getDataY(), 0.0f) << "not started";
+    reader->start();
+    EXPECT_FLOAT_EQ(reader->getDataY(), GameEngineAccelerometer::kFullLeanTilt);
+    GameControllerInput::handleKeyName("D", true);
+    EXPECT_FLOAT_EQ(reader->getDataY(), 0.0f) << "both leans cancel";
+    GameControllerInput::handleKeyName("Left", false);
+    EXPECT_FLOAT_EQ(reader->getDataY(), -GameEngineAccelerometer::kFullLeanTilt);
+    GameControllerInput::handleKeyName("D", false);
+    // A stick needs a connected controller; half right leans half forward.
+    controller->gameControllerDidConnect(7);
+    controller->setLeftStickX(0.5f);
+    EXPECT_FLOAT_EQ(reader->getDataY(), -0.5f * GameEngineAccelerometer::kFullLeanTilt);
+    controller->setLeftStickX(0);
+    controller->gameControllerDidDisconnect(7);
+    reader->stop();
 }
 
 TEST(Controller, NothingHappensWithoutARunningScene) {

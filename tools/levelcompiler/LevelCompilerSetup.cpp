@@ -1,8 +1,6 @@
 #include "LevelCompilerSetup.h"
 
-#include "LevelObjectClasses.h"
+#include "GameClasses.h"
 
-void levelCompilerSetup() {
-    // The game's level objects, beside the engine's node kinds.
-    LevelObjectClasses::registerClasses();
-}
+// The game's level keys and level objects, beside the engine's node kinds.
+void levelCompilerSetup() { GameRegisterLevelClasses(); }

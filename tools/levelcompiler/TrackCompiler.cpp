@@ -36,12 +36,14 @@
 // pixels (twice the points) as integers.
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "GameEngineLandscapeClasses.h"
 #include "GameEngineLandscapeShapeBezier.h"
 #include "SourceCompilers.h"
+#include "TrackManager.h"
 
 namespace {
 
@@ -418,6 +420,21 @@ Value compileText(const SourceEntry& node) {
     return dict;
 }
 
+// A level of the game's track table needs the start node "startPos" and a
+// goal; test levels may do without.
+void checkTableTrack(const SourceFile& source, const Value& nodes) {
+    const std::string stem = std::filesystem::path(source.path).stem().string();
+    if (!TrackManager::isCatalogueLandscapePath(stem)) return;
+    bool start = false, goal = false;
+    for (const Value& node : nodes.asArray()) {
+        if (const Value* name = node.find("Name"); name && name->isString() && name->asString() == "startPos")
+            start = true;
+        if (const Value* c = node.find("className"); c && c->isString() && c->asString() == "Goal") goal = true;
+    }
+    if (!start) source.root.fail("the track \"" + stem + "\" of the track table needs an object named startPos");
+    if (!goal) source.root.fail("the track \"" + stem + "\" of the track table needs a node of class Goal");
+}
+
 CompileOutput compileTrack(const std::vector<SourceFile>& sources) {
     const SourceEntry& root = sources.front().root;
     Value out = Value::dictionary();
@@ -451,6 +468,7 @@ CompileOutput compileTrack(const std::vector<SourceFile>& sources) {
     }
     out.set("nodes", nodes);
     root.finish();
+    checkTableTrack(sources.front(), nodes);
     return {out, DataFileType::Landscape};
 }
 

@@ -11,10 +11,11 @@ public:
     static GameEngineAds* Instance();
 
     // Names the current screen for the ad rules.
-    void setLocation(const std::string& location) { _location = location; }
+    // A change of location is logged as "ads: location NAME".
+    void setLocation(const std::string& location);
     const std::string& location() const { return _location; }
     // YES keeps the banner hidden until set NO.
-    void setForceHide(bool forceHide) { _forceHide = forceHide; }
+    void setForceHide(bool forceHide);
     bool forceHide() const { return _forceHide; }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
-// Analytics events. The analytics service is not connected yet: events are
-// accepted and dropped.
+// Analytics events. No analytics service is connected: each event is
+// written to the log and dropped.
 
 #include <string>
 
@@ -11,7 +11,6 @@ public:
     static GameEngineAnalytics* Instance();
 
     // One event with one named parameter.
-    void logEvent(const std::string& event, const std::string& parameterName, const std::string& parameterValue) {
-        (void)event, (void)parameterName, (void)parameterValue;
-    }
+    // Logged as "analytics: EVENT NAME=VALUE".
+    void logEvent(const std::string& event, const std::string& parameterName, const std::string& parameterValue);
 };

@@ -12,8 +12,10 @@ class GameEngineGameCenter : public Object {
 public:
     static GameEngineGameCenter* Instance();
 
-    void submitScore(int64_t score, const std::string& leaderboard) { (void)score, (void)leaderboard; }
-    void unlockAchievement(const std::optional<std::string>& identifier) { (void)identifier; }
+    // Logged as "game service: score N for LEADERBOARD" and
+    // "game service: achievement ID"; nothing is reported.
+    void submitScore(int64_t score, const std::string& leaderboard);
+    void unlockAchievement(const std::optional<std::string>& identifier);
     // The service's leaderboard and achievement screens; none to show yet.
     void showLeaderboards() {}
     void showAchievements() {}

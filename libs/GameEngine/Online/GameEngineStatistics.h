@@ -12,5 +12,6 @@ public:
     void applicationWillResignActive() {}
     // Updates the start counters and rating dates.
     void updateStatistics() {}
-    void incSpecialRatingCounter() {}
+    // Logged as "statistics: special rating counter".
+    void incSpecialRatingCounter();
 };

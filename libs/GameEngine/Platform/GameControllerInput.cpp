@@ -1,6 +1,8 @@
 #include "GameControllerInput.h"
 
 #include <cctype>
+#include <map>
+#include <set>
 
 #include "GameEngineGameController.h"
 #include "Log.h"
@@ -11,6 +13,9 @@ namespace {
 SDL_GameController* g_controller = nullptr;
 SDL_JoystickID g_controllerId = -1;
 bool g_started = false;
+// The keyboard keys held (by lower-case name) and, per code, how many of them.
+std::set<std::string> g_keysDown;
+std::map<int, int> g_codeCount;
 
 // Triggers and emulated pads count as pressed past half their travel.
 constexpr float kAxisThreshold = 0.5f;
@@ -79,10 +84,14 @@ int SDLCALL watch(void*, SDL_Event* event) {
 
 int keyForKeyName(const std::string& keyName) {
     const std::string k = lower(keyName);
-    if (k == "left" || k == "a") return 11;
-    if (k == "up" || k == "w") return 12;
-    if (k == "down" || k == "s") return 13;
-    if (k == "right" || k == "d") return 14;
+    if (k == "up" || k == "w") return 6;          // throttle (right trigger)
+    if (k == "down" || k == "s") return 8;        // brake (left trigger)
+    if (k == "left" || k == "a") return 11;       // lean back
+    if (k == "right" || k == "d") return 14;      // lean forward
+    if (k == "return" || k == "space" || k == "keypad enter") return 1;
+    if (k == "backspace") return 2;
+    if (k == "r") return 3;
+    if (k == "g") return 4;
     if (k == "escape") return kPauseKey;
     return kNoKey;
 }
@@ -111,7 +120,29 @@ int keyForTriggerAxis(int sdlAxis) {
 }
 
 void handleKeyName(const std::string& keyName, bool down) {
-    if (int code = keyForKeyName(keyName); code != kNoKey) sendKey(code, down);
+    const int code = keyForKeyName(keyName);
+    if (code == kNoKey) return;
+    // Several keys send one code (Left and A): the code goes down with the
+    // first of them and up only when the last of them is released. A key
+    // already down (auto-repeat) or already up changes nothing.
+    const std::string name = lower(keyName);
+    const bool wasDown = g_keysDown.count(name) != 0;
+    if (down == wasDown) return;
+    int& count = g_codeCount[code];
+    if (down) {
+        g_keysDown.insert(name);
+        if (++count == 1) sendKey(code, true);
+    } else {
+        g_keysDown.erase(name);
+        if (count > 0 && --count == 0) sendKey(code, false);
+    }
+}
+
+void releaseAllKeys() {
+    for (const auto& [code, count] : g_codeCount)
+        if (count > 0) sendKey(code, false);
+    g_codeCount.clear();
+    g_keysDown.clear();
 }
 
 void handleEvent(const SDL_Event& event) {

@@ -2,6 +2,7 @@
 
 #include "CCAccelerometer.h"
 #include "GameEngineDevice.h"
+#include "GameEngineGameController.h"
 #include "Singletons.h"
 
 namespace {
@@ -70,4 +71,25 @@ bool GameEngineAccelerometer::correctReading(double x, double y, int64_t orienta
 
 void GameEngineAccelerometer::accelerometer(CCAccelerometer*, const CCAcceleration& acceleration) {
     correctReading(acceleration.x, acceleration.y, interfaceOrientation(), _dataAccel);
+}
+
+float GameEngineAccelerometer::leanTiltFromControls() {
+    const GameEngineGameController* controller = GameEngineGameController::Instance();
+    float tilt = 0;
+    if (controller->isKeyDown(11)) tilt += kFullLeanTilt;
+    if (controller->isKeyDown(14)) tilt -= kFullLeanTilt;
+    // The stick pushed right leans forward.
+    tilt -= controller->leftStickX() * kFullLeanTilt;
+    if (tilt > kFullLeanTilt) tilt = kFullLeanTilt;
+    if (tilt < -kFullLeanTilt) tilt = -kFullLeanTilt;
+    return tilt;
+}
+
+float GameEngineAccelerometer::getDataY() const {
+    const float lean = _active ? leanTiltFromControls() : 0.0f;
+    if (lean == 0.0f) return _dataAccel.accelY;
+    float y = _dataAccel.accelY + lean;
+    if (y > kFullLeanTilt) y = kFullLeanTilt;
+    if (y < -kFullLeanTilt) y = -kFullLeanTilt;
+    return y;
 }

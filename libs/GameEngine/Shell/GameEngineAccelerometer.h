@@ -1,8 +1,9 @@
 #pragma once
 // Reads the device's tilt for leaning the bike in tilt mode, corrected for
 // the landscape side the device is held in. Linux desktops have no tilt
-// sensor: the shared accelerometer stand-in never reports, so the reading
-// stays (0, 0) and tilt mode leans nothing.
+// sensor, so while started the reading's y comes from the lean keys (11 lean
+// back, 14 lean forward) and the left stick of a game controller: a full
+// press or a stick pushed all the way tilts as far as a full lean.
 
 #include <cstdint>
 
@@ -49,8 +50,15 @@ public:
     // orientation gives no reading (false).
     static bool correctReading(double x, double y, int64_t orientation, GameEngineAccelData& out);
 
-    GameEngineAccelData data() const { return _dataAccel; }
-    float getDataY() const { return _dataAccel.accelY; }
+    // The tilt of a full lean; lean back is positive.
+    static constexpr float kFullLeanTilt = 0.55f;
+    // The stand-in's tilt from the lean keys and the left stick (each
+    // clamped to a full lean).
+    static float leanTiltFromControls();
+
+    GameEngineAccelData data() const { return {_dataAccel.accelX, getDataY()}; }
+    // The device's reading plus, while started, the stand-in's.
+    float getDataY() const;
     bool active() const { return _active; }
     int64_t deviceRotation() const { return _deviceRotation; }
 

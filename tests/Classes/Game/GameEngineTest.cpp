@@ -48,12 +48,13 @@ TEST_F(GameEngineTest, BackKeyGoesToTheMainMenuWhenThereIsOne) {
     Ref<GameEngine> engine = makeRef<GameEngine>();
     EXPECT_FALSE(engine->onBackKey()) << "no game scene";
 
+    // The race layer shows the main menu as the scene starts.
+    ClassRegistry::registerClass<BackKeyMenu>("LrMenu");
+    BackKeyMenu::answer = false;
     GameEngineController::Instance()->showScene("ScGame", false);
     GameEngineScene* scene = GameEngineController::Instance()->getSceneWithName("ScGame", false);
     ASSERT_TRUE(scene);
-    EXPECT_FALSE(engine->onBackKey()) << "no main menu";
-
-    ClassRegistry::registerClass<BackKeyMenu>("LrMenu");
+    EXPECT_FALSE(engine->onBackKey()) << "the menu does not use the key";
     scene->preLoadLayerWithName("LrMenu");
     BackKeyMenu::answer = true;
     EXPECT_TRUE(engine->onBackKey());

@@ -1,0 +1,144 @@
+// Whole races run headless from the command line: `--level`, `--bike` and
+// `--seed` start a race at once, a script holds the keys, and the log, the
+// store and the track's result file tell how the run went.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct RaceRun {
+    int exitCode = 0;
+    std::string output;
+    std::vector<int> states;     // the race states in the order logged
+    int deathReason = -1;        // of the run's end, -1 when none
+    double time = -1;            // of the run's end
+    double summaryAfter = -1;    // seconds from the run's end to the summary, -1 when none
+};
+
+// Writes the script, runs the game on the test bundle and reads its log.
+RaceRun runRace(const TempDir& dir, const std::string& level, const std::string& bike,
+                const std::vector<std::string>& script, int frames, const std::string& documents = "") {
+    const std::string scriptFile = dir.file("script-" + level + ".txt");
+    std::string text;
+    for (const std::string& line : script) text += line + "\n";
+    writeText(scriptFile, text);
+    CommandResult r = runCommand({VM_PROGRAM, "--fixed-step", "--seed", "1", "--level", level, "--bike", bike, "--input",
+                                  scriptFile, "--frames", std::to_string(frames), "--bundle", VM_TEST_BUNDLE,
+                                  "--documents", documents.empty() ? dir.path() : documents});
+    RaceRun run;
+    run.exitCode = r.exitCode;
+    run.output = r.output;
+    // States from the race start (the track's level being built) on.
+    bool started = false;
+    size_t pos = 0;
+    while (pos < r.output.size()) {
+        size_t eol = r.output.find('\n', pos);
+        if (eol == std::string::npos) eol = r.output.size();
+        const std::string line = r.output.substr(pos, eol - pos);
+        pos = eol + 1;
+        int value = 0;
+        double seconds = 0;
+        if (size_t at = line.find("race: state "); at != std::string::npos &&
+                                                  sscanf(line.c_str() + at, "race: state %d", &value) == 1) {
+            if (value == 0) started = true;
+            if (started) run.states.push_back(value);
+        } else if (size_t at = line.find("race: run ended, death reason "); at != std::string::npos &&
+                   sscanf(line.c_str() + at, "race: run ended, death reason %d, time %lf", &value, &seconds) == 2) {
+            run.deathReason = value;
+            run.time = seconds;
+        } else if (size_t at = line.find("race: summary after "); at != std::string::npos &&
+                   sscanf(line.c_str() + at, "race: summary after %lf", &seconds) == 1) {
+            run.summaryAfter = seconds;
+        }
+    }
+    return run;
+}
+
+std::string plistValue(const std::string& file, const std::string& expression) {
+    CommandResult r = runPython("import plistlib,sys\nd=plistlib.load(open(sys.argv[1],'rb'))\nprint(" + expression + ")",
+                                {file});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output.substr(0, r.output.find('\n'));
+}
+
+// Holds Up (throttle) from the frame on; the bike settles on the start first.
+std::vector<std::string> holdUp(int frame) { return {std::to_string(frame) + " key-down Up"}; }
+
+TEST(Race, RidingK01ToTheGoalStoresItsTime) {
+    TempDir dir;
+    RaceRun run = runRace(dir, "k01", "Dirt Bike", holdUp(90), 900);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.states, (std::vector<int>{0, 1, 3, 4, 6})) << run.output;
+    ASSERT_EQ(run.deathReason, 6) << run.output;
+    EXPECT_GT(run.time, 0);
+    // The summary follows on its own once more than 0.75 s passed.
+    EXPECT_GT(run.summaryAfter, 0.75 - 1e-9);
+    EXPECT_LT(run.summaryAfter, 0.75 + 1.0 / 60);
+
+    const double best = std::stod(plistValue(dir.file("gamedata.plist"), "d['01_best']"));
+    EXPECT_NEAR(best, run.time, 1e-3);
+    EXPECT_EQ(plistValue(dir.file("gamedata.plist"), "type(d['01_best']).__name__"), "float");
+    EXPECT_EQ(plistValue(dir.file("k01.data"), "type(d['bestStars']).__name__"), "int");
+    EXPECT_NEAR(std::stod(plistValue(dir.file("k01.data"), "d['bestTime']")), run.time, 1e-3);
+
+    // The same run again gives the same time; a slower one (braking on the
+    // way) leaves the best time alone.
+    TempDir again;
+    RaceRun second = runRace(again, "k01", "Dirt Bike", holdUp(90), 900);
+    EXPECT_EQ(second.time, run.time);
+    std::vector<std::string> slower = holdUp(90);
+    slower.push_back("200 key-down Down");
+    slower.push_back("230 key-up Down");
+    RaceRun third = runRace(dir, "k01", "Dirt Bike", slower, 1000);
+    ASSERT_EQ(third.deathReason, 6) << third.output;
+    EXPECT_GT(third.time, run.time);
+    EXPECT_NEAR(std::stod(plistValue(dir.file("gamedata.plist"), "d['01_best']")), run.time, 1e-3);
+}
+
+TEST(Race, ACrashWaitsForAKeyFromThreeTenthsOfASecond) {
+    TempDir dir;
+    // Hold the throttle into the wall and tap Enter every 6 frames (0.1 s)
+    // from then on: only a tap at least 0.3 s after the crash shows the
+    // summary.
+    std::vector<std::string> script = holdUp(90);
+    for (int frame = 100; frame < 600; frame += 6) {
+        script.push_back(std::to_string(frame) + " key-down Return");
+        script.push_back(std::to_string(frame + 1) + " key-up Return");
+    }
+    RaceRun run = runRace(dir, "raceCrash", "Dirt Bike", script, 600);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.deathReason, 1) << run.output;
+    EXPECT_GE(run.summaryAfter, 0.3) << run.output;
+    EXPECT_LT(run.summaryAfter, 0.4 + 1e-6) << run.output;
+    // The taps after the summary retry the track; the run itself went 0, 1, 3, 4, 6.
+    ASSERT_GE(run.states.size(), 5u) << run.output;
+    EXPECT_EQ(std::vector<int>(run.states.begin(), run.states.begin() + 5), (std::vector<int>{0, 1, 3, 4, 6}));
+    // A run off the goal stores no best time, and the result file has none.
+    EXPECT_EQ(plistValue(dir.file("raceCrash.data"), "d['bestTime']"), "-1.0");
+}
+
+TEST(Race, FallingOutOfTheLevelShowsTheSummaryOnItsOwn) {
+    TempDir dir;
+    RaceRun run = runRace(dir, "raceFall", "Dirt Bike", holdUp(90), 600);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.deathReason, 7) << run.output;
+    EXPECT_EQ(run.states, (std::vector<int>{0, 1, 3, 4, 6})) << run.output;
+    EXPECT_GT(run.summaryAfter, 0.75);
+    EXPECT_LT(run.summaryAfter, 0.8);
+}
+
+TEST(Race, AMissingLevelFileIsLoggedAndTheGameRunsOn) {
+    TempDir dir;
+    RaceRun run = runRace(dir, "noSuchLevel", "Dirt Bike", holdUp(30), 240);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Unable to load level 'noSuchLevel'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("race: the level \"noSuchLevel\" has no nodes"), std::string::npos) << run.output;
+    EXPECT_EQ(run.states, (std::vector<int>{0, 1}));
+}
+
+}  // namespace
