@@ -36,7 +36,7 @@ const char* kUsage =
     "\n"
     "Draws the bitmap fonts, the statistics digits and the particle images described\n"
     "in CONTENT_DIR and writes them, with the particle lists, into BUNDLE_DIR.\n"
-    "Tracks and characters (CONTENT_DIR/tracks, /characters, and the same folders of\n"
+    "Tracks, characters and models (CONTENT_DIR/tracks, /characters, /models, and the same folders of\n"
     "every --also DIR, e.g. the test content) are compiled by the level compiler.\n";
 
 constexpr const char* kHDSuffix = "-hd";
