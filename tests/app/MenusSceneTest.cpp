@@ -73,8 +73,8 @@ TEST(MenusScene, TouchesAndKeysReachTheButtons) {
               "5 touch-begin 284 210\n"
               "6 touch-end 284 210\n"
               "8 dump " + dir.file("toggled.txt") + "\n"
-              "10 key-down Up\n"
-              "11 key-up Up\n"
+              "10 key-down Right\n"
+              "11 key-up Right\n"
               "13 dump " + dir.file("untoggled.txt") + "\n"
               "15 touch-begin 284 160\n"
               "16 touch-end 284 160\n"
@@ -86,7 +86,7 @@ TEST(MenusScene, TouchesAndKeysReachTheButtons) {
     EXPECT_NE(toggled.find("text=\"Sound On\""), std::string::npos) << toggled;
     EXPECT_NE(toggled.find("texture=menuButtonOn"), std::string::npos) << "the toggled look";
     EXPECT_NE(readText(dir.file("untoggled.txt")).find("text=\"Sound Off\""), std::string::npos)
-        << "its controller key (up, 12) toggles it back";
+        << "its controller key (right, 14) toggles it back";
     EXPECT_NE(readText(dir.file("played.txt")).find("text=\"Played\""), std::string::npos);
 }
 

@@ -43,13 +43,15 @@ TEST(Startup, GameRunsThroughTheSplashIntoTheGameScene) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::vector<std::string> order{"GameEngineBase: Using GameEngine version '1.2', appname 'Velmoratrix'",
                                          "Startup flicker code not implemented",
-                                         "showLayer: layer 'LrGame' not found"};
+                                         "ads: location MainMenu"};
     std::vector<size_t> at = positions(r.output, order);
     for (size_t i = 0; i < at.size(); ++i) ASSERT_NE(at[i], std::string::npos) << order[i] << "\n" << r.output;
     EXPECT_LT(at[0], at[1]);
     EXPECT_LT(at[1], at[2]);
     EXPECT_EQ(r.output.find("NO URL SCHEME"), std::string::npos) << "the bundle has its URL scheme";
-    EXPECT_EQ(occurrences(r.output, "showLayer: layer 'LrGame' not found"), 1u);
+    // The scene shows its race layer in menu mode once.
+    EXPECT_EQ(occurrences(r.output, "ads: location MainMenu"), 1u);
+    EXPECT_EQ(r.output.find("showLayer: layer"), std::string::npos);
     EXPECT_NE(r.output.find("peak RSS"), std::string::npos);
     // A run that ends normally leaves no crash mark.
     EXPECT_FALSE(fileExists(documents.file("running.dat")));
@@ -128,7 +130,7 @@ TEST(Startup, CrashMarkSurvivesAKillAndGoesWithATermination) {
     const Bytes mark{0xFE, 0xAF, 0xAD, 0xDE};
     {
         RunningProgram game(gameArgs(documents, {}));
-        ASSERT_TRUE(game.waitFor("showLayer: layer 'LrGame' not found")) << game.output;
+        ASSERT_TRUE(game.waitFor("ads: location MainMenu")) << game.output;
         int status = game.signalAndWait(SIGKILL);
         EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(readFileBytes(documents.file("running.dat")), mark);
@@ -136,7 +138,7 @@ TEST(Startup, CrashMarkSurvivesAKillAndGoesWithATermination) {
     {
         // The next start reports the crash once and marks the run afresh.
         RunningProgram game(gameArgs(documents, {}));
-        ASSERT_TRUE(game.waitFor("showLayer: layer 'LrGame' not found")) << game.output;
+        ASSERT_TRUE(game.waitFor("ads: location MainMenu")) << game.output;
         EXPECT_EQ(occurrences(game.output, "GameEngineCrashHandler: Crash start"), 1u);
         EXPECT_EQ(readFileBytes(documents.file("running.dat")), mark);
         // A termination signal ends the game cleanly: mark gone, store saved.

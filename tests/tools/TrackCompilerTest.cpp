@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestSupport.h"
 
 namespace {
@@ -82,7 +84,12 @@ print(count)
 )";
     CommandResult r = runPython(script, {kBundle});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "3\n");
+    // One level for every track source of the game and of the tests.
+    size_t sources = 0;
+    for (const char* dir : {VM_CONTENT_DIR "/tracks", VM_TEST_CONTENT "/tracks"})
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().extension() == ".track") ++sources;
+    EXPECT_EQ(r.output, std::to_string(sources) + "\n");
 
     TempDir dir;
     ASSERT_EQ(compile(dir, kGood).exitCode, 0);
