@@ -71,12 +71,15 @@ Bike::~Bike() {
     _componentAirInfos.clear();
     _poHelmet = nullptr;
     _smokeEmitter = nullptr;
-    if (_particleRocket) _particleRocket->removeFromParentAndCleanup(true);
-    _particleRocket = nullptr;
-    if (_particleFutureRear) _particleFutureRear->removeFromParentAndCleanup(true);
-    if (_particleFutureFront) _particleFutureFront->removeFromParentAndCleanup(true);
-    _particleFutureRear = nullptr;
-    _particleFutureFront = nullptr;
+    // A particle system stays scheduled until it is cleaned up, and the rocket
+    // flame may already be off its layer, where removing it does nothing.
+    for (Ref<CCParticleSystem>* system : {&_particleRocket, &_particleFutureRear, &_particleFutureFront}) {
+        if (*system) {
+            (*system)->removeFromParentAndCleanup(true);
+            (*system)->cleanup();
+        }
+        *system = nullptr;
+    }
 }
 
 bool Bike::initWithDefinition(BikeInfo* definition, const CGPoint& position, CCLayer* parentLayer) {

@@ -323,8 +323,9 @@ TEST_F(BikeSoundsTest, RocketLoadsFiresAndTurnsOff) {
     bike->setTimeBeforeAllowRocketLoad(0);
     bike->updateRocket(dt);
     EXPECT_EQ(bike->rocketState(), 0);
-    // A particle system stays scheduled until it is cleaned up.
-    flame->cleanup();
+    // Letting the bike go unschedules its flame, although the flame is off its layer.
+    bike = nullptr;
+    EXPECT_EQ(flame->retainCount(), 1u);
 }
 
 TEST_F(BikeSoundsTest, ExhaustSitsOnTheFrame) {

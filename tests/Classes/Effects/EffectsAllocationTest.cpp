@@ -2,12 +2,25 @@
 // are counted through the global operator new, replaced here for this test
 // program; the replacements are weak so that a counting replacement of
 // another test in the same program takes precedence (the test then checks
-// that counting works before it relies on it).
+// that counting works before it relies on it). Under AddressSanitizer, whose
+// runtime may keep its own operator new, the sanitizer's allocation hook
+// counts every allocation of the test's thread (malloc included) instead.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VM_COUNT_WITH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VM_COUNT_WITH_ASAN 1
+#endif
+#endif
+#ifdef VM_COUNT_WITH_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "Bike.h"
 #include "DirtParticleManager.h"
@@ -17,6 +30,14 @@
 
 namespace {
 std::atomic<uint64_t> gNewCalls{0};
+#ifdef VM_COUNT_WITH_ASAN
+std::atomic<uint64_t> gHookedAllocations{0};
+thread_local bool tCountAllocations = false;
+void onAllocation(const volatile void*, size_t) {
+    if (tCountAllocations) gHookedAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+void onRelease(const volatile void*) {}
+#endif
 }  // namespace
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -45,11 +66,24 @@ namespace {
 class EffectsAllocationTest : public EffectsTest {};
 
 TEST_F(EffectsAllocationTest, DirtSmokeAndBikeEffectsTickWithoutAllocating) {
+#ifdef VM_COUNT_WITH_ASAN
+    __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
+    auto allocations = [] { return gHookedAllocations.load(); };
     {
-        const uint64_t before = gNewCalls.load();
+        tCountAllocations = true;
+        const uint64_t before = allocations();
         delete new int(1);
-        if (gNewCalls.load() == before) GTEST_SKIP() << "operator new is counted elsewhere in this program";
+        tCountAllocations = false;
+        ASSERT_EQ(allocations() - before, 1u) << "the allocation hook counts";
     }
+#else
+    auto allocations = [] { return gNewCalls.load(); };
+    {
+        const uint64_t before = allocations();
+        delete new int(1);
+        if (allocations() == before) GTEST_SKIP() << "operator new is counted elsewhere in this program";
+    }
+#endif
     DirtParticleManager* dirt = DirtParticleManager::Instance();
     dirt->setParticleTextures({"dirtA.png", "dirtB.png", "dirtC.png"});
     dirt->setAlternateParticleTextures({"altA.png", "altB.png"});
@@ -92,9 +126,15 @@ TEST_F(EffectsAllocationTest, DirtSmokeAndBikeEffectsTickWithoutAllocating) {
         bike->postTick(1 / 60.0);
     };
     for (int i = 0; i < 120; ++i) frame(i);
-    const uint64_t before = gNewCalls.load();
+    const uint64_t before = allocations();
+#ifdef VM_COUNT_WITH_ASAN
+    tCountAllocations = true;
+#endif
     for (int i = 120; i < 720; ++i) frame(i);
-    EXPECT_EQ(gNewCalls.load() - before, 0u) << "operator new calls in 600 ticks";
+#ifdef VM_COUNT_WITH_ASAN
+    tCountAllocations = false;
+#endif
+    EXPECT_EQ(allocations() - before, 0u) << "allocations in 600 ticks";
     EXPECT_GT(dirt->activeCount(), 0);
     EXPECT_GT(smoke->activeCount(), 0);
 }
