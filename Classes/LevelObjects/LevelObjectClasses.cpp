@@ -1,6 +1,8 @@
 #include "LevelObjectClasses.h"
 
+#include "Bird.h"
 #include "BreakStrength.h"
+#include "Bridge.h"
 #include "CameraFactor.h"
 #include "GameEngineLandscapeClasses.h"
 #include "Goal.h"
@@ -8,6 +10,8 @@
 #include "PhysicDummy.h"
 #include "RubeModel.h"
 #include "ScreenPosition.h"
+#include "Water.h"
+#include "Woodplank.h"
 
 void LevelObjectClasses::registerClasses() {
     using K = GameEngineLandscapeClasses::Kind;
@@ -24,4 +28,11 @@ void LevelObjectClasses::registerClasses() {
     GameEngineLandscapeClasses::registerNodeClass(
         {"PhysicDummy", K::Object, &PhysicDummy::nodeWithDict, &PhysicDummy::physicDummyParameters()});
     RubeModel::registerNodeClass();
+    GameEngineLandscapeClasses::registerNodeClass({"Bird", K::Sprite, &Bird::nodeWithDict, &Bird::birdParameters()});
+    GameEngineLandscapeClasses::registerNodeClass(
+        {"Water", K::Object, &Water::nodeWithDict, &Water::waterParameters()});
+    GameEngineLandscapeClasses::registerNodeClass(
+        {"Bridge", K::Object, &Bridge::nodeWithDict, &GameEngineLandscapeGameObject::objectParameters()});
+    GameEngineLandscapeClasses::registerNodeClass(
+        {"Woodplank", K::Sprite, &Woodplank::nodeWithDict, &GameEngineLandscapeSprite::spriteParameters()});
 }

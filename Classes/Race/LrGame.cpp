@@ -345,6 +345,7 @@ void LrGame::reset() {
     _transitionTime = 0;
     _prevPlayerSightX = kNoCameraValue;
     _prevPlayerCamY = kNoCameraValue;
+    allowBirdsToPerch();
     if (!menu) showLevelHint();
     if (_bike) _bike->reset();
     if (!menu) {

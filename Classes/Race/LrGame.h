@@ -75,6 +75,8 @@ public:
     void reset();
     void showLevelHint();
     void hideLevelHint(bool animated);
+    // Every bird of the level may perch again (at each reset).
+    void allowBirdsToPerch();
     void onPause(bool pause) override;
     void onApplicationSuspend() override;
     bool onBackKey() override;

@@ -1,0 +1,56 @@
+#pragma once
+// A bridge of wooden planks hung between two fixed holders by soft welds,
+// so it sags and swings under the bike. The node's position is the middle
+// of the span, its width the span and its rotation the span's slope. The
+// bodies and joints are rebuilt at every creation and destroyed at removal.
+
+#include <vector>
+
+#include "GameEngineLandscapeGameObject.h"
+#include "GameEnginePhysicObject.h"
+
+class GameHelper;
+
+class Bridge : public GameEngineLandscapeGameObject {
+public:
+    static constexpr int kPlankPhysicType = 27;
+    static constexpr int kFilterGroup = -7;
+    // Most planks a bridge builds; a longer one is refused like a too short one.
+    static constexpr int kMaxPlanks = 256;
+    // The welds' softness.
+    static constexpr float kJointFrequency = 30.0f;
+    static constexpr float kJointDampingRatio = 0.9f;
+
+    static Ref<GameEngineLandscapeNode> nodeWithDict(const Value& dict, GameEngineLandscape* landscape);
+    ~Bridge() override;
+    bool initWithDict(const Value& dict, GameEngineLandscape* landscape) override;
+
+    // The plank count n and the scale B that makes n planks of width pw
+    // fill the span w (n 0 when the span is under half a plank).
+    static void plankLayout(float w, float pw, int& n, float& scale);
+
+    void onCreate() override;
+    void createPhysics();
+    void destroyPhysics();
+    void onRemove() override;
+    void collisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
+    void tick(double) override {}
+
+    const std::vector<Ref<GameEnginePhysicObject>>& physicObjects() const { return _physicObjects; }
+    GameEnginePhysicObject* poHolderLeft() const { return _poHolderLeft.get(); }
+    GameEnginePhysicObject* poHolderRight() const { return _poHolderRight.get(); }
+    bool hasCollidedWithBike() const { return _hasCollidedWithBike; }
+    float otherSpeedForStretchVolume() const { return _otherSpeedForStretchVolume; }
+    // The welds made by the last build (owned by the world).
+    const std::vector<b2Joint*>& joints() const { return _joints; }
+
+private:
+    std::vector<Ref<GameEnginePhysicObject>> _physicObjects;
+    GameHelper* _gh = nullptr;
+    Ref<GameEnginePhysicObject> _poHolderLeft, _poHolderRight;
+    bool _hasCollidedWithBike = false;
+    float _timeBeforeAllowStretchSound = 0;
+    float _otherSpeedForStretchVolume = 0;
+    std::vector<b2Joint*> _joints;
+    bool _loggedLayout = false;
+};
