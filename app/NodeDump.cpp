@@ -4,6 +4,7 @@
 #include "CCLabelProtocol.h"
 #include "CCNode.h"
 #include "CCProtocols.h"
+#include "CCSprite.h"
 #include "CCTexture2D.h"
 #include "CCTransition.h"
 #include "CCTextureCache.h"
@@ -37,6 +38,11 @@ void dumpNode(CCNode* node, int depth, std::string& out) {
     if (auto* textured = dynamic_cast<CCTextureProtocol*>(node); textured && textured->texture()) {
         std::string key = CCTextureCache::sharedTextureCache()->keyForTexture(textured->texture());
         out += " texture=" + (key.empty() ? std::string("(unnamed)") : lastPathComponent(key));
+    }
+    // The part of a sheet a sprite shows (points), naming its frame.
+    if (auto* sprite = dynamic_cast<CCSprite*>(node); sprite && sprite->texture()) {
+        const CGRect r = sprite->textureRect();
+        out += stringWithFormat(" rect=(%.1f, %.1f, %.1f, %.1f)", r.origin.x, r.origin.y, r.size.width, r.size.height);
     }
     out += "\n";
     if (CCArray* children = node->children()) {

@@ -166,6 +166,7 @@ void Water::collisionWith(GameEnginePhysicObject* other, b2Contact*) {
         node->makeSplashAt(x, middle);
     }
     GameEngineAudio::Instance()->playEffect("splash.mp3");
+    VMLog("Water %s: the rider splashes in at %.1f", _name.c_str(), double(x));
 }
 
 void Water::onRemove() {

@@ -6,6 +6,7 @@
 #include "GameEngineMath.h"
 #include "GameEnginePhysicObject.h"
 #include "GameHelper.h"
+#include "Log.h"
 
 Ref<GameEngineLandscapeNode> Woodplank::nodeWithDict(const Value& dict, GameEngineLandscape* landscape) {
     auto node = makeRef<Woodplank>();
@@ -56,11 +57,14 @@ void Woodplank::tick(double dt) {
         const float dx = float(p.x) - float(player.x), dy = float(p.y) - float(player.y);
         target = targetGain(_physicObject->getAngularVelocity(), std::sqrt(dx * dx + dy * dy));
     }
+    const bool wasLoud = _audioGain > kLoudGain;
     _audioGain = 0.8f * _audioGain + 0.2f * target;
     _audio->setGain(_audioGain);
+    if (wasLoud != (_audioGain > kLoudGain))
+        VMLog("Woodplank %s: rattle %s", _name.c_str(), wasLoud ? "faded" : "loud");
 }
 
-bool Woodplank::allowedToRemove() { return GameEngineLandscapeSprite::allowedToRemove() && _audioGain <= 0.1f; }
+bool Woodplank::allowedToRemove() { return GameEngineLandscapeSprite::allowedToRemove() && _audioGain <= kLoudGain; }
 
 void Woodplank::onRemove() {
     _audio->stop();

@@ -11,6 +11,9 @@ class GameHelper;
 class Woodplank : public GameEngineLandscapeSprite {
 public:
     static constexpr float kMaxGain = 0.5f;
+    // Above this gain the plank is loud: kept by the landscape (and logged
+    // as it rises past it and fades below it).
+    static constexpr float kLoudGain = 0.1f;
 
     static Ref<GameEngineLandscapeNode> nodeWithDict(const Value& dict, GameEngineLandscape* landscape);
     ~Woodplank() override;
