@@ -81,6 +81,11 @@ void Bridge::createPhysics() {
     int n = 0;
     float B = 1;
     plankLayout(w, pw, n, B);
+    if (!std::isfinite(_rotation) || !std::isfinite(_position.x) || !std::isfinite(_position.y)) {
+        if (!_loggedLayout) VMLog("Bridge %s: no finite position and rotation, no bridge built", _name.c_str());
+        _loggedLayout = true;
+        return;
+    }
     if (n <= 0 || n > kMaxPlanks) {
         // The joints need at least one plank; a very long span is refused too.
         if (!_loggedLayout)

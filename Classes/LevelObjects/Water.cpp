@@ -115,7 +115,10 @@ void Water::onCreate() {
         _waterNodes.push_back(node);
         if (layer) layer->addChild(node.get(), _waterZ);
     }
-    if (_waterDisabled == 0) {
+    const bool finite = std::isfinite(box.origin.x) && std::isfinite(box.origin.y) &&
+                        std::isfinite(box.size.width) && std::isfinite(box.size.height);
+    if (!finite) VMLog("Water %s: no finite extent, no body", _name.c_str());
+    if (_waterDisabled == 0 && finite) {
         _physicObject = GameEnginePhysicObject::objectWithDelegate(this);
         _physicObject->setPhysicType(_physicType);
         GameEnginePhysicObject* o = _physicObject.get();

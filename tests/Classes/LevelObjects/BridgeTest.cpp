@@ -142,6 +142,11 @@ TEST_F(BridgeTest, ASpanUnderHalfAPlankBuildsNothingAndSaysSoOnce) {
     Bridge* huge = bridge(5000, 300, 7800);
     EXPECT_TRUE(huge->physicObjects().empty()) << "over 256 planks is refused";
     EXPECT_EQ(world()->world()->GetBodyCount(), bodies);
+
+    Bridge* turned = bridge(3000, 300, 300, std::nan(""));
+    EXPECT_TRUE(turned->physicObjects().empty()) << "a rotation that is no number";
+    EXPECT_EQ(world()->world()->GetBodyCount(), bodies);
+    EXPECT_TRUE(log.contains("Bridge span: no finite position and rotation"));
 }
 
 TEST_F(BridgeTest, RattleGainFollowsTurnRateAndDistance) {
