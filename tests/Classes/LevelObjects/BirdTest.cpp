@@ -7,6 +7,8 @@
 #include "Feather.h"
 #include "GameEngineMath.h"
 #include "GameEnginePhysicObject.h"
+#include "Landscape.h"
+#include "LrGame.h"
 #include "Log.h"
 #include "ObjectsTestSupport.h"
 
@@ -292,6 +294,40 @@ TEST_F(BirdTest, APersistentBirdTakesItsFlockAtLoadAndANonFiniteKeyKeepsItsDefau
     EXPECT_EQ(p->scareDistance(), 180);
     EXPECT_TRUE(log.contains("Bird persistent: key scareDistance is not a finite number"));
     EXPECT_EQ(p->state(), Bird::kStatePerched);
+}
+
+TEST_F(BirdTest, TheRaceResetLetsEveryScaredBirdPerchAgain) {
+    Value root = Value::dictionary();
+    root.set("levelSize.width", Value(int64_t(8000)));
+    root.set("levelSize.height", Value(int64_t(2000)));
+    Value::Array nodes;
+    for (int i = 0; i < 2; ++i) {
+        Value n = node("Bird", "bird" + std::to_string(i), 1000 + 300 * i, 300, 16, 12);
+        n.set("image", "bird0.png");
+        nodes.push_back(n);
+    }
+    root.set("nodes", Value(std::move(nodes)));
+    Ref<Landscape> level = Landscape::landscape();
+    level->setLayer(layer.get());
+    std::optional<Bytes> bytes = GameEngineDataFile::pack(root, DataFileType::Landscape);
+    ASSERT_TRUE(bytes);
+    level->setData(*bytes);
+    level->load();
+    std::vector<Bird*> list;
+    for (const auto& n : level->nodes()) list.push_back(dynamic_cast<Bird*>(n.get()));
+    ASSERT_EQ(list.size(), 2u);
+    for (Bird* b : list) {
+        ASSERT_TRUE(b);
+        level->activateNode(b);
+        gh()->setPlayerPosition(b->position());
+        b->tick(1.0 / 60);
+        EXPECT_FALSE(b->allowCreate());
+    }
+    auto game = makeRef<LrGame>();
+    game->setLandscape(level.get());
+    game->allowBirdsToPerch();
+    for (Bird* b : list) EXPECT_TRUE(b->allowCreate());
+    level->reset();
 }
 
 }  // namespace
