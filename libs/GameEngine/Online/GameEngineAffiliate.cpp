@@ -40,10 +40,7 @@ std::optional<std::string> bundleIdentifier() {
 }  // namespace
 
 GameEngineAffiliate* GameEngineAffiliate::Instance() {
-    static bool registered = false;
-    GameEngineAffiliate* affiliate = EngineSingleton<GameEngineAffiliate>::instance("GameEngineAffiliate");
-    (void)registered;
-    return affiliate;
+    return EngineSingleton<GameEngineAffiliate>::instance("GameEngineAffiliate");
 }
 
 GameEngineAffiliate::GameEngineAffiliate() : _linkParamPHG(kAffiliateLinkParam) {

@@ -16,7 +16,7 @@ public:
     void updateReachabilityStatus();
     bool isInternetReachable() const { return _online; }
     // What the last reading found, e.g. "internet: reachable (eth0)".
-    const std::string& description() const { return _description; }
+    const std::string& statusText() const { return _description; }
 
 private:
     bool _online = false;
