@@ -1,0 +1,64 @@
+#include "GameEngineFacebook.h"
+
+#include <algorithm>
+
+#include "EngineSingleton.h"
+#include "GameEngineAppServices.h"
+#include "GameEngineSettings.h"
+#include "GameEngineStorage.h"
+
+GameEngineFacebook* GameEngineFacebook::Instance() {
+    return EngineSingleton<GameEngineFacebook>::instance("GameEngineFacebook");
+}
+
+GameEngineFacebook::GameEngineFacebook() {
+    if (GameEngineBase* base = GameEngineBase::existing()) base->registerApplicationDidBecomeActiveObserver(this);
+}
+
+bool GameEngineFacebook::hasLiked(const std::string&) const {
+    return GameEngineStorage::Instance()->getBoolValueForKey(kLikedKey);
+}
+
+bool GameEngineFacebook::initiateLike(const std::string&) {
+    GameEngineStorage::Instance()->setValueForKeyBoolValue(kLikedKey, true);
+    GameEngineAppServices* services = GameEngineAppServices::Instance();
+    if (!services->openURL(kMakerSocialPageAppLink)) services->openURL(kMakerSocialPageURL);
+    return true;
+}
+
+void GameEngineFacebook::registerFacebookLikeChangedObserver(Object* observer) {
+    if (!observer) return;
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::erase_if(_targets, [](const WeakRef<Object>& t) { return !t.get(); });
+    for (const WeakRef<Object>& t : _targets)
+        if (t.get() == observer) return;
+    _targets.emplace_back(observer);
+}
+
+void GameEngineFacebook::unRegisterFacebookLikeChangedObserver(Object* observer) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::erase_if(_targets, [observer](const WeakRef<Object>& t) { return !t.get() || t.get() == observer; });
+}
+
+bool GameEngineFacebook::isRegistered(Object* observer) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::any_of(_targets.begin(), _targets.end(), [observer](const WeakRef<Object>& t) { return t.get() == observer; });
+}
+
+size_t GameEngineFacebook::observerCount() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return size_t(std::count_if(_targets.begin(), _targets.end(), [](const WeakRef<Object>& t) { return t.get(); }));
+}
+
+void GameEngineFacebook::notifyFacebookLikeChangedObservers() {
+    std::vector<Ref<Object>> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (const WeakRef<Object>& t : _targets)
+            if (Object* o = t.get()) snapshot.emplace_back(o);
+    }
+    for (const Ref<Object>& o : snapshot) {
+        if (!isRegistered(o.get())) continue;  // removed by an earlier observer
+        if (auto* observer = dynamic_cast<GameEngineFacebookLikeObserver*>(o.get())) observer->facebookLikeChanged();
+    }
+}
