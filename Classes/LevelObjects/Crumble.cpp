@@ -3,6 +3,7 @@
 #include "DirtParticleManager.h"
 #include "GameEngineAudio.h"
 #include "GameEngineMath.h"
+#include "Log.h"
 #include "SceneryKeys.h"
 
 Ref<GameEngineLandscapeNode> Crumble::nodeWithDict(const Value& dict, GameEngineLandscape* landscape) {
@@ -61,6 +62,7 @@ void Crumble::tick(double dt) {
         return;
     }
     _done = true;
+    VMLog("Crumble: \"%s\" crumbles", _name.c_str());
     _dirtParticleManager->createCrumbleEffectAt(_position, _scaleFactor);
     GameEngineAudio::Instance()->playEffect(GameEngineMath::Instance()->getRandomBool() ? "gravel1.wav" : "gravel2.wav");
 }

@@ -8,6 +8,7 @@
 #include "GameEnginePhysicObject.h"
 #include "GameHelper.h"
 #include "LevelObjectZone.h"
+#include "Log.h"
 #include "SceneryKeys.h"
 
 Ref<GameEngineLandscapeNode> DynamicEx::nodeWithDict(const Value& dict, GameEngineLandscape* landscape) {
@@ -146,6 +147,7 @@ void DynamicEx::collisionWith(GameEnginePhysicObject* other, b2Contact*) {
 }
 
 void DynamicEx::switchToDynamic() {
+    VMLog("DynamicEx: \"%s\" drops", _name.c_str());
     b2Body* body = _physicObject->body();
     body->SetType(b2_dynamicBody);
     body->SetAwake(true);

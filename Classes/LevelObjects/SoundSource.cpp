@@ -66,10 +66,12 @@ void SoundSource::tick(double) {
     const float gain = _gain * k + target * (1.0f - k);
     if (_snd) {
         const bool playing = _snd->isPlaying();
-        if (gain < kAudibleGain && playing)
+        if (gain < kAudibleGain && playing) {
             _snd->stop();
-        else if (gain >= kAudibleGain && !playing)
-            _snd->play();
+            VMLog("SoundSource: \"%s\" stops", _name.c_str());
+        } else if (gain >= kAudibleGain && !playing && _snd->play()) {
+            VMLog("SoundSource: \"%s\" plays", _name.c_str());
+        }
         _snd->setGain(gain);
     }
     _gain = gain;

@@ -3,6 +3,7 @@
 #include "GameEngineAudio.h"
 #include "GameEngineLandscape.h"
 #include "LevelObjectZone.h"
+#include "Log.h"
 #include "TriggerTarget.h"
 
 Ref<GameEngineLandscapeNode> Trigger::nodeWithDict(const Value& dict, GameEngineLandscape* landscape) {
@@ -87,6 +88,7 @@ void Trigger::endCollisionWith(GameEnginePhysicObject* other, b2Contact*) {
 void Trigger::tick(double) {
     if (_shouldTrigger) {
         _shouldTrigger = false;
+        VMLog("Trigger: \"%s\" fires", _name.c_str());
         triggerObjects();
         _hasTriggered = true;
     }

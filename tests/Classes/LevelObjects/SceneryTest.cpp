@@ -92,7 +92,7 @@ TEST_F(SceneryTest, WavingClothReplacesTheImageWithAWaveOfQuarterPeakAndFourFift
     EXPECT_EQ(thin->wavingSprite()->cntSegments(), 2u);
     EXPECT_FLOAT_EQ(thin->wavingSprite()->peak(), 20);
     EXPECT_FLOAT_EQ(thin->wavingSprite()->speed(), 8);
-    EXPECT_TRUE(log.contains("Waving: \"thin\" has 1 segments; using 2")) << log.text();
+    EXPECT_TRUE(log.contains("Waving: \"thin\" has 1 segments; using 2")) << joined(log);
     // The wave moves as it is drawn.
     const ccVertex2F before = (wave->updateStrip(), wave->stripVertices()[13]);
     wave->updateStrip();
@@ -293,7 +293,7 @@ TEST_F(EmitterTest, MirroredAndMissingTextures) {
     ASSERT_TRUE(bad);
     EXPECT_FALSE(bad->validTextures());
     EXPECT_EQ(bad->physicObject(), nullptr);
-    EXPECT_TRUE(log.contains("txNone.png")) << log.text();
+    EXPECT_TRUE(log.contains("txNone.png")) << joined(log);
     moveTo(a, {200, 100});
     EXPECT_FALSE(gh()->useAlternateParticleTexture());
 
@@ -317,13 +317,13 @@ TEST_F(SceneryTest, MissingFilesMakeInertObjects) {
     Animation* none = find<Animation>("none");
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->playing());
-    EXPECT_TRUE(log.contains("noSuchAnimation")) << log.text();
-    EXPECT_TRUE(log.contains("SoundSource: \"empty\" names no sound file")) << log.text();
+    EXPECT_TRUE(log.contains("noSuchAnimation")) << joined(log);
+    EXPECT_TRUE(log.contains("SoundSource: \"empty\" names no sound file")) << joined(log);
     PlantMover* plant = find<PlantMover>("nan");
     ASSERT_TRUE(plant);
     EXPECT_EQ(plant->speed(), 2);
     EXPECT_EQ(plant->rotationRange(), 5);
-    EXPECT_TRUE(log.contains("PlantMover: key \"speed\" is not a finite number; the default is kept")) << log.text();
+    EXPECT_TRUE(log.contains("PlantMover: key \"speed\" is not a finite number; the default is kept")) << joined(log);
 }
 
 }  // namespace

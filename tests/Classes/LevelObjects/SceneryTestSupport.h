@@ -25,6 +25,7 @@
 #include "GameEngineSpriteSheet.h"
 #include "GameHelper.h"
 #include "LevelObjectClasses.h"
+#include "Log.h"
 #include "SimpleAudioEngine.h"
 
 class SceneryTest : public GraphicsGLTest {
@@ -177,6 +178,12 @@ protected:
         p->setPhysicType(type);
         parts.push_back(p);
         return p.get();
+    }
+
+    static std::string joined(const LogCapture& log) {
+        std::string out;
+        for (const std::string& line : log.lines()) out += line + "\n";
+        return out;
     }
 
     // How many sources play the file now.

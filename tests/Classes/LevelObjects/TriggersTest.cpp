@@ -203,7 +203,9 @@ TEST_F(TriggersTest, ContactRules) {
         p->setPos({300, 209});
         world()->tick(kStep);
         // A type 2 object changes its group at the tick after the contact.
-        if (c.groupAfter != 0) EXPECT_EQ(group(rock), 0);
+        if (c.groupAfter != 0) {
+            EXPECT_EQ(group(rock), 0);
+        }
         frames(6);
         EXPECT_EQ(isDynamic(rock), c.drops);
         EXPECT_EQ(group(rock), c.groupAfter);
