@@ -73,6 +73,10 @@ void Emitter::collisionWith(GameEnginePhysicObject* other, b2Contact*) {
     if (!LevelObjectZone::isRiderPart(other)) return;
     if (!_isInvoked) {
         _isInvoked = true;
+        if (_texture1.empty())
+            VMLog("Emitter: \"%s\" switches the dirt back", _name.c_str());
+        else
+            VMLog("Emitter: \"%s\" switches the dirt to %s", _name.c_str(), _texture1.c_str());
         if (!_texture1.empty()) {
             _dirtParticleManager->setAlternateParticleTextures(_textures);
             _gh->setUseAlternateParticleTexture(true);
@@ -87,6 +91,7 @@ void Emitter::endCollisionWith(GameEnginePhysicObject* other, b2Contact*) {
     if (_isArea == 0 || !LevelObjectZone::isRiderPart(other)) return;
     const int32_t was = _cntContacts--;
     if (was <= 1) {
+        VMLog("Emitter: \"%s\" switches the dirt back", _name.c_str());
         _gh->setUseAlternateParticleTexture(false);
         _isInvoked = false;
     }
