@@ -218,7 +218,7 @@ TEST(SceneryRace, TestTriggersDropsAndRestoresItsScenery) {
     script.push_back("500 key-down Return");
     script.push_back("502 key-up Return");
     script.push_back("540 key-down Up");
-    for (int f = 600; f <= 720; f += 10) script.push_back(at(f, "dump", dir.file("r" + std::to_string(f) + ".txt")));
+    for (int f = 600; f <= 800; f += 10) script.push_back(at(f, "dump", dir.file("r" + std::to_string(f) + ".txt")));
     CommandResult r = ride(dir, "testTriggers", script, 1000);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
@@ -271,7 +271,7 @@ TEST(SceneryRace, TestTriggersDropsAndRestoresItsScenery) {
 
     // After the retry both hang in their level places again.
     bool boulderBack = false, ledgeBack = false;
-    for (int f = 600; f <= 720; f += 10) {
+    for (int f = 600; f <= 800; f += 10) {
         const Dump d = readDump(dir.file("r" + std::to_string(f) + ".txt"));
         const DumpNode boulder = find(d, false), ledge = find(d, true);
         if (boulder.w > 0 && std::fabs(d.worldY(boulder.y + boulder.h / 2) - 215) < 1 &&
