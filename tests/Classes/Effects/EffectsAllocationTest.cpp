@@ -18,14 +18,13 @@
 #define VM_COUNT_WITH_ASAN 1
 #endif
 #endif
-#ifdef VM_COUNT_WITH_ASAN
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#else
-// GCC's runtime has the hook without every toolchain shipping its header.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
+// GCC's sanitizer runtime ships no allocator hooks header: count through
+// operator new there.
+#if defined(VM_COUNT_WITH_ASAN) && !__has_include(<sanitizer/allocator_interface.h>)
+#undef VM_COUNT_WITH_ASAN
 #endif
+#ifdef VM_COUNT_WITH_ASAN
+#include <sanitizer/allocator_interface.h>
 #endif
 
 #include "Bike.h"
