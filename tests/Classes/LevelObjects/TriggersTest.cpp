@@ -5,10 +5,13 @@
 
 #include <cmath>
 
+#include "AppPaths.h"
+#include "CCGLView.h"
 #include "Crumble.h"
 #include "DynamicEx.h"
 #include "Log.h"
 #include "SceneryTestSupport.h"
+#include "TestSupport.h"
 #include "Trigger.h"
 
 namespace {
@@ -219,7 +222,8 @@ TEST_F(TriggersTest, MarksAndGroupsSetAtActivation) {
           boulder("soft", 140, 200, Keys{{"collisionType", int64_t(4)}}),
           boulder("ghost", 180, 200, Keys{{"collisionType", int64_t(1)}}),
           boulder("sinker", 220, 200, Keys{{"collideWithLandscape", int64_t(0)}, {"linearDamping", 2.0}}),
-          boulder("loner", 260, 200, Keys{{"collideWithOtherDynamicEx", int64_t(0)}})});
+          boulder("loner", 260, 200, Keys{{"collideWithOtherDynamicEx", int64_t(0)}}),
+          boulder("odd", 300, 200, Keys{{"fadeOutTime", std::nan("")}, {"forceXOnSwitch", INFINITY}})});
     frame();
     DynamicEx* deadly = find<DynamicEx>("deadly");
     DynamicEx* soft = find<DynamicEx>("soft");
@@ -233,6 +237,9 @@ TEST_F(TriggersTest, MarksAndGroupsSetAtActivation) {
     EXPECT_FLOAT_EQ(find<DynamicEx>("sinker")->physicObject()->body()->GetLinearDamping(), 2.0f);
     EXPECT_EQ(group(find<DynamicEx>("loner")), -4);
     EXPECT_GE(deadly->density(), 0.5f);
+    // Numbers that are not finite keep the defaults.
+    EXPECT_EQ(find<DynamicEx>("odd")->fadeOutTime(), 1.5f);
+    EXPECT_EQ(find<DynamicEx>("odd")->forceXOnSwitch(), 0.0f);
 }
 
 TEST_F(TriggersTest, FadesOutAfterTheBikeContactThenLetsTheBodyGo) {
@@ -312,6 +319,41 @@ TEST_F(TriggersTest, CrumblesHalfASecondAfterComingIntoViewThenOneRunInTen) {
         EXPECT_FALSE(far->done()) << i;
         frames(2);
         landscape->reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The two test levels load, tick and reset even where none of the images,
+// sounds, characters or shapes they name can be found (as the level
+// loader's fuzz target loads them).
+TEST(SceneryLevels, LoadWithoutTheirResources) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    TempDir empty;
+    AppPaths::setBundleDirectory(empty.path());
+    Ref<CCGLView> view = CCGLView::viewWithFrame(CGRect{{0, 0}, {64, 48}});
+    ASSERT_TRUE(view) << "no GLES 2.0 context";
+    LevelObjectClasses::registerClasses();
+    for (const char* name : {"testScenery", "testTriggers"}) {
+        SCOPED_TRACE(name);
+        std::optional<Bytes> bytes = readFileBytes(std::string(VM_TEST_BUNDLE) + "/" + name + ".landscape");
+        ASSERT_TRUE(bytes);
+        Ref<CCLayer> layer = CCLayer::node();
+        Ref<GameEngineLandscape> level = GameEngineLandscape::landscape();
+        level->setLayer(layer.get());
+        level->setPhysicType(3);
+        level->setPhysicFilterGroupIndex(-7);
+        level->setData(*bytes);
+        level->load();
+        EXPECT_GT(level->count(), 5);
+        for (int i = 0; i < 120; ++i) {
+            level->tick(GameEnginePhysicWorld::kFixedStep);
+            GameEnginePhysicWorld::Instance()->tick(GameEnginePhysicWorld::kFixedStep);
+        }
+        level->reset();
+        level->tick(GameEnginePhysicWorld::kFixedStep);
     }
 }
 
