@@ -43,6 +43,9 @@ bool readInputScript(const std::string& path, std::vector<InputEvent>& events, s
         } else if (kind == "screenshot" || kind == "dump") {
             e.kind = kind == "screenshot" ? InputEvent::Screenshot : InputEvent::Dump;
             if (!(words >> e.file)) return fail("expected a file after " + kind);
+        } else if (kind == "sounds") {
+            e.kind = InputEvent::Sounds;
+            if (!(words >> e.file)) return fail("expected a file after " + kind);
         } else {
             return fail("unknown event \"" + kind + "\"");
         }

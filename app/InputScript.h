@@ -3,7 +3,8 @@
 // One event a line: "FRAME touch-begin X Y", "FRAME touch-move X Y",
 // "FRAME touch-end X Y", "FRAME key-down NAME", "FRAME key-up NAME",
 // "FRAME screenshot FILE" (saves that frame as a PNG image) and
-// "FRAME dump FILE" (writes the visible nodes of that frame).
+// "FRAME dump FILE" (writes the visible nodes of that frame) and
+// "FRAME sounds FILE" (writes the sounds playing after that frame).
 // X and Y are view points from the top-left corner; NAME is a key name such
 // as Left, Right, Escape or A. Blank lines and lines starting with # are
 // skipped. An event at frame N is delivered before frame N is drawn; a
@@ -14,14 +15,14 @@
 #include <vector>
 
 struct InputEvent {
-    enum Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Screenshot, Dump };
+    enum Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Screenshot, Dump, Sounds };
     uint64_t frame = 0;
     Kind kind = TouchBegin;
     double x = 0, y = 0;
     std::string key;
-    std::string file;  // Screenshot and Dump
+    std::string file;  // Screenshot, Dump and Sounds
     // Whether the event is taken after its frame is drawn.
-    bool afterFrame() const { return kind == Screenshot || kind == Dump; }
+    bool afterFrame() const { return kind == Screenshot || kind == Dump || kind == Sounds; }
 };
 
 // Reads the script; on a bad line returns false with "file:line: reason".

@@ -28,6 +28,7 @@
 #include "GameEngineAppDelegate.h"
 #include "InputScript.h"
 #include "NodeDump.h"
+#include "SoundDump.h"
 #include "TestScene.h"
 
 namespace {
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
              ++nextEvent) {
             const InputEvent& e = script[nextEvent];
             bool ok = e.kind == InputEvent::Screenshot ? ccSaveViewToPNG(view.get(), e.file)
+                      : e.kind == InputEvent::Sounds   ? writePlayingSounds(e.file)
                                                        : writeVisibleNodes(director->runningScene(), e.file);
             if (!ok) exitCode = 1;
         }

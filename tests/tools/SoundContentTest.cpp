@@ -50,6 +50,10 @@ const std::vector<std::string> kSoundNames = {
     "parachuteOpen.wav", "finished.wav", "applauseGoal.wav", "gravel1.wav", "gravel2.wav", "buzz.wav",
     "starSmash.wav", "unlockBike.wav"};
 
+// Sounds the test levels' objects name (a trigger's, a dropping stone's, a
+// sound source's), made by the same recipes.
+const std::vector<std::string> kLevelSoundNames = {"rumble.wav", "rockLoose.wav", "waterfall.wav"};
+
 // Decodes the bundle's sounds once for the whole suite.
 class SoundContentTest : public ::testing::Test {
 protected:
@@ -131,6 +135,7 @@ double measuredFundamental(const std::vector<float>& x, int rate, double expecte
 
 TEST_F(SoundContentTest, EveryFixedSoundHasOneRecipeAndDecodesThroughOurReaders) {
     std::set<std::string> expected(kSoundNames.begin(), kSoundNames.end()), found;
+    expected.insert(kLevelSoundNames.begin(), kLevelSoundNames.end());
     for (const auto& [file, s] : *sounds) found.insert(file);
     EXPECT_EQ(found, expected);
     EXPECT_EQ(kSoundNames.size(), 62u);

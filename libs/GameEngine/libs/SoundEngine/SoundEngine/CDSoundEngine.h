@@ -108,6 +108,12 @@ public:
     void setAsynchLoadProgress(float progress) { asynchLoadProgress_.store(progress); }
     bool getGainWorks() const { return getGainWorks_; }
     void _dumpSourceGroupsInfo() const {}
+    // The OpenAL names of a source slot and of a sound's buffer, 0 for none
+    // (for tools that list what plays).
+    ALuint sourceIdAt(int index) const { return index >= 0 && index < sourceTotal_ ? _sources[index].sourceId : 0; }
+    ALuint alBufferForSound(int soundId) const {
+        return validateBufferId(soundId) ? _buffers[size_t(soundId)].bufferId : 0;
+    }
 
     // Used by CDSoundSource.
     bool _soundSourceAttachToBuffer(CDSoundSource* soundSource, int soundId);

@@ -22,6 +22,8 @@ public:
     // it; -1 when the file has no buffer.
     int bufferForFile(const std::string& filePath, bool create);
     void releaseBufferForFile(const std::string& filePath);
+    // Every loaded file with its buffer id (for tools that list what plays).
+    const std::unordered_map<std::string, int>& loadedBuffers() const { return _loadedBuffers; }
 
 private:
     std::unordered_map<std::string, int> _loadedBuffers;

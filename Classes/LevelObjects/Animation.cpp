@@ -1,0 +1,107 @@
+#include "Animation.h"
+
+#include "CCSpriteBatchNode.h"
+#include "GameEngineLandscape.h"
+#include "GameEngineSpriteSheet.h"
+#include "Log.h"
+#include "SceneryKeys.h"
+
+Ref<GameEngineLandscapeNode> Animation::nodeWithDict(const Value& dict, GameEngineLandscape* landscape) {
+    auto node = makeRef<Animation>();
+    if (!node->initWithDict(dict, landscape)) return {};
+    return node;
+}
+
+Animation::~Animation() {
+    if (_character) _character->removeFromParentAndCleanup(true);
+}
+
+bool Animation::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
+    _animation.clear();
+    _startDelay = 0;
+    _loopDelay = 0;
+    _useRotation = 0;
+    if (!GameEngineLandscapeGameObject::initWithDict(dict, landscape)) return false;
+    _character = GameEngineAnimatedCharacter::character();
+    if (!_animation.empty()) {
+        _character->preloadAnimation(_animation);
+        if (!_character->dictAnimations().count(_animation))
+            VMLog("Animation: \"%s\" shows nothing without its animation \"%s\"", _name.c_str(), _animation.c_str());
+    } else {
+        VMLog("Animation: \"%s\" names no animation", _name.c_str());
+    }
+    _playing = false;
+    _timeUntilPlay = _startDelay;
+    return true;
+}
+
+const LandscapeParameterTable& Animation::animationParameters() {
+    using T = Animation;
+    using P = LandscapeParameterType;
+    static const LandscapeParameterTable table(
+        &GameEngineLandscapeGameObject::objectParameters(),
+        {
+            {"animation", P::String,
+             LandscapeParameterTable::setter<T>([](T& n, const Value& v) { n._animation = v.asString(); })},
+            {"startDelay", P::Float, LandscapeParameterTable::setter<T>([](T& n, const Value& v) {
+                 SceneryKeys::finiteDouble(v, "Animation", "startDelay", n._startDelay);
+             })},
+            {"loopDelay", P::Float, LandscapeParameterTable::setter<T>([](T& n, const Value& v) {
+                 SceneryKeys::finiteDouble(v, "Animation", "loopDelay", n._loopDelay);
+             })},
+            {"useRotation", P::Integer, LandscapeParameterTable::setter<T>([](T& n, const Value& v) {
+                 n._useRotation = SceneryKeys::integer(v);
+             })},
+        });
+    return table;
+}
+
+void Animation::addCharacterBySheet(CCNode* character, GameEngineSpriteSheet* sheet, GameEngineLandscape* landscape,
+                                    bool overSheet) {
+    if (!character || character->parent()) return;
+    CCSpriteBatchNode* batch = sheet ? sheet->spriteBatchNode() : nullptr;
+    CCNode* parent = batch ? batch->parent() : nullptr;
+    int64_t z = batch ? batch->zOrder() : 0;
+    if (!parent) parent = landscape ? landscape->layer() : nullptr;
+    if (!parent) return;
+    parent->addChild(character, overSheet ? z : z - 1);
+}
+
+void Animation::onCreate() {
+    GameEngineLandscapeGameObject::onCreate();
+    if (!_character) return;
+    addCharacterBySheet(_character.get(), GameEngineSpriteSheet::defaultSpriteSheet(), _landscape, false);
+    if (_useRotation != 0) _character->setRotation(_rotation);
+    _character->setPosition(_position);
+    if (_character->dictAnimations().count(_animation)) {
+        // The first frame shows until the first play.
+        _character->playAnimation(_animation);
+        _character->tick(0);
+    }
+}
+
+void Animation::tick(double dt) {
+    if (!_character) return;
+    if (!_playing) {
+        _timeUntilPlay -= dt;
+        if (_timeUntilPlay < 0 && _character->dictAnimations().count(_animation)) {
+            _character->playAnimation(_animation);
+            _character->setLoopAnimation(false);
+            _playing = true;
+        }
+    }
+    if (_playing) {
+        _character->tick(dt);
+        if (_character->animationEnded()) {
+            _playing = false;
+            _timeUntilPlay = _loopDelay;
+        }
+    }
+}
+
+void Animation::onRemove() {
+    _playing = false;
+    _timeUntilPlay = _startDelay;
+    if (_character) _character->removeFromParentAndCleanup(false);
+    GameEngineLandscapeGameObject::onRemove();
+}
