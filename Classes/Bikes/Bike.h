@@ -66,6 +66,8 @@ public:
     static constexpr int kStatePlacing = 0;
     static constexpr int kStateReady = 1;
     static constexpr int kStateRiding = 2;
+    // Below this frame y (points) the bike has fallen out of the level.
+    static constexpr double kFallOutY = -35;
     // Physic types of the bike's parts.
     static constexpr int kTypeRearWheel = 1;
     static constexpr int kTypeFrontWheel = 2;

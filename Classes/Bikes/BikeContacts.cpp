@@ -299,7 +299,7 @@ void Bike::checkCrash() {
     if (_isCrashed) return;
     if (isNeverBreak()) _crashNextTick = false;
     else if (_gh->forceBikeCrash()) _crashNextTick = true;
-    if (getPositionY() < -35) {
+    if (getPositionY() < kFallOutY) {
         if (_gh->deathReason() == 0) _gh->setDeathReason(GameHelper::kDeathFellOut);
         _crashNextTick = true;
         _gh->setInstantSummary(true);

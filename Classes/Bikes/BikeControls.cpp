@@ -55,6 +55,10 @@ void Bike::tick(double dt) {
         setLinearDamping(_poBikeFrame, 0);
         updatePermanents();
         _gh->setPlayerPosition(getPosition());
+        // A bike that finds no ground under its start (a level without
+        // terrain there, or no level at all) never becomes ready: the fall
+        // check runs while placing too, so the run still ends.
+        if (getPositionY() < kFallOutY) checkCrash();
         if (_rearWheelFoundStartPosition && _frontWheelFoundStartPosition) {
             setLinearDamping(_poBikeFrame, 10000);
             _state = kStateReady;

@@ -80,6 +80,11 @@ void LrGame::tick(double /*dt*/) {
         case kStateStartSync:
             if (Multiplayer::Instance()->synchronizeGameStart(step)) setGameState(kStateCountdown);
             break;
+        case kStateReady:
+            // The bike fell out of the level before it ever stood at the start
+            // (no ground under it): the run ends as a fall would while racing.
+            if (_gh->deathReason() != GameHelper::kDeathFellOut) break;
+            [[fallthrough]];
         case kStateRacing:
             if (_gh->deathReason() != 0 || (_bike && _bike->isCrashed())) {
                 hideLevelHint(false);

@@ -47,9 +47,10 @@ TEST(GraphicsScene, EveryEngineNodeIsVisibleAtFrame120) {
     const Rgb inside = at(*image, 470, 170);
     EXPECT_GT(inside.b, inside.r + 20);
     EXPECT_LT(inside.g, 120);
-    // The flag around (120, 120) points, 72 x 48 scaled: black and white squares.
-    EXPECT_GT(countIn(*image, 170, 300, 310, 400, [](Rgb p) { return p.r < 60 && p.g < 60 && p.b < 60; }), 1500);
-    EXPECT_GT(countIn(*image, 170, 300, 310, 400, [](Rgb p) { return p.r > 220 && p.g > 220 && p.b > 210; }), 1500);
+    // The flag on its pole at (120, 120) points, 60 x 90 scaled: the cloth's
+    // black and white squares right of the pole near the top.
+    EXPECT_GT(countIn(*image, 240, 224, 300, 284, [](Rgb p) { return p.r < 60 && p.g < 60 && p.b < 60; }), 500);
+    EXPECT_GT(countIn(*image, 240, 224, 300, 284, [](Rgb p) { return p.r > 220 && p.g > 220 && p.b > 210; }), 400);
     // Sparks: warm orange specks over the cool scenery right of the middle.
     EXPECT_GT(countIn(*image, 500, 160, 1000, 460,
                       [](Rgb p) { return p.r > 140 && p.r > p.b + 50 && p.g > 90 && p.r >= p.g; }),

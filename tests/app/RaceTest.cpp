@@ -132,13 +132,44 @@ TEST(Race, FallingOutOfTheLevelShowsTheSummaryOnItsOwn) {
     EXPECT_LT(run.summaryAfter, 0.8);
 }
 
-TEST(Race, AMissingLevelFileIsLoggedAndTheGameRunsOn) {
+TEST(Race, AStuntRunCountsABackFlipAndAWheelie) {
+    TempDir dir;
+    // Off the kicker leaning back for 130 frames: one back flip, landed on
+    // the slope behind the lip. Then off the throttle, lean back into a
+    // wheelie and hold it with the lean key (6 frames off, 11 on), and let go
+    // after more than 50 metres.
+    std::vector<std::string> script = {"90 key-down Up", "345 key-down Left", "475 key-up Left", "495 key-up Up",
+                                       "500 key-down Left"};
+    int frame = 580;
+    for (; frame < 740; frame += 17) {
+        script.push_back(std::to_string(frame) + " key-up Left");
+        script.push_back(std::to_string(frame + 6) + " key-down Left");
+    }
+    script.push_back(std::to_string(frame) + " key-up Left");
+    RaceRun run = runRace(dir, "raceStunt", "Dirt Bike", script, 800);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.deathReason, -1) << "the run goes on\n" << run.output;
+    const std::string store = dir.file("gamedata.plist");
+    EXPECT_EQ(plistValue(store, "d.get('BackFlip360')"), "1");
+    EXPECT_EQ(plistValue(store, "d.get('Wheelie50')"), "1");
+    EXPECT_EQ(plistValue(store, "[k for k in ('FrontFlip360', 'BackFlip720', 'Wheelie100') if k in d]"), "[]");
+    EXPECT_NE(run.output.find("achievement com.vlq.Velmoratrix.UnlockBack360"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("achievement com.vlq.Velmoratrix.UnlockWheelie50"), std::string::npos) << run.output;
+}
+
+TEST(Race, AMissingLevelFileIsLoggedAndTheBikeFallsOut) {
     TempDir dir;
     RaceRun run = runRace(dir, "noSuchLevel", "Dirt Bike", holdUp(30), 240);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Unable to load level 'noSuchLevel'"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("race: the level \"noSuchLevel\" has no nodes"), std::string::npos) << run.output;
-    EXPECT_EQ(run.states, (std::vector<int>{0, 1}));
+    // The bike starts at (100, 280) over nothing and never stands ready: it
+    // falls out of the level, and the run ends with the fall's instant summary.
+    EXPECT_EQ(run.deathReason, 7) << run.output;
+    EXPECT_EQ(run.time, 0) << run.output;
+    EXPECT_EQ(run.states, (std::vector<int>{0, 1, 4, 6})) << run.output;
+    EXPECT_GT(run.summaryAfter, 0.75);
+    EXPECT_LT(run.summaryAfter, 0.8);
 }
 
 }  // namespace

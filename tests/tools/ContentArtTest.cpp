@@ -180,7 +180,7 @@ TEST_F(ContentArtTest, StandAloneImagesHaveTheirSizesAtBothScales) {
         const char* stem;
         uint32_t width, height;
     };
-    std::vector<Case> cases = {{"gameEngineMessageBorder", 32, 32}, {"goalFlag", 48, 32}};
+    std::vector<Case> cases = {{"gameEngineMessageBorder", 32, 32}, {"goalFlag", 40, 60}};
     for (const char* button : {"buttonA_iOS", "buttonB_iOS", "buttonX_iOS", "buttonY_iOS", "buttonPause_iOS",
                                "buttonLeft_iOS", "buttonUp_iOS", "buttonDown_iOS", "buttonRight_iOS", "buttonStick_iOS"})
         cases.push_back({button, 32, 32});
@@ -194,9 +194,15 @@ TEST_F(ContentArtTest, StandAloneImagesHaveTheirSizesAtBothScales) {
             EXPECT_EQ(image->width(), c.width * scale) << file;
             EXPECT_EQ(image->height(), c.height * scale) << file;
         }
-    // The flag's pole side (left) is its lightest, held hem.
+    // The flag's pole stands up the middle with the cloth on its right; the
+    // left half is empty, so the goal's bottom-centre anchor stands the pole
+    // in the socket.
     Ref<CCImage> flag = CCImage::imageWithContentsOfFile(out->file("goalFlag.png"));
-    EXPECT_GT(flag->pixels()[(16 * 48 + 2) * 4 + 3], 200);
+    auto alpha = [&](int x, int y) { return flag->pixels()[(size_t(y) * 40 + size_t(x)) * 4 + 3]; };
+    EXPECT_GT(alpha(20, 40), 200) << "pole";
+    EXPECT_GT(alpha(30, 10), 200) << "cloth";
+    EXPECT_EQ(alpha(8, 10), 0) << "left half";
+    EXPECT_EQ(alpha(30, 40), 0) << "below the cloth";
 }
 
 }  // namespace

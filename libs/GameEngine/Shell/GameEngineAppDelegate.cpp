@@ -1,5 +1,6 @@
 #include "GameEngineAppDelegate.h"
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <ctime>
@@ -74,6 +75,9 @@ bool GameEngineAppDelegate::applicationDidFinishLaunching() {
     // Touches reach the layers in logical points from the bottom-left
     // corner, converted by the director.
     GameEngineDevice::setTouchConverter([](CGPoint p) { return CCDirector::sharedDirector()->convertToGL(p); });
+    // A background's colour (the sky behind a race) becomes the GL clear
+    // colour while the background is in a scene.
+    GameEngineDevice::setClearColorSetter([](float r, float g, float b, float a) { glClearColor(r, g, b, a); });
 
     if (DeviceProfile::current().isPad) {
         ccSharedScaleFactor = 2.0f;

@@ -24,7 +24,13 @@
 #undef VM_COUNT_WITH_ASAN
 #endif
 #ifdef VM_COUNT_WITH_ASAN
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC's runtime has the hook but ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 #endif
 
 #include "Bike.h"

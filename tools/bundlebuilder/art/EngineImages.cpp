@@ -1,5 +1,5 @@
 // Stand-alone images of the engine: the message frame (a nine-slice image
-// with 10-point caps), the chequered goal flag and the game-controller
+// with 10-point caps), the goal flag on its pole and the game-controller
 // button hints.
 
 #include <cmath>
@@ -24,22 +24,31 @@ void drawMessageBorder(cairo_t* cr, double) {
 }
 
 void drawGoalFlag(cairo_t* cr, double) {
-    // 48 x 32 points; the hem on the left is the pole side, held still.
-    const double hem = 4, cols = 6, rows = 4;
-    const double cw = (48 - hem) / cols, ch = 32 / rows;
+    // 40 x 60 points: a pole up the middle with a chequered cloth on its
+    // right near the top; the left half stays empty. The goal stands the
+    // image on its bottom centre, so the pole rises out of the socket's
+    // collar, and the wave moves only the columns right of the pole, the
+    // cloth's free end most.
+    const double pole = 20, clothTop = 4, clothBottom = 18, clothRight = 39.5;
+    const double cols = 4, rows = 3, cw = (clothRight - (pole + 1)) / cols, ch = (clothBottom - clothTop) / rows;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const bool dark = (r + c) % 2 == 0;
-            cairo_rectangle(cr, hem + c * cw, r * ch, cw, ch);
+            const double x = pole + 1 + c * cw, y = clothTop + r * ch;
+            cairo_rectangle(cr, x, y, cw, ch);
             const Rgb base = dark ? hexColor(0x202026) : hexColor(0xF4F4F0);
-            fillShaded(cr, base, 0, r * ch, 0, (r + 1) * ch, 0.12, -0.12);
+            fillShaded(cr, base, 0, y, 0, y + ch, 0.12, -0.12);
             cairo_new_path(cr);
         }
-    cairo_rectangle(cr, 0, 0, hem, 32);
-    fillShaded(cr, hexColor(0xC8CCD4), 0, 0, hem, 0, 0.3, -0.3);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0.5, 0.5, 47, 31);
-    outline(cr, kInk, 1);
+    cairo_rectangle(cr, pole + 1, clothTop, clothRight - pole - 1, clothBottom - clothTop);
+    outline(cr, kInk, 0.8);
+    // The pole, steel, with a ball on top.
+    cairo_rectangle(cr, pole - 1.2, 3, 2.4, 57);
+    fillShaded(cr, hexColor(0xC8CCD4), pole - 1.2, 0, pole + 1.2, 0, 0.35, -0.35);
+    outline(cr, kInk, 0.7);
+    cairo_arc(cr, pole, 2.6, 2.1, 0, 2 * M_PI);
+    fillShaded(cr, hexColor(0xE8C24A), pole - 2, 0.5, pole + 2, 4.7, 0.4, -0.3);
+    outline(cr, kInk, 0.7);
 }
 
 // A round face button with its letter.
@@ -123,7 +132,7 @@ std::vector<ArtImage> engineImages() {
     auto arrow = [](int direction) { return DrawFunction([=](cairo_t* cr, double) { drawArrow(cr, direction); }); };
     return {
         {"gameEngineMessageBorder.png", 32, 32, drawMessageBorder},
-        {"goalFlag.png", 48, 32, drawGoalFlag},
+        {"goalFlag.png", 40, 60, drawGoalFlag},
         {"buttonA_iOS.png", 32, 32, round("A", 0x3FA34D)},
         {"buttonB_iOS.png", 32, 32, round("B", 0xD2403A)},
         {"buttonX_iOS.png", 32, 32, round("X", 0x3B74C9)},

@@ -1,0 +1,267 @@
+// One race frame of the game itself, offscreen: the game starts as the
+// program does (splash, game scene, `--level raceFlat --bike "Dirt Bike"`),
+// the bike rides the flat test track on a held throttle, and every frame is
+//   the race layer's tick (3 physics sub-steps, bike, level, dirt, smoke,
+//   sounds, camera), then
+//   raw Box2D stepping the same world by 3 x Step(1/180, 5, 8) with our
+//   contact listener detached (the floor), then
+//   the offscreen draw of the scene (the director's frame, glFinish).
+// After the bike stands ready and 120 warm-up frames, 600 frames are
+// measured: tick against raw, tick plus draw against the 16.7 ms frame, heap
+// allocations per tick (every malloc and operator new of the main thread)
+// and operator new calls in the draw.
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "AppPaths.h"
+#include "Bike.h"
+#include "BenchSupport.h"
+#include "CCDirector.h"
+#include "CCDisplayLink.h"
+#include "Clock.h"
+#include "GameClasses.h"
+#include "GameEngineAppDelegate.h"
+#include "GameEngineGameController.h"
+#include "GameEnginePhysicContactListener.h"
+#include "GameEnginePhysicWorld.h"
+#include "GameEngineScene.h"
+#include "GameTestDriver.h"
+#include "Log.h"
+#include "LrGame.h"
+
+// --- every malloc of the main thread while counting ---
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+namespace {
+std::atomic<uint64_t> gMallocs{0};
+thread_local bool tCounting = false;
+}  // namespace
+extern "C" void* malloc(size_t n) {
+    if (tCounting) gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t m) {
+    if (tCounting) gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, m);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    if (tCounting) gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+
+namespace {
+
+using Clk = std::chrono::steady_clock;
+
+// CPU time of this thread: the draw's own work, without the wait for the
+// rasteriser's threads (software GL on a shared machine).
+double threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+constexpr double kStep = GameEnginePhysicWorld::kFixedStep;
+constexpr int kWarmUpFrames = 120;
+constexpr int kMeasuredFrames = 600;
+constexpr int kThrottleKey = 6;
+constexpr double kFrameBudgetUs = 16.7e3;
+
+struct Game {
+    Ref<GameEngineAppDelegate> app;
+    std::string documents;
+    // Our listener, installed in place of the world's own (the same class),
+    // so the raw steps can detach it and put it back.
+    std::unique_ptr<GameEnginePhysicContactListener> listener;
+    bool ok = false;
+
+    Game() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setLogSink([](const std::string& line) {
+            // Only what says something went wrong.
+            if (line.find("Unable") != std::string::npos || line.find("cannot") != std::string::npos)
+                fprintf(stderr, "%s\n", line.c_str());
+        });
+        char pattern[] = "/tmp/vmbench-race-XXXXXX";
+        documents = mkdtemp(pattern);
+        AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
+        AppPaths::setDocumentsDirectory(documents);
+        Clock::setManual();
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
+        GameRegisterClasses();
+        GameTestDriver::seed(1);
+        GameTestDriver::requestRace("raceFlat", "Dirt Bike");
+        app = makeRef<GameEngineAppDelegate>();
+        if (!app->applicationDidFinishLaunching()) return;
+        // Frames are drawn as fast as they come; the swap waits for nothing.
+        SDL_GL_SetSwapInterval(0);
+        // The splash, then the game scene with the race built.
+        for (int i = 0; i < 2000 && !race(); ++i) runFrame();
+        LrGame* game = race();
+        if (!game) return;
+        // From here the benchmark calls the race layer's tick itself.
+        game->unschedule(schedule_selector(LrGame::tick));
+        GameEnginePhysicWorld* world = GameEnginePhysicWorld::Instance();
+        listener = std::make_unique<GameEnginePhysicContactListener>(world);
+        world->world()->SetContactListener(listener.get());
+        ok = true;
+    }
+
+    static LrGame* race() {
+        LrGame* game = LrGame::current();
+        return game && game->bike() && game->landscape() ? game : nullptr;
+    }
+
+    // One frame of the program's own loop (before the benchmark takes over).
+    static void runFrame() {
+        Clock::advance(1.0 / 60);
+        if (CCDisplayLink* link = CCDisplayLink::active()) link->fire(Clock::now());
+    }
+
+    // A fresh run: restart, wait for the bike to stand ready, hold the
+    // throttle (its press starts the run).
+    bool restart() {
+        LrGame* game = race();
+        GameEngineGameController* keys = GameEngineGameController::Instance();
+        keys->notifyKeyEvent(kThrottleKey, false);
+        if (GameEngineScene* scene = game->sceneDelegate()) scene->setIsRestartRequested(true);
+        FrameTimes ignored;
+        for (int i = 0; i < 600; ++i) {
+            frame(ignored);
+            if (game->bike() && game->bike()->state() == Bike::kStateReady) break;
+        }
+        keys->notifyKeyEvent(kThrottleKey, true);
+        // The press reaches the race layer itself: the offscreen start keeps a
+        // transition as the director's running scene, which offers keys to no
+        // layer.
+        game->onControllerKeyDown(kThrottleKey);
+        for (int i = 0; i < kWarmUpFrames; ++i) frame(ignored);
+        if (game->gameState() == LrGame::kStateRacing) return true;
+        fprintf(stderr, "race state %d, bike state %d, crashed %d after the warm-up\n", game->gameState(),
+                game->bike()->state(), int(game->bike()->isCrashed()));
+        return false;
+    }
+
+    struct BodyState {
+        b2Body* body;
+        b2Transform transform;
+        b2Vec2 velocity;
+        float spin;
+        bool awake;
+    };
+    std::vector<BodyState> saved = std::vector<BodyState>(4096);
+
+    struct FrameTimes {
+        double tickUs = 0, rawUs = 0, drawUs = 0, drawCpuUs = 0;
+        uint64_t tickAllocations = 0, drawNews = 0;
+    };
+
+    void frame(FrameTimes& t) {
+        LrGame* game = race();
+        b2World* world = GameEnginePhysicWorld::Instance()->world();
+
+        const uint64_t mallocsBefore = gMallocs.load(std::memory_order_relaxed);
+        tCounting = true;
+        const auto t0 = Clk::now();
+        game->tick(kStep);
+        const auto t1 = Clk::now();
+        tCounting = false;
+        t.tickAllocations += gMallocs.load(std::memory_order_relaxed) - mallocsBefore;
+
+        // The raw steps move the world on by another frame without the
+        // bike's control; every body is put back afterwards, so the race
+        // rides on as if they had not run.
+        saved.clear();
+        for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+            saved.push_back({b, b->GetTransform(), b->GetLinearVelocity(), b->GetAngularVelocity(), b->IsAwake()});
+        world->SetContactListener(nullptr);
+        const auto t2 = Clk::now();
+        for (int i = 0; i < 3; ++i) world->Step(1.0f / 180.0f, 5, 8);
+        const auto t3 = Clk::now();
+        world->SetContactListener(listener.get());
+        for (const BodyState& b : saved) {
+            b.body->SetTransform(b.transform.p, b.transform.q.GetAngle());
+            b.body->SetLinearVelocity(b.velocity);
+            b.body->SetAngularVelocity(b.spin);
+            b.body->SetAwake(b.awake);
+        }
+
+        Clock::advance(kStep);
+        const uint64_t newsBefore = bench::allocationCount();
+        const auto t4 = Clk::now();
+        const double cpu4 = threadCpuUs();
+        CCDirector::sharedDirector()->drawScene();
+        glFinish();
+        const double cpu5 = threadCpuUs();
+        const auto t5 = Clk::now();
+        t.drawCpuUs += cpu5 - cpu4;
+        t.drawNews += bench::allocationCount() - newsBefore;
+
+        auto us = [](Clk::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+        t.tickUs += us(t1 - t0);
+        t.rawUs += us(t3 - t2);
+        t.drawUs += us(t5 - t4);
+    }
+};
+
+Game& game() {
+    static Game g;
+    return g;
+}
+
+// Each iteration is one run: a restart, warm-up, then 600 measured frames.
+void BM_RaceFrame(benchmark::State& state) {
+    Game& g = game();
+    if (!g.ok) {
+        state.SkipWithError("the game did not start a race on raceFlat (is the test bundle built?)");
+        return;
+    }
+    Game::FrameTimes total;
+    double startX = 0, endX = 0;
+    bool racing = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        racing = g.restart() && racing;
+        startX = Game::race()->bike()->getPosition().x;
+        state.ResumeTiming();
+        Game::FrameTimes run;
+        for (int i = 0; i < kMeasuredFrames; ++i) g.frame(run);
+        endX = Game::race()->bike()->getPosition().x;
+        total.tickUs += run.tickUs;
+        total.rawUs += run.rawUs;
+        total.drawUs += run.drawUs;
+        total.drawCpuUs += run.drawCpuUs;
+        total.tickAllocations += run.tickAllocations;
+        total.drawNews += run.drawNews;
+    }
+    if (!racing) state.SkipWithError("the bike was not racing after the warm-up");
+    const double frames = double(state.iterations()) * kMeasuredFrames;
+    state.counters["tick_us"] = total.tickUs / frames;
+    state.counters["raw_box2d_us"] = total.rawUs / frames;
+    state.counters["tick_over_raw"] = total.tickUs / total.rawUs;
+    state.counters["draw_us"] = total.drawUs / frames;
+    state.counters["draw_thread_cpu_us"] = total.drawCpuUs / frames;
+    state.counters["tick_plus_draw_us"] = (total.tickUs + total.drawUs) / frames;
+    state.counters["tick_plus_draw_cpu_share"] = (total.tickUs + total.drawCpuUs) / frames / kFrameBudgetUs;
+    state.counters["frame_share"] = (total.tickUs + total.drawUs) / frames / kFrameBudgetUs;
+    state.counters["allocs_per_tick"] = double(total.tickAllocations) / frames;
+    state.counters["news_in_draw"] = double(total.drawNews);
+    state.counters["ridden_points"] = endX - startX;
+}
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
