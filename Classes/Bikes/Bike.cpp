@@ -71,6 +71,9 @@ Bike::~Bike() {
     _componentAirInfos.clear();
     _poHelmet = nullptr;
     _smokeEmitter = nullptr;
+    // A ghost bike's sprites live in the sprite sheet's batch node.
+    for (Ref<CCSprite>* sprite : {&_spGhostBody, &_spGhostWheelFront, &_spGhostWheelRear})
+        if (*sprite) (*sprite)->removeFromParentAndCleanup(true);
     // A particle system stays scheduled until it is cleaned up, and the rocket
     // flame may already be off its layer, where removing it does nothing.
     for (Ref<CCParticleSystem>* system : {&_particleRocket, &_particleFutureRear, &_particleFutureFront}) {
