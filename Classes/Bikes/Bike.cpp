@@ -369,20 +369,6 @@ void Bike::destroy() {
     _poBikeFrame = nullptr;
 }
 
-void Bike::setGhostConfiguration(const Value& configuration) {
-    BikeInfo* info = BikeInfoManager::Instance()->getBikeWithName(configuration["Bike"].stringValue());
-    GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
-    if (!info || !sheet) return;
-    auto replace = [sheet](Ref<CCSprite>& slot, const std::string& frame) {
-        if (slot) sheet->removeSprite(slot);
-        slot = sheet->spriteWithFrame(frame, CGPointZero);
-    };
-    replace(_spGhostBody, info->frameBody());
-    replace(_spGhostWheelRear, info->frameWheelRear());
-    replace(_spGhostWheelFront, info->frameWheelFront());
-    updateGhostAppearance();
-}
-
 CGPoint Bike::getPosition() const { return _poBikeFrame ? _poBikeFrame->getPosition() : CGPointZero; }
 
 float Bike::getPositionY() const { return _poBikeFrame ? static_cast<float>(_poBikeFrame->getPosition().y) : 0.0f; }

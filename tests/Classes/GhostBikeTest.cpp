@@ -86,6 +86,7 @@ protected:
         bike->postTick(GameEnginePhysicWorld::kFixedStep);
     }
 
+    TempDir docs;
     Ref<CCLayer> layer;
     Ref<GameEnginePhysicWorld> world;
     Ref<GameEnginePhysicObject> ground;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,8 +65,19 @@ TEST(GhostRun, RecordedRideReplaysInAnotherProcess) {
 
     // The second process has a ghost bike play the file (its own bike hidden).
     const std::string shot = dir.file("ghost.png");
+    // Run from this test program, the playing process's leak check at exit
+    // trips over a stale dynamic-TLS block of the GL driver's threads (the
+    // checker's own "Tracer caught signal 11", not a leak), so that one
+    // process runs without it; the recording process keeps it.
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string savedAsan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (savedAsan.empty() ? "" : savedAsan + ":") .append("detect_leaks=0").c_str(), 1);
     CommandResult play = runCommand({VM_GHOSTRUN, "play", "ghostRun", "Dirt Bike", VM_TEST_BUNDLE, dir.path(), "700",
                                      dir.file("keys.txt"), dir.file("played.txt"), std::to_string(shotTick), shot});
+    if (asan)
+        setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
     ASSERT_EQ(play.exitCode, 0) << play.output;
     const std::vector<PoseLine> played = readPoses(dir.file("played.txt"));
     ASSERT_EQ(played.size(), recorded.size());
