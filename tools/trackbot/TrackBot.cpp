@@ -18,6 +18,7 @@
 #include "GameEngineAppDelegate.h"
 #include "GameEngineGameController.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineStorage.h"
 #include "GameHelper.h"
 #include "GameTestDriver.h"
 #include "Landscape.h"
@@ -142,6 +143,12 @@ TrackBotResult TrackBot::rideOnce(const std::string& pack, const std::string& fi
     }
     bikes->setSelectedBike(bike);
     GameTestDriver::seed(1);
+    // The stunt counters the bike writes, to tell which ones this ride raised.
+    static const char* kCounters[] = {"FrontFlip360", "FrontFlip720", "BackFlip360", "BackFlip720",
+                                      "Wheelie50",    "Wheelie100",   "Wheelie200"};
+    GameEngineStorage* store = GameEngineStorage::Instance();
+    int before[7];
+    for (int i = 0; i < 7; ++i) before[i] = store->getIntValueForKey(kCounters[i], 0);
 
     ScGame* scene = gameScene();
     LrGame* game = LrGame::current();
@@ -231,6 +238,9 @@ TrackBotResult TrackBot::rideOnce(const std::string& pack, const std::string& fi
         const CGPoint p = game->bike()->getPosition();
         r.problem = "ended at x " + std::to_string(int(p.x)) + " y " + std::to_string(int(p.y));
     }
+    for (int i = 0; i < 7; ++i)
+        if (store->getIntValueForKey(kCounters[i], 0) > before[i])
+            r.counters += (r.counters.empty() ? "" : ",") + std::string(kCounters[i]);
     backToMenu();
     return r;
 }

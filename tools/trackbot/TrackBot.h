@@ -32,6 +32,8 @@ struct TrackBotResult {
     double longestAir = 0;
     double seconds3 = 0, seconds2 = 0, seconds1 = 0;
     int backFlips = 0;
+    // Stunt counters of the store this ride raised, comma-separated.
+    std::string counters;
     int frames = 0;
 };
 

@@ -147,10 +147,10 @@ int main(int argc, char** argv) {
     for (const auto& [pack, file] : rides) {
         const TrackBotResult r = bot.ride(pack, file);
         printf("track\tpack=%s\tnumber=%s\tfile=%s\tbike=%s\tmode=%s\tresult=%s\ttime=%.3f\tstars=%d\tair=%.2f"
-               "\ts3=%g\ts2=%g\ts1=%g\tbackflips=%d\tframes=%d%s%s\n",
+               "\ts3=%g\ts2=%g\ts1=%g\tbackflips=%d\tcounters=%s\tframes=%d%s%s\n",
                pack.c_str(), r.number.c_str(), file.c_str(), r.bike.c_str(), modeName(options.mode),
                r.result.c_str(), r.time, r.stars, r.longestAir, r.seconds3, r.seconds2, r.seconds1, r.backFlips,
-               r.frames, r.problem.empty() ? "" : "\tproblem=", r.problem.c_str());
+               r.counters.c_str(), r.frames, r.problem.empty() ? "" : "\tproblem=", r.problem.c_str());
         fflush(stdout);
         if (r.result != "finished") ++failed;
     }
