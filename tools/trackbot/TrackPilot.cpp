@@ -68,10 +68,10 @@ PilotTuning TrackPilot::tuningFor(PilotMode mode, int variant) {
         case PilotMode::Fast:
             // Variants: tighter or looser lean, flatter or nose-up landings.
             switch (variant) {
-                case 0: t.leanDeadband = 0.3, t.groundTolerance = 0.3, t.landingNoseUp = 0.05; break;
-                case 1: t.leanDeadband = 0.2, t.groundTolerance = 0.25, t.landingNoseUp = 0.0; break;
-                case 2: t.leanDeadband = 0.4, t.groundTolerance = 0.4, t.landingNoseUp = 0.12; break;
-                default: t.leanDeadband = 0.25, t.groundTolerance = 0.2, t.landingNoseUp = -0.05, t.throttleOffPitch = 0.9; break;
+                case 0: t.leanDeadband = 0.08, t.groundTolerance = 0.2, t.landingNoseUp = 0.05; break;
+                case 1: t.leanDeadband = 0.05, t.groundTolerance = 0.12, t.landingNoseUp = 0.0; break;
+                case 2: t.leanDeadband = 0.12, t.groundTolerance = 0.3, t.landingNoseUp = 0.1; break;
+                default: t.leanDeadband = 0.08, t.groundTolerance = 0.4, t.landingNoseUp = 0.0, t.throttleOffPitch = 0.9; break;
             }
             break;
         case PilotMode::Careful:
@@ -93,7 +93,6 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
     if (!frame || !rear || !front || !world) return keys;
 
     const double angle = wrap(frame->GetAngle());
-    const double spin = frame->GetAngularVelocity();
     const b2Vec2 v = frame->GetLinearVelocity();
     const double speed = std::hypot(v.x, v.y);
     const b2Vec2 rp = rear->GetPosition(), fp = front->GetPosition();
@@ -124,15 +123,14 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
                 break;
             }
         }
-        double target = landingTarget(world, lands, landX, landY);
-        // A long jump in stunt mode: one whole back turn on top.
-        double wanted = wrap(target - angle);
-        if (_tuning.stunts && lands && tLand > 0.9 && _airTurn < 2 * kPi - 0.6) {
-            wanted = (2 * kPi - _airTurn) + wrap(target - angle) * 0.0;
-        }
-        const double time = std::max(lands ? tLand : 1.0, 0.2);
-        const double wantedSpin = wanted / time;
-        const double error = wantedSpin - spin;
+        const double target = landingTarget(world, lands, landX, landY);
+        // The lean keys set the frame's spin outright (no key: none), so the
+        // angle is steered straight to the landing slope. In stunt mode a long
+        // flight first turns one whole back turn.
+        double error = wrap(target - angle);
+        if (_tuning.stunts && lands && _flipPlanned) error = (2 * kPi - _airTurn) + 0.3;
+        if (_tuning.stunts && lands && _airTurn == 0 && tLand > 2.0) _flipPlanned = true;
+        if (_flipPlanned && _airTurn > 2 * kPi - 0.5) _flipPlanned = false;
         if (error > _tuning.leanDeadband) keys.leanBack = true;
         else if (error < -_tuning.leanDeadband) keys.leanFore = true;
         keys.throttle = true;
@@ -143,6 +141,7 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
         _wasInAir = false;
         if (_airTurn > 2 * kPi - 1.2) ++_backFlips;
         _airTurn = 0;
+        _flipPlanned = false;
     }
     // Along the slope under the wheels.
     Ground gr = groundAt(world, rp.x, rp.y + 1.0), gf = groundAt(world, fp.x, fp.y + 1.0);
@@ -158,13 +157,13 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
 
     if (_tuning.stunts && std::fabs(slope) < 0.08 && ahead.found && std::fabs(ahead.y - gr.y) < 0.5) {
         // A wheelie: the nose held up near 0.45 rad.
-        if (pitch < 0.35) keys.leanBack = true;
+        if (pitch < 0.3) keys.leanBack = true;
         else if (pitch > 0.6) keys.leanFore = true;
         keys.throttle = pitch < 0.75;
         return keys;
     }
-    if (pitch > _tuning.groundTolerance || spin > 1.8) keys.leanFore = true;
-    else if (pitch < -_tuning.groundTolerance || spin < -1.8) keys.leanBack = true;
+    if (pitch > _tuning.groundTolerance) keys.leanFore = true;
+    else if (pitch < -_tuning.groundTolerance) keys.leanBack = true;
     keys.throttle = pitch < _tuning.throttleOffPitch;
     if (_tuning.speedCap > 0 && speed > _tuning.speedCap) keys.throttle = false;
     if (_tuning.brakeBeforeCrests && crestAhead && speed > _tuning.speedCap * 0.7) {

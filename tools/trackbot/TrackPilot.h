@@ -18,8 +18,8 @@ enum class PilotMode { Standard, Fast, Careful, Stunt };
 
 // The tunable numbers of a ride; the fast mode tries several.
 struct PilotTuning {
-    double leanDeadband = 0.3;     // rad/s of spin error before a lean key
-    double groundTolerance = 0.35; // rad off the slope before a lean key
+    double leanDeadband = 0.1;     // rad of angle error in the air before a lean key
+    double groundTolerance = 0.25; // rad off the slope on the ground before a lean key
     double landingNoseUp = 0.08;   // rad above the landing slope to aim at
     double throttleOffPitch = 0.75;// rad nose-up on the ground that cuts the throttle
     double speedCap = 0;           // m/s, 0 for none
@@ -50,5 +50,6 @@ private:
     double _airTurn = 0;      // angle turned since leaving the ground
     double _lastAngle = 0;
     bool _wasInAir = false;
+    bool _flipPlanned = false;
     int _backFlips = 0;
 };
