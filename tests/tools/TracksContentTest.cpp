@@ -140,8 +140,8 @@ TEST_F(TracksContentTest, TheBundleHoldsTableLevelsThatARaceCanUse) {
         EXPECT_EQ(starts, 1);
         EXPECT_EQ(goals, 1);
         const Value& keys = (*level)["Keys"].asArray().at(0);
-        const double s3 = keys["seconds3Stars"].realValue(), s2 = keys["seconds2Stars"].realValue(),
-                     s1 = keys["seconds1Stars"].realValue();
+        const double s3 = keys["seconds3Stars"].doubleValue(), s2 = keys["seconds2Stars"].doubleValue(),
+                     s1 = keys["seconds1Stars"].doubleValue();
         EXPECT_GT(s3, 0);
         EXPECT_LT(s3, s2);
         EXPECT_LT(s2, s1);

@@ -55,7 +55,7 @@ double num(const Value& d, const char* key, double fallback = 0) {
     const Value* v = d.find(key);
     if (!v) return fallback;
     if (v->isInteger()) return double(v->intValue());
-    if (v->isReal()) return v->realValue();
+    if (v->isNumber()) return v->doubleValue();
     return fallback;
 }
 std::string str(const Value& d, const char* key) {

@@ -163,7 +163,7 @@ TrackBotResult TrackBot::rideOnce(const std::string& pack, const std::string& fi
     scene->hideMenu();
     step();
     Landscape* level = game->landscape();
-    if (!level || level->nodes().empty()) {
+    if (!level || level->nodesDict().empty()) {
         r.result = "unloadable";
         r.problem = "the level \"" + file + "\" did not load";
         backToMenu();

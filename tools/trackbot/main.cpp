@@ -19,6 +19,11 @@
 // when every ride reached the goal, 1 otherwise, 2 on a usage error.
 
 #include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,13 +116,6 @@ int main(int argc, char** argv) {
     DeviceProfile::setCurrent(device);
     Clock::setManual();
 
-    TrackBot bot(options);
-    std::string error;
-    if (!bot.start(error)) {
-        fprintf(stderr, "trackbot: %s\n", error.c_str());
-        return 1;
-    }
-
     // The rides: table entries as PACK:FILE (a FILE alone: its first pack).
     std::vector<std::pair<std::string, std::string>> rides;
     TrackManager* manager = TrackManager::Instance();
@@ -143,18 +141,52 @@ int main(int argc, char** argv) {
         rides.emplace_back(pack, w);
     }
 
+    // Each ride runs in a process of its own, started from this one before
+    // the game is, so no ride leaves anything (bodies, pools, random state)
+    // to the next: a track rides the same alone or among others.
     int failed = 0;
     for (const auto& [pack, file] : rides) {
-        const TrackBotResult r = bot.ride(pack, file);
-        printf("track\tpack=%s\tnumber=%s\tfile=%s\tbike=%s\tmode=%s\tresult=%s\ttime=%.3f\tstars=%d\tair=%.2f"
-               "\ts3=%g\ts2=%g\ts1=%g\tbackflips=%d\tcounters=%s\tframes=%d%s%s\n",
-               pack.c_str(), r.number.c_str(), file.c_str(), r.bike.c_str(), modeName(options.mode),
-               r.result.c_str(), r.time, r.stars, r.longestAir, r.seconds3, r.seconds2, r.seconds1, r.backFlips,
-               r.counters.c_str(), r.frames, r.problem.empty() ? "" : "\tproblem=", r.problem.c_str());
         fflush(stdout);
-        if (r.result != "finished") ++failed;
+        fflush(stderr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            fprintf(stderr, "trackbot: cannot start a ride: %s\n", strerror(errno));
+            return 1;
+        }
+        if (pid == 0) {
+            TrackBot bot(options);
+            std::string error;
+            if (!bot.start(error)) {
+                fprintf(stderr, "trackbot: %s\n", error.c_str());
+                printf("track\tpack=%s\tnumber=\tfile=%s\tbike=\tmode=%s\tresult=unloadable\ttime=-1\tstars=0\tair=0"
+                       "\ts3=0\ts2=0\ts1=0\tbackflips=0\tcounters=\tframes=0\tproblem=%s\n",
+                       pack.c_str(), file.c_str(), modeName(options.mode), error.c_str());
+                fflush(stdout);
+                _exit(1);
+            }
+            const TrackBotResult r = bot.ride(pack, file);
+            printf("track\tpack=%s\tnumber=%s\tfile=%s\tbike=%s\tmode=%s\tresult=%s\ttime=%.3f\tstars=%d\tair=%.2f"
+                   "\ts3=%g\ts2=%g\ts1=%g\tbackflips=%d\tcounters=%s\tframes=%d%s%s\n",
+                   pack.c_str(), r.number.c_str(), file.c_str(), r.bike.c_str(), modeName(options.mode),
+                   r.result.c_str(), r.time, r.stars, r.longestAir, r.seconds3, r.seconds2, r.seconds1, r.backFlips,
+                   r.counters.c_str(), r.frames, r.problem.empty() ? "" : "\tproblem=", r.problem.c_str());
+            fflush(stdout);
+            bot.stop();
+            fflush(stdout);
+            fflush(stderr);
+            _exit(r.result == "finished" ? 0 : 1);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failed;
+            if (WIFSIGNALED(status))
+                printf("track\tpack=%s\tnumber=\tfile=%s\tbike=\tmode=%s\tresult=crashed-tool\ttime=-1\tstars=0\tair=0"
+                       "\ts3=0\ts2=0\ts1=0\tbackflips=0\tcounters=\tframes=0\tproblem=signal %d\n",
+                       pack.c_str(), file.c_str(), modeName(options.mode), WTERMSIG(status));
+        }
     }
-    bot.stop();
     if (!scratch.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratch, ec);
