@@ -3,6 +3,8 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Bike.h"
 #include "GameEnginePhysicObject.h"
@@ -75,7 +77,7 @@ PilotTuning TrackPilot::tuningFor(PilotMode mode, int variant) {
             }
             break;
         case PilotMode::Careful:
-            t.speedCap = 9;
+            t.speedCap = 46;
             t.brakeBeforeCrests = true;
             t.groundTolerance = 0.25;
             break;
@@ -155,18 +157,42 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
     const double straightY = frame->GetPosition().y + (lookX - frame->GetPosition().x) * std::tan(slope);
     const bool crestAhead = ahead.found && ahead.y < straightY - 1.5 - 0.8;
 
-    if (_tuning.stunts && std::fabs(slope) < 0.08 && ahead.found && std::fabs(ahead.y - gr.y) < 0.5) {
-        // A wheelie: the nose held up near 0.45 rad.
-        if (pitch < 0.3) keys.leanBack = true;
+    if (getenv("TRACKBOT_DEBUG"))
+        fprintf(stderr, "pilot x %.1f y %.1f angle %.2f slope %.2f pitch %.2f rear %d front %d ahead %d %.2f gr %.2f speed %.1f\n",
+                rp.x, rp.y, angle, slope, pitch, bike->hasRearWheelContact(), bike->hasFrontWheelContact(), ahead.found,
+                ahead.y, gr.y, speed);
+    // A wheelie needs speed and a long flat stretch ahead (the front wheel
+    // comes down where it ends).
+    bool flatAhead = std::fabs(slope) < 0.08;
+    for (double d : {10.0, 25.0, 40.0}) {
+        Ground g = groundAt(world, rp.x + d, rp.y + 3.0, 80);
+        flatAhead = flatAhead && g.found && std::fabs(g.y - gr.y) < 0.3;
+    }
+    _wheeling = _tuning.stunts && flatAhead && (speed > 45 || (_wheeling && speed > 25));
+    if (_wheeling) {
+        // A wheelie: the nose held up near 0.45 rad. The throttle pushes the
+        // front wheel down (the anti-wheelie assist), so the bike coasts.
+        if (pitch < 0.35) keys.leanBack = true;
         else if (pitch > 0.6) keys.leanFore = true;
-        keys.throttle = pitch < 0.75;
+        keys.throttle = false;
         return keys;
     }
     if (pitch > _tuning.groundTolerance) keys.leanFore = true;
     else if (pitch < -_tuning.groundTolerance) keys.leanBack = true;
     keys.throttle = pitch < _tuning.throttleOffPitch;
-    if (_tuning.speedCap > 0 && speed > _tuning.speedCap) keys.throttle = false;
-    if (_tuning.brakeBeforeCrests && crestAhead && speed > _tuning.speedCap * 0.7) {
+    // The careful rider holds back, except in the run-up to a ramp: a jump
+    // taken slowly ends in the gap behind it.
+    bool rampAhead = false;
+    double previous = gr.y;
+    for (double d = 7.5; d <= 120; d += 7.5) {
+        Ground g = groundAt(world, rp.x + d, rp.y + 12.0, 80);
+        if (!g.found) continue;
+        // A ramp close by, or a pit (a sheer drop) further on.
+        rampAhead = rampAhead || (d <= 80 && g.y > gr.y + 2.5) || previous - g.y > 5;
+        previous = g.y;
+    }
+    if (_tuning.speedCap > 0 && speed > _tuning.speedCap && !rampAhead) keys.throttle = false;
+    if (_tuning.brakeBeforeCrests && crestAhead && !rampAhead && speed > _tuning.speedCap * 0.7) {
         keys.throttle = false;
         keys.brake = true;
     }

@@ -51,5 +51,6 @@ private:
     double _lastAngle = 0;
     bool _wasInAir = false;
     bool _flipPlanned = false;
+    bool _wheeling = false;
     int _backFlips = 0;
 };
