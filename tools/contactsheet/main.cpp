@@ -133,9 +133,15 @@ bool drawLevel(cairo_t* cr, double x, double y, const std::string& path, const s
     cairo_paint(cr);
     cairo_pattern_destroy(sky);
     std::string error;
+    if (!std::filesystem::exists(path)) {
+        reason = "no level file";
+        cairo_restore(cr);
+        cross(cr, x, y);
+        return false;
+    }
     std::optional<Value> level = GameEngineDataFile::read(path, DataFileType::Landscape, &error);
     if (!level || !level->isDictionary()) {
-        reason = error.empty() ? "unreadable" : error;
+        reason = "unreadable level";
         cairo_restore(cr);
         cross(cr, x, y);
         return false;
@@ -159,11 +165,13 @@ bool drawLevel(cairo_t* cr, double x, double y, const std::string& path, const s
         cross(cr, x, y);
         return false;
     }
-    minY = std::min(0.0, maxY - 1);
-    const double w = maxX - minX, h = std::max(maxY + 150 - minY, 1.0);
-    const double s = std::min(kThumbW / w, kThumbH / h);
+    // Tracks are long and low: the height is stretched to fill the
+    // thumbnail (from y 0 to above the highest ground), the length fits.
+    minY = 0;
+    const double w = std::max(maxX - minX, 1.0), h = std::max(maxY + 120 - minY, 1.0);
+    const double s = kThumbW / w, sy = kThumbH / h;
     auto X = [&](double px) { return x + (px - minX) * s; };
-    auto Y = [&](double py) { return y + kThumbH - (py - minY) * s; };
+    auto Y = [&](double py) { return y + kThumbH - (py - minY) * sy; };
     for (const auto& l : lines) {
         cairo_move_to(cr, X(l.front().x), Y(l.front().y));
         for (const CGPoint& p : l) cairo_line_to(cr, X(p.x), Y(p.y));
@@ -193,7 +201,7 @@ bool drawLevel(cairo_t* cr, double x, double y, const std::string& path, const s
             c = hex(0xFFD400);
         else if (!cls.empty()) c = hex(0xFF66CC);
         else continue;
-        const double bw = std::max(sw * s, minSize), bh = std::max(sh * s, minSize);
+        const double bw = std::max(sw * s, minSize), bh = std::max(sh * sy, minSize);
         cairo_rectangle(cr, X(px) - bw / 2, Y(py) - bh / 2, bw, bh);
         set(cr, c, 0.85);
         cairo_fill(cr);

@@ -19,7 +19,13 @@
 #endif
 #endif
 #ifdef VM_COUNT_WITH_ASAN
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC's sanitizer runtime has the hook but ships no header declaring it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
 #endif
 
 #include "Bike.h"
