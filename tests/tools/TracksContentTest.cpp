@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -45,6 +44,39 @@ std::vector<std::string> trackSources() {
 const std::map<std::string, std::string> kThemeFill{
     {"Wood", "earth.png"}, {"Desert", "canyon.png"}, {"Snow", "snow.png"}, {"Ocean", "shore.png"}};
 
+// The opening lines of a track source:
+//   # FILE "TITLE" (PACK NN, theme THEME)
+//   # Idea: ...
+//   # Signature: ...
+struct Header {
+    bool ok = false;
+    std::string file, title, pack, number, theme, idea, signature;
+};
+Header parseHeader(const std::string& text) {
+    Header h;
+    std::istringstream in(text);
+    std::string first, idea, signature;
+    if (!std::getline(in, first) || !std::getline(in, idea) || !std::getline(in, signature)) return h;
+    const size_t q1 = first.find('"'), q2 = first.find('"', q1 + 1), open = first.find(" (", q2);
+    const size_t comma = first.find(", theme ", open), close = first.rfind(')');
+    if (first.rfind("# ", 0) != 0 || q1 == std::string::npos || q2 == std::string::npos || open == std::string::npos ||
+        comma == std::string::npos || close == std::string::npos || close < comma)
+        return h;
+    h.file = first.substr(2, q1 - 3);
+    h.title = first.substr(q1 + 1, q2 - q1 - 1);
+    const std::string packAndNumber = first.substr(open + 2, comma - open - 2);
+    const size_t space = packAndNumber.rfind(' ');
+    if (space == std::string::npos) return h;
+    h.pack = packAndNumber.substr(0, space);
+    h.number = packAndNumber.substr(space + 1);
+    h.theme = first.substr(comma + 8, close - comma - 8);
+    if (idea.rfind("# Idea: ", 0) != 0 || signature.rfind("# Signature: ", 0) != 0) return h;
+    h.idea = idea.substr(8);
+    h.signature = signature.substr(13);
+    h.ok = h.number.size() == 2 && !h.idea.empty() && !h.signature.empty();
+    return h;
+}
+
 class TracksContentTest : public ::testing::Test {
 protected:
     void SetUp() override { AppPaths::setDocumentsDirectory(docs.path()); }
@@ -58,32 +90,32 @@ protected:
 };
 
 TEST_F(TracksContentTest, SourcesNameTheirTableEntryThemeIdeaAndSignature) {
-    const std::regex header(R"(^# (\S+) "([^"]+)" \(([A-Za-z ]+) (\d\d), theme (\w+)\)\n# Idea: (.+)\n# Signature: (.+)\n)");
     std::map<std::string, std::set<std::string>> signatures;
     std::vector<std::string> files = trackSources();
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(TrackManager::isCatalogueLandscapePath(file)) << "not a level of the table";
-        std::smatch m;
         const std::string text = readAll(kTracks + "/" + file + ".track");
-        ASSERT_TRUE(std::regex_search(text, m, header)) << text.substr(0, 200);
-        EXPECT_EQ(m[1].str(), file);
+        const Header h = parseHeader(text);
+        ASSERT_TRUE(h.ok) << text.substr(0, 200);
+        const std::string m[] = {"", h.file, h.title, h.pack, h.number, h.theme, h.idea, h.signature};
+        EXPECT_EQ(m[1], file);
         bool found = false;
         for (const Ref<TrackPack>& pack : TrackManager::Instance()->trackPacks()) {
-            if (pack->name() != m[3].str()) continue;
+            if (pack->name() != m[3]) continue;
             for (const Ref<Track>& t : pack->tracks())
-                if (t->name() == m[4].str()) {
+                if (t->name() == m[4]) {
                     found = true;
                     EXPECT_EQ(t->landscapePath(), file) << "the table's " << pack->name() << " " << t->name();
                     ASSERT_TRUE(t->theme());
-                    EXPECT_EQ(t->theme()->name(), m[5].str()) << "the theme the table gives";
+                    EXPECT_EQ(t->theme()->name(), m[5]) << "the theme the table gives";
                 }
         }
         EXPECT_TRUE(found) << "no table entry " << m[3] << " " << m[4];
-        EXPECT_TRUE(signatures[m[3].str()].insert(m[7].str()).second) << "signature shared in the pack";
+        EXPECT_TRUE(signatures[m[3]].insert(m[7]).second) << "signature shared in the pack";
         // The ground is drawn in the theme's fill.
-        const std::string fill = kThemeFill.at(m[5].str());
+        const std::string fill = kThemeFill.at(m[5]);
         EXPECT_NE(text.find("fill " + fill), std::string::npos) << "ground fill " << fill;
     }
 
@@ -134,8 +166,9 @@ TEST_F(TracksContentTest, TheBundleHoldsTableLevelsThatARaceCanUse) {
                 grounds.push_back(mains);
             }
             // Drawn nodes have a box around what they draw.
-            if (const Value* image = node.find("image"); image && !node.find("Points"))
+            if (const Value* image = node.find("image"); image && !node.find("Points")) {
                 EXPECT_GT(node["size.width"].intValue() * node["size.height"].intValue(), 0) << image->asString();
+            }
         }
         EXPECT_EQ(starts, 1);
         EXPECT_EQ(goals, 1);
