@@ -17,6 +17,8 @@
 //
 // One line per ride, tab-separated key=value fields; the exit status is 0
 // when every ride reached the goal, 1 otherwise, 2 on a usage error.
+// TRACKBOT_DEBUG=1 in the environment prints what the pilot sees on the
+// ground, every tick, on stderr.
 
 #include <SDL.h>
 #include <sys/wait.h>
