@@ -10,6 +10,7 @@
 //   object NAME { ... }                object (class, position, size, keys)
 //   camera NAME { ... }                camera framing
 //   text NAME { ... }                  bitmap-font text
+//   tunnel NAME { ... }                a roof over a stretch of a terrain
 //
 // Every node block takes the common entries: class NAME, zOrder Z,
 // margin LEFT BOTTOM RIGHT TOP, persistant, manual, sheet INDEX,
@@ -21,6 +22,7 @@
 // (height in points, offset along the normal in points), open (the outline
 // is closed by default), then its points in order:
 //   point X Y [smooth | c1 X Y c2 X Y] [strips I...]
+//   piece KIND NUMBERS... [strips I...]   (named pieces: TrackPieces.h)
 // c1/c2 are the control points of the curve that ends at this point; a
 // point without them ends a straight segment; smooth derives both handles
 // from the neighbours. Closed outlines run clockwise (y up) so strips lie on
@@ -38,12 +40,14 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "GameEngineLandscapeClasses.h"
 #include "GameEngineLandscapeShapeBezier.h"
 #include "SourceCompilers.h"
 #include "TrackManager.h"
+#include "TrackPieces.h"
 
 namespace {
 
@@ -210,7 +214,7 @@ bool segmentsCross(const CGPoint& a0, const CGPoint& a1, const CGPoint& b0, cons
            (o3 == 0 && onSegment(b0, b1, a0)) || (o4 == 0 && onSegment(b0, b1, a1));
 }
 
-Value compileTerrain(const SourceEntry& node) {
+Value compileTerrain(const SourceEntry& node, std::vector<CGPoint>* sampled = nullptr) {
     Value dict = Value::dictionary();
     compileCommon(node, Kind::Shape, dict);
     if (!dict.contains("enablePhysics")) dict.set("enablePhysics", true);
@@ -255,8 +259,35 @@ Value compileTerrain(const SourceEntry& node) {
         bool frames[3] = {false, false, false};
     };
     std::vector<Src> pts;
-    for (const SourceEntry* e : node.all("point")) {
+    // Points and named pieces, in the order written.
+    for (const SourceEntry& child : node.children) {
+        if (child.key != "point" && child.key != "piece") continue;
+        child.markTaken();
+        const SourceEntry* e = &child;
         e->expectBlock(false);
+        if (child.key == "piece") {
+            if (pts.empty()) e->fail("a piece continues from a point before it");
+            size_t used = 0;
+            const Src& before = pts.back();
+            const std::vector<PiecePoint> added = expandPiece(*e, before.main.x, before.main.y, used);
+            bool frames[3] = {before.frames[0], before.frames[1], before.frames[2]};
+            if (used < e->argCount()) {
+                if (e->text(used) != "strips") e->fail("unknown piece word \"" + e->text(used) + "\" (strips)");
+                for (bool& f : frames) f = false;
+                for (size_t i = used + 1; i < e->argCount(); ++i) frames[e->integer(i, 0, 2)] = true;
+            }
+            for (const PiecePoint& a : added) {
+                Src p;
+                p.at = e;
+                p.main = {a.x, a.y};
+                p.explicitControls = true;
+                p.c1 = {a.c1x, a.c1y};
+                p.c2 = {a.c2x, a.c2y};
+                for (int f = 0; f < 3; ++f) p.frames[f] = frames[f];
+                pts.push_back(p);
+            }
+            continue;
+        }
         Src p;
         p.at = e;
         p.main = {e->number(0), e->number(1)};
@@ -289,6 +320,9 @@ Value compileTerrain(const SourceEntry& node) {
         for (bool& f : first.frames) f = false;
         if (pts.back().main.x != first.main.x || pts.back().main.y != first.main.y) pts.push_back(first);
     }
+    for (size_t k = 1; k < pts.size(); ++k)
+        if (pts[k].main.x == pts[k - 1].main.x && pts[k].main.y == pts[k - 1].main.y)
+            pts[k].at->fail("a point repeats the one before it (an edge of no length)");
     const size_t n = pts.size();
     if (int64_t(n - 1) * segments + 1 > GameEngineLandscapeShapeBezier::kMaxOutlinePoints)
         node.fail("the outline has more than " + std::to_string(GameEngineLandscapeShapeBezier::kMaxOutlinePoints) +
@@ -365,7 +399,79 @@ Value compileTerrain(const SourceEntry& node) {
         }
     }
     node.finish();
+    if (sampled) *sampled = outline;
     return dict;
+}
+
+// The highest crossing of the outline at x, or nothing when x is outside it.
+std::optional<double> surfaceAt(const std::vector<CGPoint>& outline, double x) {
+    std::optional<double> best;
+    for (size_t i = 0; i + 1 < outline.size(); ++i) {
+        const CGPoint& a = outline[i];
+        const CGPoint& b = outline[i + 1];
+        if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x)) continue;
+        const double y = a.x == b.x ? std::max(a.y, b.y) : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        if (!best || y > *best) best = y;
+    }
+    return best;
+}
+
+// A tunnel: a roof terrain over a stretch of an earlier terrain, its
+// underside `clearance` points above that ground and `thickness` thick.
+//
+//   tunnel NAME {
+//       ground TERRAIN     the terrain (written before) it spans
+//       from X             where the roof starts and ends
+//       to X
+//       clearance H        headroom over the ground
+//       thickness T
+//       fill, strip, zOrder, friction ... as a terrain takes them
+//   }
+Value compileTunnel(const SourceEntry& node, const std::map<std::string, std::vector<CGPoint>>& outlines) {
+    const SourceEntry& ground = node.require("ground");
+    ground.expectArgs(1);
+    auto it = outlines.find(ground.text(0));
+    if (it == outlines.end()) ground.fail("no terrain \"" + ground.text(0) + "\" before this tunnel");
+    const SourceEntry& fromE = node.require("from");
+    const SourceEntry& toE = node.require("to");
+    const SourceEntry& clearE = node.require("clearance");
+    const SourceEntry& thickE = node.require("thickness");
+    for (const SourceEntry* e : {&fromE, &toE, &clearE, &thickE}) e->expectArgs(1);
+    const double from = fromE.number(0), to = toE.number(0);
+    const double clearance = clearE.number(0), thickness = thickE.number(0);
+    if (to - from < 50) toE.fail("a tunnel is at least 50 points long");
+    if (clearance < 60) clearE.fail("a tunnel's clearance must be at least 60 points");
+    if (thickness < 10) thickE.fail("a tunnel's thickness must be at least 10 points");
+    // The roof as a terrain block: every other entry passes through.
+    SourceEntry roof = node;
+    roof.key = "terrain";
+    roof.children.clear();
+    for (const SourceEntry& c : node.children)
+        if (c.key != "ground" && c.key != "from" && c.key != "to" && c.key != "clearance" && c.key != "thickness")
+            roof.children.push_back(c);
+    const int steps = std::max(1, int(std::ceil((to - from) / 40.0)));
+    std::vector<double> xs;
+    for (int i = 0; i <= steps; ++i) xs.push_back(std::round(from + (to - from) * i / steps));
+    std::vector<double> under;
+    for (double x : xs) {
+        std::optional<double> g = surfaceAt(it->second, x);
+        if (!g) node.fail("the tunnel runs past the end of \"" + ground.text(0) + "\"");
+        under.push_back(std::round(*g + clearance));
+    }
+    auto point = [&](double x, double y, bool strip) {
+        SourceEntry p;
+        p.key = "point";
+        p.file = node.file;
+        p.line = node.line;
+        p.args = {{std::to_string(int64_t(x))}, {std::to_string(int64_t(y))}};
+        if (strip) p.args.insert(p.args.end(), {{"strips"}, {"0"}});
+        roof.children.push_back(p);
+    };
+    // Clockwise (y up): the top left to right, the underside back.
+    for (size_t i = 0; i < xs.size(); ++i) point(xs[i], under[i] + thickness, true);
+    for (size_t i = xs.size(); i-- > 0;) point(xs[i], under[i], false);
+    for (const SourceEntry& c : node.children) c.markTaken();
+    return compileTerrain(roof);
 }
 
 Value compileImage(const SourceEntry& node) {
@@ -455,16 +561,21 @@ CompileOutput compileTrack(const std::vector<SourceFile>& sources) {
     level.finish();
 
     Value nodes = Value::array();
+    std::map<std::string, std::vector<CGPoint>> outlines;
     for (const SourceEntry& e : root.children) {
         if (e.key == "level") continue;
         e.markTaken();
         e.expectBlock();
-        if (e.key == "terrain") nodes.push(compileTerrain(e));
+        if (e.key == "terrain") {
+            std::vector<CGPoint> outline;
+            nodes.push(compileTerrain(e, &outline));
+            if (e.argCount() == 1) outlines[e.text(0)] = std::move(outline);
+        } else if (e.key == "tunnel") nodes.push(compileTunnel(e, outlines));
         else if (e.key == "image") nodes.push(compileImage(e));
         else if (e.key == "object") nodes.push(compileObject(e, Kind::Object));
         else if (e.key == "camera") nodes.push(compileObject(e, Kind::Camera));
         else if (e.key == "text") nodes.push(compileText(e));
-        else e.fail("unknown node kind \"" + e.key + "\" (terrain, image, object, camera, text)");
+        else e.fail("unknown node kind \"" + e.key + "\" (terrain, tunnel, image, object, camera, text)");
     }
     out.set("nodes", nodes);
     root.finish();

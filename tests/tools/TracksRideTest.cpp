@@ -1,0 +1,122 @@
+// The track tools on the default bundle: the standard autopilot finishes
+// every track there is under its two-star time within a time budget; the
+// unlock walk opens every pack, track and bike from a fresh store with two
+// stars a track and names what never opens; the contact sheet draws every
+// level and crosses out one it cannot read.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "TestSupport.h"
+
+namespace {
+
+const std::string kBundle = VM_BUNDLE_DIR;
+
+std::vector<std::map<std::string, std::string>> rides(const std::string& output) {
+    std::vector<std::map<std::string, std::string>> out;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("track\t", 0) != 0) continue;
+        std::map<std::string, std::string> f;
+        std::istringstream ls(line);
+        std::string field;
+        while (std::getline(ls, field, '\t'))
+            if (size_t eq = field.find('='); eq != std::string::npos) f[field.substr(0, eq)] = field.substr(eq + 1);
+        out.push_back(f);
+    }
+    return out;
+}
+
+TEST(TracksRide, TheStandardAutopilotFinishesEveryTrackUnderTwoStars) {
+    size_t sources = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(VM_CONTENT_DIR) + "/tracks"))
+        sources += e.path().extension() == ".track";
+    const auto start = std::chrono::steady_clock::now();
+    CommandResult r = runCommand({VM_TRACKBOT, "--bundle", kBundle, "--all", "--existing"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const auto rs = rides(r.output);
+    // "k32" rides twice, once per entry.
+    EXPECT_GE(rs.size(), sources) << r.output;
+    for (const auto& f : rs) {
+        SCOPED_TRACE(f.at("pack") + " " + f.at("file"));
+        EXPECT_EQ(f.at("result"), "finished") << (f.count("problem") ? f.at("problem") : std::string());
+        EXPECT_LT(std::stod(f.at("time")), std::stod(f.at("s2")));
+        EXPECT_GE(std::stoi(f.at("stars")), 2);
+    }
+    // Sanitized builds ride several times slower than the 6 minutes on two
+    // cores a plain build is held to for all 78.
+    EXPECT_LT(seconds, 20.0 * 60) << "riding took " << seconds << " s";
+}
+
+TEST(TracksRide, BadTracksCountAsFailedAndTheRestRideOn) {
+    TempDir docs;
+    CommandResult r = runCommand({VM_TRACKBOT, "--bundle", kBundle, "--documents", docs.path(), "Beginner:k99",
+                                  "Beginner:k01"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const auto rs = rides(r.output);
+    ASSERT_EQ(rs.size(), 2u) << r.output;
+    EXPECT_EQ(rs[0].at("result"), "not-in-table");
+    EXPECT_EQ(rs[1].at("result"), "finished") << r.output;
+    EXPECT_EQ(runCommand({VM_TRACKBOT, "--mode", "sideways", "k01"}).exitCode, 2);
+}
+
+TEST(TracksRide, TheUnlockWalkOpensEverythingWithTwoStarsATrack) {
+    CommandResult r = runCommand({VM_UNLOCKWALK, "--bundle", kBundle, "--stars", "2"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("opened 11 of 11 packs, 78 of 78 tracks, 15 of 15 bikes"), std::string::npos) << r.output;
+    // Without the stunts the skill bikes stay shut, and are named.
+    r = runCommand({VM_UNLOCKWALK, "--bundle", kBundle, "--stars", "2", "--no-stunts"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("the bike \"Kids\" never opens"), std::string::npos) << r.output;
+}
+
+TEST(TracksRide, AnUnreachablePackIsNamed) {
+    // A bundle whose unlock description asks 999 stars for Rampage.
+    TempDir bundle;
+    CommandResult edit = runPython(R"(
+import plistlib, sys
+d = plistlib.load(open(sys.argv[1], 'rb'))
+for cond in d['Rampage'].values():
+    if cond.get('Type', '').lower() == 'stars':
+        cond['RequiredStars'] = 999
+plistlib.dump(d, open(sys.argv[2], 'wb'))
+)", {kBundle + "/unlockDescription.plist", bundle.file("unlockDescription.plist")});
+    ASSERT_EQ(edit.exitCode, 0) << edit.output;
+    CommandResult r = runCommand({VM_UNLOCKWALK, "--bundle", bundle.path(), "--stars", "3"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("the pack \"Rampage\" never opens: Collect 999 stars"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("opened 10 of 11 packs"), std::string::npos) << r.output;
+}
+
+TEST(TracksRide, TheContactSheetDrawsEveryLevelAndCrossesOutBadOnes) {
+    TempDir dir;
+    CommandResult r = runCommand({VM_CONTACTSHEET, "--bundle", kBundle, dir.file("sheet.png")});
+    size_t sources = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(VM_CONTENT_DIR) + "/tracks"))
+        sources += e.path().extension() == ".track";
+    // Levels still to come are crossed out; every existing one is drawn.
+    EXPECT_NE(r.output.find("contactsheet: " + std::to_string(sources + (sources >= 77 ? 1 : 0)) + " levels drawn"),
+              std::string::npos)
+        << r.output;
+    CommandResult size = runPython("import struct,sys\nb=open(sys.argv[1],'rb').read(24)\nprint(struct.unpack('>II',b[16:24]))",
+                                   {dir.file("sheet.png")});
+    EXPECT_EQ(size.exitCode, 0) << size.output;
+    // A damaged level is crossed out, and the run says so.
+    TempDir bad;
+    for (const auto& e : std::filesystem::directory_iterator(kBundle))
+        if (e.path().extension() == ".landscape" || e.path().filename() == "unlockDescription.plist")
+            std::filesystem::copy_file(e.path(), bad.file(e.path().filename().string()));
+    writeText(bad.file("k12.landscape"), "not a level");
+    r = runCommand({VM_CONTACTSHEET, "--bundle", bad.path(), dir.file("bad.png")});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(std::to_string(sources - 1) + " levels drawn"), std::string::npos) << r.output;
+}
+
+}  // namespace
