@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Art.h"
@@ -105,15 +106,31 @@ void drawBackground(cairo_t* cr, double w, double h) {
         setColor(cr, b.color);
         cairo_fill(cr);
     }
-    // The ground strip with a lit rim.
-    cairo_rectangle(cr, 0, h - 28, w, 28);
-    fillShaded(cr, kDirt, 0, h - 28, 0, h, 0.1, -0.5);
+    // The dirt the demo bikes ride on, along the menu's floor of edges
+    // (25 points lower on the phones than on the iPad).
+    const double c = h > 350 ? 0 : -25;
+    std::vector<std::pair<double, double>> floor{{-100, 97 + c}, {320, 52 + c}};
+    for (auto [dx, dy] : {std::pair{4.0, -1.0}, {4.0, 0.0}, {64.0, 13.0}, {10.0, 1.0}, {10.0, 0.75}, {300.0, 0.0}})
+        floor.push_back({floor.back().first + dx, floor.back().second + dy});
+    auto trace = [&](double lift) {
+        for (size_t i = 0; i < floor.size(); ++i) {
+            const double x = floor[i].first, y = h - floor[i].second + lift;
+            if (i == 0) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
+        }
+    };
+    trace(0);
+    cairo_line_to(cr, w + 200, h);
+    cairo_line_to(cr, -100, h);
+    cairo_close_path(cr);
+    fillShaded(cr, kDirt, 0, h - 100, 0, h, 0.15, -0.55);
     cairo_new_path(cr);
-    cairo_move_to(cr, 0, h - 28);
-    cairo_line_to(cr, w, h - 28);
-    outline(cr, hexColor(0xB07A48), 2);
-    for (int i = 0; i < int(w / 6); ++i) {
-        const double x = rnd.range(0, w), y = rnd.range(h - 24, h - 2);
+    trace(0);
+    outline(cr, hexColor(0xC08A50), 2.5);
+    trace(2.5);
+    outline(cr, hexColor(0x5A3418), 1.5);
+    for (int i = 0; i < int(w / 4); ++i) {
+        const double x = rnd.range(0, w), y = rnd.range(h - 22, h - 2);
         cairo_arc(cr, x, y, rnd.range(0.6, 1.6), 0, 2 * M_PI);
         setColor(cr, shade(kDirt, rnd.range(-0.5, 0.3)));
         cairo_fill(cr);
@@ -147,7 +164,7 @@ void drawLogo(cairo_t* cr, double) {
 
 // --- Buttons ---------------------------------------------------------------
 
-constexpr double kMainW = 120, kMainH = 44;
+constexpr double kMainW = 112, kMainH = 44;
 void drawMainOrange(cairo_t* cr, double) { face(cr, 0, 0, kMainW, kMainH, 14, kOrange, shade(kOrange, 0.5)); }
 void drawMainBlue(cairo_t* cr, double) { face(cr, 0, 0, kMainW, kMainH, 14, kSky, shade(kSky, 0.45)); }
 
