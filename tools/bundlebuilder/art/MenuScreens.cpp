@@ -424,7 +424,7 @@ void card(cairo_t* cr, double w, double h) {
     outline(cr, kGold, 1.4);
 }
 void drawPackFrame(cairo_t* cr, double) { card(cr, 232, 204); }
-void drawTrackFrame(cairo_t* cr, double) { card(cr, 200, 176); }
+void drawTrackFrame(cairo_t* cr, double) { card(cr, 176, 170); }
 
 // A little landscape in a rounded window: the preview of a theme.
 void landscape(cairo_t* cr, double w, double h, Rgb skyTop, Rgb skyLow, Rgb far, Rgb near, Rgb ground, bool grey) {
@@ -478,7 +478,7 @@ void drawPackLocked(cairo_t* cr, double) {
     cairo_fill(cr);
 }
 
-constexpr double kTrackPreviewW = 168, kTrackPreviewH = 96;
+constexpr double kTrackPreviewW = 152, kTrackPreviewH = 88;
 void drawSmallBlue(cairo_t* cr, double) {
     landscape(cr, kTrackPreviewW, kTrackPreviewH, hexColor(0x3A78C8), hexColor(0xA8D8F8), hexColor(0x3A6A8A),
               hexColor(0x2A5A4A), hexColor(0x6A4A2A), false);
@@ -587,7 +587,7 @@ std::vector<ArtImage> menuScreenImages() {
         {"menuIconLike.png", 32, 32, drawIconLike},
         {"menuLoading.png", 32, 32, drawLoading},
         {"menuPackFrame.png", 232, 204, drawPackFrame},
-        {"menuTrackFrame.png", 200, 176, drawTrackFrame},
+        {"menuTrackFrame.png", 176, 170, drawTrackFrame},
         {"menuPackPreviewUnlocked.png", kPackPreviewW, kPackPreviewH, drawPackUnlocked},
         {"menuPackPreviewLocked.png", kPackPreviewW, kPackPreviewH, drawPackLocked},
         {"menuPackPreviewSmallBlue.png", kTrackPreviewW, kTrackPreviewH, drawSmallBlue},
