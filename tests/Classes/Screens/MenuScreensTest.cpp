@@ -93,6 +93,16 @@ TEST(MenuBottomNodes, AMissingButtonIsSkippedNotTheEndOfTheList) {
     EXPECT_EQ(layer->bottomNodes(), (std::vector<GameEngineImageButton*>{a.get(), b.get(), c.get()}));
 }
 
+TEST(MenuDemo, AnEmptyBikeTableRidesNoDemo) {
+    // A menu that read no bikes: the frames pass with the floor built and
+    // no bike, where reading bike 0 of an empty table would fail.
+    Ref<LrMenu> layer = makeRef<LrMenu>();
+    ASSERT_EQ(layer->bikesCount(), 0);
+    for (int i = 0; i < 180; ++i) layer->tick(1.0 / 60);
+    EXPECT_EQ(layer->bike(), nullptr);
+    EXPECT_TRUE(layer->poFloor());
+}
+
 TEST_F(MenuScreensTest, DemoBikesSpawnAndLeaveInTheirWindows) {
     CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
     const CGPoint centre = GameEngineDevice::Instance()->logicalScreenCenter();
