@@ -9,6 +9,9 @@
 #include "LrGame.h"
 #include "LrLevelHint.h"
 #include "LrMenu.h"
+#include "LrMoreGames.h"
+#include "LrPackSelect.h"
+#include "LrTrackSelect.h"
 #include "LrStats.h"
 #include "LrSummary.h"
 #include "ScGame.h"
@@ -22,6 +25,9 @@ void GameRegisterClasses() {
     ClassRegistry::registerClass<LrStats>("LrStats");
     ClassRegistry::registerClass<LrLevelHint>("LrLevelHint");
     ClassRegistry::registerClass<LrSummary>("LrSummary");
+    ClassRegistry::registerClass<LrPackSelect>("LrPackSelect");
+    ClassRegistry::registerClass<LrMoreGames>("LrMoreGames");
+    registerTrackSelectClasses();
     GameRegisterLevelClasses();
 }
 

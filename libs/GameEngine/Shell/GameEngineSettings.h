@@ -23,6 +23,11 @@
 #define kMakerMicroblogURL "https://microblog.example.org/quorvantis"
 #define kMakerWebSiteURL "https://quorvantis.example.org/"
 
+// The more-games list: the host its preview images are fetched from (by file
+// name) and the video service's embed address its trailers open (by id).
+#define kMoreGamesImageHost "https://images.example.org/moregames/"
+#define kTrailerEmbedAddress "https://video.example.org/embed/"
+
 // The online services' constants.
 // The application store's web address S, which store links are rewritten
 // onto; $VELMORATRIX_STORE_ADDRESS replaces it (tests point it at a local

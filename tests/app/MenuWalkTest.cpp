@@ -1,0 +1,360 @@
+// The menu road walked in the running game on fresh documents: main menu,
+// options, pack selection, the first pack's track selection and the race,
+// once by mouse and once by keys only, on every device; each screen is
+// dumped and checked (its nodes on screen, no two visible buttons
+// overlapping) and screenshots are kept for a look. Also the more-games list
+// from a copy of the bundle with a three-entry list, and with the shipped
+// empty list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "CCImage.h"
+#include "FileIO.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct Node {
+    int depth = 0;
+    std::string cls, name, text, texture;
+    double x = 0, y = 0, w = 0, h = 0;
+    int opacity = 255;
+};
+
+std::vector<Node> readDump(const std::string& path) {
+    std::vector<Node> nodes;
+    std::optional<Bytes> bytes = readFileBytes(path);
+    if (!bytes) return nodes;
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    for (std::string line; std::getline(in, line);) {
+        Node n;
+        size_t i = 0;
+        while (i < line.size() && line[i] == ' ') ++i;
+        n.depth = int(i / 2);
+        size_t space = line.find(' ', i);
+        n.cls = line.substr(i, space - i);
+        size_t q1 = line.find('"', space), q2 = line.find('"', q1 + 1);
+        n.name = line.substr(q1 + 1, q2 - q1 - 1);
+        std::sscanf(line.c_str() + line.find("box=(", q2), "box=(%lf, %lf, %lf, %lf)", &n.x, &n.y, &n.w, &n.h);
+        if (size_t o = line.find(" opacity="); o != std::string::npos) n.opacity = std::atoi(line.c_str() + o + 9);
+        if (size_t t = line.find(" text=\""); t != std::string::npos) {
+            size_t end = line.find('"', t + 7);
+            n.text = line.substr(t + 7, end - t - 7);
+        }
+        if (size_t t = line.find(" texture="); t != std::string::npos) n.texture = line.substr(t + 9);
+        nodes.push_back(n);
+    }
+    return nodes;
+}
+
+// The nodes directly under the visible layer of that name (its own
+// buttons, labels and sprites), or nothing when the layer is not shown.
+std::vector<Node> layerNodes(const std::vector<Node>& dump, const std::string& layer, bool* shown = nullptr) {
+    std::vector<Node> out;
+    if (shown) *shown = false;
+    for (size_t i = 0; i < dump.size(); ++i) {
+        if (dump[i].name != layer || dump[i].cls.rfind("Lr", 0) != 0) continue;
+        if (shown) *shown = true;
+        for (size_t j = i + 1; j < dump.size() && dump[j].depth > dump[i].depth; ++j)
+            if (dump[j].depth == dump[i].depth + 1) out.push_back(dump[j]);
+        break;
+    }
+    return out;
+}
+
+const Node* find(const std::vector<Node>& nodes, const std::string& name) {
+    for (const Node& n : nodes)
+        if (n.name == name) return &n;
+    return nullptr;
+}
+
+struct Device {
+    const char* name;
+    double w, h;
+    double viewScale;  // script points per logical point (the iPad's window is 1024 x 768)
+};
+
+// Every node of the layer lies on the screen, and no two of its buttons
+// overlap.
+void expectTidy(const std::vector<Node>& nodes, const Device& d, const std::string& where) {
+    const double slack = 1.0;
+    std::vector<const Node*> buttons;
+    for (const Node& n : nodes) {
+        if (n.cls.find("Sprite") == std::string::npos && n.cls.find("Label") == std::string::npos &&
+            n.cls.find("Button") == std::string::npos)
+            continue;
+        if (n.opacity == 0 || n.w <= 0 || n.h <= 0) continue;
+        EXPECT_TRUE(n.x >= -slack && n.y >= -slack && n.x + n.w <= d.w + slack && n.y + n.h <= d.h + slack)
+            << where << " on " << d.name << ": " << n.name << " (" << n.x << ", " << n.y << ", " << n.w << ", " << n.h
+            << ") leaves the screen";
+        if (n.cls.find("Button") != std::string::npos) buttons.push_back(&n);
+    }
+    for (size_t a = 0; a < buttons.size(); ++a)
+        for (size_t b = a + 1; b < buttons.size(); ++b) {
+            const Node &p = *buttons[a], &q = *buttons[b];
+            const bool overlap = p.x < q.x + q.w - slack && q.x < p.x + p.w - slack && p.y < q.y + q.h - slack &&
+                                 q.y < p.y + p.h - slack;
+            EXPECT_FALSE(overlap) << where << " on " << d.name << ": " << p.name << " overlaps " << q.name;
+        }
+}
+
+// Frames of the walk (60 per second): the menu is up and settled at kMenu.
+constexpr int kMenu = 150;
+
+struct Walk {
+    std::string output;
+    int exitCode = 0;
+};
+
+Walk runWalk(const TempDir& dir, const Device& d, const std::vector<std::string>& script, int frames,
+             const std::string& bundle = VM_TEST_BUNDLE) {
+    std::string text;
+    for (const std::string& line : script) text += line + "\n";
+    writeText(dir.file("script.txt"), text);
+    CommandResult r = runCommand({VM_PROGRAM, "--device", d.name, "--fixed-step", "--seed", "1", "--bundle", bundle,
+                                  "--documents", dir.file("docs"), "--input", dir.file("script.txt"), "--frames",
+                                  std::to_string(frames)});
+    return Walk{r.output, r.exitCode};
+}
+
+std::string at(int frame, const std::string& what) { return std::to_string(frame) + " " + what; }
+
+// A tap at a logical point (y up), as the script's view points (y down).
+std::vector<std::string> tap(int frame, const Device& d, double x, double y) {
+    const std::string p = std::to_string(x * d.viewScale) + " " + std::to_string((d.h - y) * d.viewScale);
+    return {at(frame, "touch-begin " + p), at(frame + 2, "touch-end " + p)};
+}
+std::vector<std::string> key(int frame, const std::string& name) {
+    return {at(frame, "key-down " + name), at(frame + 2, "key-up " + name)};
+}
+
+std::string plistValue(const std::string& file, const std::string& expression) {
+    CommandResult r = runPython("import plistlib,sys\nd=plistlib.load(open(sys.argv[1],'rb'))\nprint(" + expression + ")",
+                                {file});
+    return r.output.substr(0, r.output.find('\n'));
+}
+
+const Device kDevices[] = {{"iphone4", 480, 320, 1}, {"iphone5", 568, 320, 1}, {"ipad", 512, 384, 2}};
+
+// Checks the dumps of one walk; byKeys tells which road was taken.
+void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char* road) {
+    ASSERT_EQ(walk.exitCode, 0) << walk.output;
+    const std::string where = std::string(road) + " " + d.name;
+    bool shown = false;
+    // Main menu: logo, four buttons, a demo bike riding.
+    std::vector<Node> menu = layerNodes(readDump(dir.file("menu.txt")), "LrMenu", &shown);
+    ASSERT_TRUE(shown) << where << walk.output;
+    for (const char* name : {"spLogo", "btnPlay", "btnOptions", "btnMultiplayer", "btnMoreGames"})
+        EXPECT_TRUE(find(menu, name)) << where << ": " << name;
+    EXPECT_FALSE(find(menu, "btnGhost")) << where;
+    expectTidy(menu, d, where + " menu");
+    bool bikeOnScreen = false;
+    for (const Node& n : readDump(dir.file("menuBike.txt")))
+        if (n.depth >= 3 && n.texture.find("gameEngineSpriteSheetDefault") != std::string::npos && n.x > 0 &&
+            n.x < d.w && n.y > 0 && n.y < d.h)
+            bikeOnScreen = true;
+    EXPECT_TRUE(bikeOnScreen) << where << ": no demo bike on screen";
+
+    // Options: the ghost image swapped, "ghostType" stored.
+    std::vector<Node> options = layerNodes(readDump(dir.file("options.txt")), "LrMenu");
+    for (const char* name : {"btnBack", "btnGhost", "btnMusic", "btnSound", "btnControl"})
+        EXPECT_TRUE(find(options, name)) << where << ": " << name;
+    EXPECT_FALSE(find(options, "btnPlay")) << where;
+    expectTidy(options, d, where + " options");
+    std::vector<Node> ghost = layerNodes(readDump(dir.file("ghost.txt")), "LrMenu");
+    const Node *before = find(options, "btnGhost"), *after = find(ghost, "btnGhost");
+    ASSERT_TRUE(before && after) << where;
+    EXPECT_NE(before->texture, after->texture) << where;
+    EXPECT_NE(after->texture.find("menuButtonGhost"), std::string::npos) << where;
+
+    // Pack selection: "Select Stage", the first pack's "Beginner" "0/30",
+    // the second locked.
+    std::vector<Node> packDump = readDump(dir.file("packs.txt"));
+    std::vector<Node> packs = layerNodes(packDump, "LrPackSelect", &shown);
+    ASSERT_TRUE(shown) << where;
+    const Node* title = find(packs, "lbTitle");
+    ASSERT_TRUE(title) << where;
+    EXPECT_EQ(title->text, "Select Stage");
+    expectTidy(packs, d, where + " packs");
+    bool beginner = false, count = false, lockedSecond = false;
+    int tiles = 0;
+    for (size_t i = 0; i < packDump.size(); ++i) {
+        if (packDump[i].name == "LrPackSelectNode") {
+            ++tiles;
+            std::vector<Node> tile;
+            for (size_t j = i + 1; j < packDump.size() && packDump[j].depth > packDump[i].depth; ++j)
+                tile.push_back(packDump[j]);
+            const Node* header = find(tile, "lbHeader");
+            if (header && header->text == "Beginner") {
+                beginner = true;
+                const Node* stars = find(tile, "lbStarText");
+                count = stars && stars->text == "0/30";
+            }
+            if (tiles == 2) lockedSecond = find(tile, "spLocked") != nullptr && find(tile, "lbUnlock1") != nullptr;
+        }
+    }
+    EXPECT_TRUE(beginner && count) << where;
+    EXPECT_TRUE(lockedSecond) << where << ": the second pack shows its lock and condition";
+
+    // The first pack's track selection: grey stars.
+    std::vector<Node> trackDump = readDump(dir.file("tracks.txt"));
+    std::vector<Node> tracks = layerNodes(trackDump, "LrTrackSelect", &shown);
+    ASSERT_TRUE(shown) << where;
+    expectTidy(tracks, d, where + " tracks");
+    int grey = 0, won = 0;
+    for (const Node& n : trackDump) {
+        grey += n.texture == "menuLevelSelectStarGray.png" ? 1 : 0;
+        won += n.texture == "menuStageStar01.png" ? 1 : 0;
+    }
+    EXPECT_GE(grey, 3) << where;
+    EXPECT_EQ(won, 0) << where;
+
+    // The race started on the first track.
+    EXPECT_NE(walk.output.find("race: state 0"), std::string::npos) << where << walk.output;
+    bool menuLeft = false;
+    layerNodes(readDump(dir.file("race.txt")), "LrTrackSelect", &menuLeft);
+    EXPECT_FALSE(menuLeft) << where;
+    // The stored ghost type is the one whose image the button shows.
+    const std::string stored = plistValue(dir.file("docs/gamedata.plist"), "d.get('ghostType')");
+    const char* images[] = {"menuButtonGhostOff.png", "menuButtonGhostLast.png", "menuButtonGhostBest.png"};
+    ASSERT_TRUE(stored == "0" || stored == "1" || stored == "2") << where << ": " << stored;
+    EXPECT_EQ(after->texture, images[std::stoi(stored)]) << where;
+}
+
+TEST(MenuWalk, ByMouseOnEveryDevice) {
+    for (const Device& d : kDevices) {
+        TempDir dir;
+        const double cx = d.w / 2;
+        std::vector<std::string> s;
+        auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
+        add({at(kMenu, "dump " + dir.file("menu.txt")), at(kMenu, "screenshot " + dir.file("menu.png"))});
+        add({at(kMenu + 150, "dump " + dir.file("menuBike.txt"))});
+        add(tap(kMenu + 160, d, cx - 60, 40));  // Options
+        add({at(kMenu + 200, "dump " + dir.file("options.txt")), at(kMenu + 200, "screenshot " + dir.file("options.png"))});
+        add(tap(kMenu + 210, d, cx - 111, 48));  // Ghost
+        add({at(kMenu + 230, "dump " + dir.file("ghost.txt"))});
+        add(tap(kMenu + 240, d, 36, 44));  // Back
+        add(tap(kMenu + 280, d, cx - 180, 40));  // Play
+        add({at(kMenu + 350, "dump " + dir.file("packs.txt")), at(kMenu + 350, "screenshot " + dir.file("packs.png"))});
+        add(tap(kMenu + 360, d, cx, d.h / 2 + 22));  // the first pack's tile
+        add({at(kMenu + 440, "dump " + dir.file("tracks.txt")), at(kMenu + 440, "screenshot " + dir.file("tracks.png"))});
+        add(tap(kMenu + 450, d, cx, d.h / 2 + 12));  // the first track's tile
+        add({at(kMenu + 560, "dump " + dir.file("race.txt")), at(kMenu + 560, "screenshot " + dir.file("race.png"))});
+        Walk walk = runWalk(dir, d, s, kMenu + 565);
+        checkWalk(dir, d, walk, "mouse");
+        if (std::string(d.name) == "iphone5") {
+            std::error_code ec;
+            std::filesystem::create_directories("menu-walk", ec);
+            for (const char* shot : {"menu.png", "options.png", "packs.png", "tracks.png", "race.png"})
+                std::filesystem::copy_file(dir.file(shot), std::string("menu-walk/") + shot,
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+        }
+    }
+}
+
+TEST(MenuWalk, ByKeysOnly) {
+    for (const Device& d : kDevices) {
+        TempDir dir;
+        std::vector<std::string> s;
+        auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
+        add({at(kMenu, "dump " + dir.file("menu.txt")), at(kMenu + 150, "dump " + dir.file("menuBike.txt"))});
+        add(key(kMenu + 160, "G"));  // Options (4)
+        add({at(kMenu + 200, "dump " + dir.file("options.txt"))});
+        add(key(kMenu + 210, "Return"));  // Ghost (1)
+        add({at(kMenu + 230, "dump " + dir.file("ghost.txt"))});
+        add(key(kMenu + 240, "Backspace"));  // Back (2)
+        add(key(kMenu + 280, "Return"));  // Play (1)
+        add({at(kMenu + 350, "dump " + dir.file("packs.txt"))});
+        add(key(kMenu + 360, "Return"));  // the centred pack
+        add({at(kMenu + 440, "dump " + dir.file("tracks.txt"))});
+        add(key(kMenu + 450, "Return"));  // the centred track
+        add({at(kMenu + 560, "dump " + dir.file("race.txt"))});
+        Walk walk = runWalk(dir, d, s, kMenu + 565);
+        checkWalk(dir, d, walk, "keys");
+    }
+}
+
+// A copy of the test bundle (links to its files) with the fixture's
+// three-entry list and its previews.
+std::string bundleWithFixtureList(const TempDir& dir) {
+    namespace fs = std::filesystem;
+    const std::string bundle = dir.file("bundle");
+    fs::create_directories(bundle);
+    for (const auto& entry : fs::directory_iterator(VM_TEST_BUNDLE)) {
+        if (entry.path().filename() == "moreGames.plist") continue;
+        fs::create_symlink(entry.path(), bundle + "/" + entry.path().filename().string());
+    }
+    // The fixture list beside this test: tests/content/moreGames3.plist.
+    const fs::path here = fs::path(__FILE__).parent_path();
+    fs::copy_file(here / ".." / "content" / "moreGames3.plist", bundle + "/moreGames.plist");
+    const char* art[] = {"menuPackPreviewSmallRed-hd.png", "menuPackPreviewSmallGreen-hd.png",
+                         "menuPackPreviewSmallBlue-hd.png"};
+    for (int i = 0; i < 3; ++i)
+        fs::copy_file(std::string(VM_TEST_BUNDLE) + "/" + art[i],
+                      bundle + "/moreGamesPreview" + std::to_string(i + 1) + ".png");
+    return bundle;
+}
+
+TEST(MenuWalk, MoreGamesListsTheBundlesEntries) {
+    const Device d = kDevices[1];
+    struct Case {
+        bool fixture;
+        int rows;
+    };
+    for (Case c : {Case{true, 3}, Case{false, 0}}) {
+        TempDir dir;
+        const std::string bundle = c.fixture ? bundleWithFixtureList(dir) : std::string(VM_TEST_BUNDLE);
+        const std::string recorder = dir.file("opened.txt");
+        writeText(dir.file("recorder.sh"), "#!/bin/sh\necho \"$1\" >> " + recorder + "\n");
+        std::filesystem::permissions(dir.file("recorder.sh"), std::filesystem::perms::owner_all);
+        std::vector<std::string> s;
+        auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
+        add(key(kMenu, "R"));  // More games (3)
+        add({at(kMenu + 60, "dump " + dir.file("more.txt")), at(kMenu + 60, "screenshot " + dir.file("more.png"))});
+        // The first row's store button, 44 points below its middle at x 270.
+        if (c.fixture) add(tap(kMenu + 70, d, 270, d.h - 90 - 44));
+        add(tap(kMenu + 100, d, d.w - 20, 20));  // bottom right: back
+        add({at(kMenu + 140, "dump " + dir.file("back.txt"))});
+        std::string text;
+        for (const std::string& line : s) text += line + "\n";
+        writeText(dir.file("script.txt"), text);
+        CommandResult r = runCommand({"env", "VELMORATRIX_URL_OPENER=" + dir.file("recorder.sh"), VM_PROGRAM, "--device",
+                                      d.name, "--fixed-step", "--seed", "1", "--bundle", bundle, "--documents",
+                                      dir.file("docs"), "--input", dir.file("script.txt"), "--frames",
+                                      std::to_string(kMenu + 145)});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::vector<Node> dump = readDump(dir.file("more.txt"));
+        bool shown = false;
+        layerNodes(dump, "LrMoreGames", &shown);
+        ASSERT_TRUE(shown) << r.output;
+        int buy = 0, trailers = 0, previews = 0;
+        for (const Node& n : dump) {
+            buy += n.texture == "buttonBuy.png" ? 1 : 0;
+            trailers += n.texture == "watchTrailer.png" ? 1 : 0;
+            previews += n.texture.rfind("moreGamesPreview", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(buy, c.rows);
+        EXPECT_EQ(previews, c.rows);
+        // Only the first entry's trailer id is usable.
+        EXPECT_EQ(trailers, c.fixture ? 1 : 0);
+        bool back = false;
+        layerNodes(readDump(dir.file("back.txt")), "LrMenu", &back);
+        EXPECT_TRUE(back) << r.output;
+        if (c.fixture) {
+            std::optional<Bytes> opened;
+            for (int i = 0; i < 100 && !(opened = readFileBytes(recorder)); ++i) usleep(50000);
+            ASSERT_TRUE(opened) << "the store address never reached the opener\n" << r.output;
+            EXPECT_NE(std::string(opened->begin(), opened->end()).find("fixture-one"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
