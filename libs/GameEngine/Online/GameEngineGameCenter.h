@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "GameEngineGameCenterLeaderboardTableEntry.h"
 #include "Ref.h"
 
 class GameEngineGameCenter : public Object {
@@ -19,4 +22,14 @@ public:
     // The service's leaderboard and achievement screens; none to show yet.
     void showLeaderboards() {}
     void showAchievements() {}
+
+    // --- What the summary's leaderboard page calls (least forms: the
+    // service is disabled and its tables stay empty). ---
+    bool isEnabled() const { return false; }
+    void queryScoreTableForLeaderboard(const std::string& leaderboard) { (void)leaderboard; }
+    // At most that many rows around the player, best first.
+    std::vector<Ref<GameEngineGameCenterLeaderboardTableEntry>> getScoreTable(int32_t count) const {
+        (void)count;
+        return {};
+    }
 };

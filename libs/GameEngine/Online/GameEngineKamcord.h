@@ -14,4 +14,8 @@ public:
     void stopRecording() {}
     void stopRecordingAndDiscardVideo() {}
     void appConfigReady() {}
+
+    // --- What the summary asks (least forms: the recorder is inert). ---
+    bool isAvailable() const { return false; }
+    bool isEnabled() const { return false; }
 };

@@ -35,6 +35,15 @@ public:
     bool isClient() const { return _isClient; }
     bool isServer() const { return _isServer; }
 
+    // --- What the summary's live-race page reads of a match (least forms;
+    // never connected here). ---
+    // The opponent's finish report ("FinishReason", "FinishTime"), or null.
+    virtual const Value* gameFinishDict() const { return nullptr; }
+    // The running match's id.
+    virtual int32_t gameId() const { return 0; }
+    // The opponent's name shortened for the labels.
+    virtual std::string peerNameShort() const { return {}; }
+
 private:
     GameEngineMultiplayerDelegate* _delegate = nullptr;
     bool _isClient = false;

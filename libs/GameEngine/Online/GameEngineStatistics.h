@@ -14,4 +14,7 @@ public:
     void updateStatistics() {}
     // Logged as "statistics: special rating counter".
     void incSpecialRatingCounter();
+
+    // --- What the summary calls (least form: no rating prompt here). ---
+    void showRatingAlert() {}
 };
