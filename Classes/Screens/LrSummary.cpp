@@ -127,7 +127,11 @@ void LrSummary::addPageAt(LrSummaryPage* page, int32_t number) {
 }
 
 void LrSummary::removePage(LrSummaryPage* page) {
-    if (page && _scrollLayer) _scrollLayer->removePage(page);
+    if (!page || !_scrollLayer) return;
+    _scrollLayer->removePage(page);
+    // Every page was shown, the ones out of the strip too: their reveal
+    // actions must not wait (holding the page) for a strip they are not in.
+    page->cleanup();
 }
 
 void LrSummary::show() {

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "AppPaths.h"
+#include "CCActionManager.h"
 #include "CCDirector.h"
+#include "CCScheduler.h"
 #include "CCFileUtils.h"
 #include "CCGLView.h"
 #include "GameClasses.h"
@@ -83,7 +85,8 @@ inline Value menuFixture() {
         layer("LrSummaryMoreGames", {sprite("spField", 240, 160, "menuButton.png")}),
         layer("LrShop", {button("btnBack", 30, 30, 2), button("btnVideo", 450, 30), label("lbTitle", 240, 300, "Garage")}),
         layer("LrShopNode",
-              {sprite("spPreviewLocked", 240, 170, "menuButton.png"), sprite("spPreviewUnlocked", 240, 170, "menuButton.png"),
+              {sprite("spPreviewLocked", 240, 160, "garageCardLocked.png"),
+               sprite("spPreviewUnlocked", 240, 160, "garageCardUnlocked.png"),
                sprite("spBikePreview", 240, 200), sprite("spLocked", 240, 200), label("lbBikeName", 240, 250),
                label("lbInfo1", 240, 230), label("lbInfo2", 240, 215), label("lbUnlock1", 250, 140),
                label("lbUnlock2", 250, 120), label("lbUnlock3", 250, 100), sprite("spLock1", 180, 140, "gk-icon.png"),
@@ -91,7 +94,8 @@ inline Value menuFixture() {
                sprite("spUnlock1", 180, 140), sprite("spUnlock2", 180, 120), sprite("spUnlock3", 180, 100),
                button("btnSelect", 240, 70), button("btnActive", 240, 70)}),
         layer("LrShopNodeCustomize",
-              {sprite("spPreviewLocked", 240, 170, "menuButton.png"), sprite("spPreviewUnlocked", 240, 170, "menuButton.png"),
+              {sprite("spPreviewLocked", 240, 160, "garageCardLocked.png"),
+               sprite("spPreviewUnlocked", 240, 160, "garageCardUnlocked.png"),
                sprite("spBikePreview", 240, 200), sprite("spLocked", 240, 200), label("lbBikeName", 240, 250),
                sprite("lbInfo1", 240, 230), sprite("lbItem1", 150, 140), sprite("lbItem2", 150, 120),
                sprite("lbItem3", 150, 100), button("btnSelect", 240, 60), button("btnActive", 240, 60),
@@ -140,6 +144,9 @@ protected:
         CCDirector::sharedDirector()->setNextScene();
         game = dynamic_cast<LrGame*>(scene->getLayerWithName("LrGame"));
         ASSERT_TRUE(game);
+        // step() drives the actions itself, whatever the scheduler holds.
+        CCDirector* director = CCDirector::sharedDirector();
+        director->scheduler()->unscheduleUpdateForTarget(director->actionManager());
         gh = GameHelper::Instance();
         tracks = TrackManager::Instance();
     }
@@ -148,9 +155,13 @@ protected:
         GameEngineMenuLayer::menuDescriptionCache().clear();
     }
 
-    // Steps the director's actions and timers by dt, n times.
+    // Steps the director's timers and actions by dt, n times.
     static void step(double dt, int n = 1) {
-        for (int i = 0; i < n; ++i) CCDirector::sharedDirector()->scheduler()->update(dt);
+        CCDirector* director = CCDirector::sharedDirector();
+        for (int i = 0; i < n; ++i) {
+            director->scheduler()->update(dt);
+            director->actionManager()->update(dt);
+        }
     }
     // Out of menu mode on the track, as a race would be, with a level.
     // The race layer's own tick is stopped, so only the screens move.
