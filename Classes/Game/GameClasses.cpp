@@ -14,6 +14,9 @@
 #include "LrShopNode.h"
 #include "LrShopNodeCustomize.h"
 #include "LrShopNodeFacebook.h"
+#include "LrMoreGames.h"
+#include "LrPackSelect.h"
+#include "LrTrackSelect.h"
 #include "LrStats.h"
 #include "LrSummary.h"
 #include "LrSummaryGarage.h"
@@ -46,6 +49,9 @@ void GameRegisterClasses() {
     ClassRegistry::registerClass<LrShopNode>("LrShopNode");
     ClassRegistry::registerClass<LrShopNodeCustomize>("LrShopNodeCustomize");
     ClassRegistry::registerClass<LrShopNodeFacebook>("LrShopNodeFacebook");
+    ClassRegistry::registerClass<LrPackSelect>("LrPackSelect");
+    ClassRegistry::registerClass<LrMoreGames>("LrMoreGames");
+    registerTrackSelectClasses();
     GameRegisterLevelClasses();
 }
 

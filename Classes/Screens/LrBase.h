@@ -1,6 +1,6 @@
 #pragma once
-// The common base of the main menu, the pause screen and the race summary;
-// it adds nothing to the menu layer.
+// The common base of the main menu, the pause screen and the race summary:
+// a menu layer with no behaviour of its own.
 
 #include "GameEngineMenuLayer.h"
 

@@ -4,10 +4,6 @@
 #include "GameEngineScene.h"
 #include "LrShop.h"
 
-LrShopNodeFacebook::~LrShopNodeFacebook() {
-    if (_observing) GameEngineFacebook::Instance()->unRegisterFacebookLikeChangedObserver(this);
-}
-
 void LrShopNodeFacebook::setProperty(const std::string& name, CCNode* node) {
     static const GameEngineMenuMembers members{
         menuMember("spPreview", &LrShopNodeFacebook::spPreview),
@@ -29,12 +25,10 @@ void LrShopNodeFacebook::show() {
     if (spLikeIcon) spLikeIcon->setVisible(GameEngineFacebook::Instance()->hasLiked(kPage));
     update();
     GameEngineFacebook::Instance()->registerFacebookLikeChangedObserver(this);
-    _observing = true;
 }
 
 void LrShopNodeFacebook::hide() {
-    if (_observing) GameEngineFacebook::Instance()->unRegisterFacebookLikeChangedObserver(this);
-    _observing = false;
+    GameEngineFacebook::Instance()->unRegisterFacebookLikeChangedObserver(this);
     LrShopCard::hide();
 }
 

@@ -12,7 +12,6 @@ class LrShopNodeFacebook : public LrShopCard, public GameEngineFacebookLikeObser
 public:
     static constexpr const char* kPage = "Quorvantis";
 
-    ~LrShopNodeFacebook() override;
     void initLayer() override;
     void setProperty(const std::string& name, CCNode* node) override;
     void show() override;
@@ -23,7 +22,4 @@ public:
 
     GameEngineSprite* spPreview = nullptr;
     GameEngineSprite* spLikeIcon = nullptr;
-
-private:
-    bool _observing = false;
 };

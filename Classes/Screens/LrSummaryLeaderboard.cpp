@@ -76,7 +76,7 @@ int32_t LrSummaryLeaderboard::hasHit(const CGPoint& point) {
 
 void LrSummaryLeaderboard::updateScores(double /*dt*/) {
     GameEngineGameCenter* service = GameEngineGameCenter::Instance();
-    const auto table = service->getScoreTable(5);
+    const LeaderboardTable table = service->getScoreTable(5).value_or(LeaderboardTable{});
     const ccColor3B white{255, 255, 255}, orange{255, 165, 0};
     for (size_t row = 0; row < 5; ++row) {
         GameEngineLabel* labels[3] = {_scoreRank[row], _scoreName[row], _scoreValue[row]};
@@ -85,7 +85,7 @@ void LrSummaryLeaderboard::updateScores(double /*dt*/) {
             for (GameEngineLabel* label : labels)
                 if (label) label->setVisible(true);
             if (labels[0]) labels[0]->setString("#" + std::to_string(entry->rank()));
-            if (labels[1]) labels[1]->setString(shortName(entry->name()));
+            if (labels[1]) labels[1]->setString(shortName(entry->name().value_or("")));
             if (labels[2]) labels[2]->setString(entry->formattedValue());
             const bool player = entry->type() == 0;
             for (GameEngineLabel* label : labels)
@@ -124,7 +124,7 @@ void LrSummaryLeaderboard::updateScores(double /*dt*/) {
         lbMessage->setVisible(false);
     } else {
         lbMessage->setVisible(true);
-        lbMessage->setString(service->isEnabled() ? "Loading leaderboard..." : "Enable Game Center\nfor leaderboard");
+        lbMessage->setString(service->enabled() ? "Loading leaderboard..." : "Enable Game Center\nfor leaderboard");
     }
 }
 

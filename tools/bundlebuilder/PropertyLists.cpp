@@ -10,7 +10,7 @@
 
 std::vector<std::string> copyPropertyLists(const std::string& contentDir, const std::string& outDir) {
     std::vector<std::string> written;
-    for (const char* name : {"Info.plist", "menu.menudata"}) {
+    for (const char* name : {"Info.plist", "menu.menudata", "gameServiceDefinitions.plist", "moreGames.plist"}) {
         const std::string source = contentDir + "/" + name;
         if (!std::filesystem::exists(source)) continue;
         std::string error;

@@ -12,6 +12,7 @@
 // CONTENT/particles/*.plist are particle property lists (see Particles.cpp).
 // The sprite sheets and images are drawn by the files under art/ (see Art.h).
 // CONTENT/unlockDescription.plist holds the unlock conditions (see Unlocks.cpp).
+// CONTENT/menu/*.layer compile into menu.menudata (see MenuSources.h).
 // CONTENT/Info.plist and CONTENT/menu.menudata are copied as they are, and
 // the other *.menudata of every --also DIR (sample menus of the tests).
 // CONTENT/sounds/*.plist are sound recipes, synthesised into WAV and MP3 files
@@ -27,6 +28,7 @@
 
 #include "Art.h"
 #include "BundleBuilder.h"
+#include "MenuSources.h"
 #include "PropertyList.h"
 
 namespace {
@@ -186,6 +188,8 @@ int run(const std::string& contentDir, const std::string& outDir) {
     for (std::string& path : copyPropertyLists(contentDir, outDir)) written.push_back(std::move(path));
     for (std::string& path : buildArt(outDir)) written.push_back(std::move(path));
     for (std::string& path : buildUnlockDescription(contentDir, outDir)) written.push_back(std::move(path));
+    // After the art and fonts: the menu description checks its images and fonts.
+    for (std::string& path : buildMenuDescription(contentDir, outDir)) written.push_back(std::move(path));
     for (std::string& path : buildSounds(contentDir + "/sounds", outDir)) written.push_back(std::move(path));
     std::vector<std::string> levelDirs{contentDir};
     levelDirs.insert(levelDirs.end(), gExtraContent.begin(), gExtraContent.end());

@@ -18,6 +18,9 @@ public:
     void setForceHide(bool forceHide);
     bool forceHide() const { return _forceHide; }
 
+    // Used by the main menu's logo: no banner is ever shown here.
+    bool adsVisible() const { return false; }
+
 private:
     std::string _location;
     bool _forceHide = false;

@@ -1,7 +1,9 @@
 #pragma once
-// The application services the screens call: opening addresses outside the
-// game.
+// The application services the screens call. On this platform only opening
+// an address does anything (http and https, in the desktop's browser); the
+// other services answer with nothing.
 
+#include <optional>
 #include <string>
 
 #include "Ref.h"
@@ -12,4 +14,18 @@ public:
 
     // Opens the address in the browser; whether the platform took it.
     bool openURL(const std::string& url);
+
+    // Services other platforms have; nothing here.
+    std::optional<std::string> getAppUrl(const std::string&) { return std::nullopt; }
+    bool isGooglePlayUserSignedIn() { return false; }
+    bool appIsInstalled(const std::string&) { return false; }
+    void showNewsfeed(const std::string&) {}
+    void askExit() {}
+    void signInGooglePlus() {}
+    void showLeaderboardWithID(const std::string&) {}
+    void showLeaderboards() {}
+    void showAchievements() {}
+    void submitScore(const std::string&, int64_t) {}
+    void unlockAchievement(const std::string&) {}
+    void playVideo(const std::string&) {}
 };

@@ -11,42 +11,57 @@ GameEngineFacebook* GameEngineFacebook::Instance() {
     return EngineSingleton<GameEngineFacebook>::instance("GameEngineFacebook");
 }
 
-bool GameEngineFacebook::hasLiked(const std::string& /*page*/) const {
-    return GameEngineStorage::Instance()->getBoolValueForKey(kLikedKey, false);
+GameEngineFacebook::GameEngineFacebook() {
+    if (GameEngineBase* base = GameEngineBase::existing()) base->registerApplicationDidBecomeActiveObserver(this);
 }
 
-bool GameEngineFacebook::initiateLike(const std::string& /*page*/) {
+bool GameEngineFacebook::hasLiked(const std::string&) const {
+    return GameEngineStorage::Instance()->getBoolValueForKey(kLikedKey);
+}
+
+bool GameEngineFacebook::initiateLike(const std::string&) {
     GameEngineStorage::Instance()->setValueForKeyBoolValue(kLikedKey, true);
     GameEngineAppServices* services = GameEngineAppServices::Instance();
     if (!services->openURL(kMakerSocialPageAppLink)) services->openURL(kMakerSocialPageURL);
+    // No return from the network's application makes the game active again
+    // here, so the screens hear of the like at once.
     notifyFacebookLikeChangedObservers();
     return true;
 }
 
-void GameEngineFacebook::registerFacebookLikeChangedObserver(GameEngineFacebookLikeObserver* observer) {
+void GameEngineFacebook::registerFacebookLikeChangedObserver(Object* observer) {
     if (!observer) return;
-    std::lock_guard<std::mutex> guard(_lock);
-    if (std::find(_targets.begin(), _targets.end(), observer) == _targets.end()) _targets.push_back(observer);
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::erase_if(_targets, [](const WeakRef<Object>& t) { return !t.get(); });
+    for (const WeakRef<Object>& t : _targets)
+        if (t.get() == observer) return;
+    _targets.emplace_back(observer);
 }
 
-void GameEngineFacebook::unRegisterFacebookLikeChangedObserver(GameEngineFacebookLikeObserver* observer) {
-    std::lock_guard<std::mutex> guard(_lock);
-    _targets.erase(std::remove(_targets.begin(), _targets.end(), observer), _targets.end());
+void GameEngineFacebook::unRegisterFacebookLikeChangedObserver(Object* observer) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::erase_if(_targets, [observer](const WeakRef<Object>& t) { return !t.get() || t.get() == observer; });
+}
+
+bool GameEngineFacebook::isRegistered(Object* observer) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::any_of(_targets.begin(), _targets.end(), [observer](const WeakRef<Object>& t) { return t.get() == observer; });
+}
+
+size_t GameEngineFacebook::observerCount() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return size_t(std::count_if(_targets.begin(), _targets.end(), [](const WeakRef<Object>& t) { return t.get(); }));
 }
 
 void GameEngineFacebook::notifyFacebookLikeChangedObservers() {
-    const std::vector<GameEngineFacebookLikeObserver*> copy = targetsFacebookLikeChanged();
-    for (GameEngineFacebookLikeObserver* observer : copy) {
-        // Skip one that an earlier observer unregistered meanwhile.
-        {
-            std::lock_guard<std::mutex> guard(_lock);
-            if (std::find(_targets.begin(), _targets.end(), observer) == _targets.end()) continue;
-        }
-        observer->facebookLikeChanged();
+    std::vector<Ref<Object>> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (const WeakRef<Object>& t : _targets)
+            if (Object* o = t.get()) snapshot.emplace_back(o);
     }
-}
-
-std::vector<GameEngineFacebookLikeObserver*> GameEngineFacebook::targetsFacebookLikeChanged() const {
-    std::lock_guard<std::mutex> guard(_lock);
-    return _targets;
+    for (const Ref<Object>& o : snapshot) {
+        if (!isRegistered(o.get())) continue;  // removed by an earlier observer
+        if (auto* observer = dynamic_cast<GameEngineFacebookLikeObserver*>(o.get())) observer->facebookLikeChanged();
+    }
 }

@@ -1,51 +1,51 @@
 #pragma once
-// The like of the maker's social page. A like is recorded the moment it is
-// asked for (the stored "LikedQuorvantis"), never confirmed with the
-// network, and the page is then opened in the browser. Screens that show
-// the like state observe it; they are told at once after a like, since no
-// return from another application brings the game back to active here.
+// The maker's page on a social network: a tap on a like button records the
+// like at once ("LikedQuorvantis" in the shared store) and opens the page;
+// observers hear `facebookLikeChanged` whenever the game becomes active
+// again, so the screens redraw their like state.
 
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "GameEngineBase.h"
 #include "Ref.h"
 
-// What a like observer answers.
+// Implemented by screens that show the like state.
 class GameEngineFacebookLikeObserver {
 public:
     virtual ~GameEngineFacebookLikeObserver() = default;
     virtual void facebookLikeChanged() = 0;
 };
 
-class GameEngineFacebook : public Object {
+class GameEngineFacebook : public Object, public ApplicationDidBecomeActiveObserver {
 public:
     static constexpr const char* kLikedKey = "LikedQuorvantis";
 
     static GameEngineFacebook* Instance();
+    GameEngineFacebook();
 
-    // The stored like (the page name is not read).
     bool hasLiked(const std::string& page) const;
-    // Stores the like, opens the page (the network's application link
-    // first, then its web address) and tells the observers; always YES.
+    // Records the like, then opens the page (its app link first, else the
+    // web address). Always YES.
     bool initiateLike(const std::string& page);
 
-    // Registering an observer twice keeps one entry.
-    void registerFacebookLikeChangedObserver(GameEngineFacebookLikeObserver* observer);
-    void unRegisterFacebookLikeChangedObserver(GameEngineFacebookLikeObserver* observer);
-    // Tells every observer, in the order of registration. The list is
-    // copied under the lock and the observers are told from the copy, so an
-    // observer may register or unregister (itself or others) while told; one
-    // removed meanwhile is not told.
+    // Observers are held weakly; one registered twice is told once.
+    void registerFacebookLikeChangedObserver(Object* observer);
+    void unRegisterFacebookLikeChangedObserver(Object* observer);
+    // Tells the observers from a snapshot taken under the lock, so one may
+    // (un)register while being told; one removed meanwhile is skipped.
     void notifyFacebookLikeChangedObservers();
-    void applicationDidBecomeActive() { notifyFacebookLikeChangedObservers(); }
+    void applicationDidBecomeActive() override { notifyFacebookLikeChangedObservers(); }
 
     bool isSupported() const { return _isSupported; }
     void setIsSupported(bool supported) { _isSupported = supported; }
-    std::vector<GameEngineFacebookLikeObserver*> targetsFacebookLikeChanged() const;
+    size_t observerCount() const;
 
 private:
+    bool isRegistered(Object* observer) const;
+
     bool _isSupported = true;
-    mutable std::mutex _lock;
-    std::vector<GameEngineFacebookLikeObserver*> _targets;
+    mutable std::mutex _mutex;
+    std::vector<WeakRef<Object>> _targets;
 };

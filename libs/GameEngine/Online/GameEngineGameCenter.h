@@ -1,35 +1,146 @@
 #pragma once
-// The game service (scores and achievements). Not connected yet: the service
-// counts as disabled, so scores and achievements are not reported.
+// The engine's gateway to the game service (the local one of this platform,
+// `LocalGameService`): signs the player in, keeps a local record of the
+// achievements completed on this device and reports it again at every
+// sign-in, reports achievements and scores, shows the leaderboard and
+// achievement screens, and builds the short score table around the player
+// that the race summary shows.
+//
+// The local completion record is "GameCenterAchievements.data" in the
+// documents folder: achievement id -> true. An unreadable record file is
+// kept aside (not overwritten) at the next unlock.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
-
 #include <vector>
 
-#include "GameEngineGameCenterLeaderboardTableEntry.h"
+#include "GameEngineStorage.h"
+#include "LocalGameService.h"
 #include "Ref.h"
+
+// One row of the score table. Tables hold the rows themselves, so a name
+// that arrives later shows up in a table already handed out.
+class GameEngineGameCenterLeaderboardTableEntry : public Object {
+public:
+    enum Type { kLocalPlayer = 0, kFriend = 1, kNearMe = 2 };
+
+    // A row with the score's rank and formatted value and no name; the name
+    // is asked of the service and filled in when it arrives.
+    static Ref<GameEngineGameCenterLeaderboardTableEntry> entryFromScore(const LocalScore& score, int type);
+
+    // -1 when this row ranks better, 1 when worse, 0 when equal.
+    int compare(const GameEngineGameCenterLeaderboardTableEntry& other) const;
+
+    const std::optional<std::string>& name() const { return _name; }
+    void setName(const std::optional<std::string>& name) { _name = name; }
+    const std::string& formattedValue() const { return _formattedValue; }
+    void setFormattedValue(const std::string& value) { _formattedValue = value; }
+    int rank() const { return _rank; }
+    void setRank(int rank) { _rank = rank; }
+    int type() const { return _type; }
+    void setType(int type) { _type = type; }
+
+private:
+    std::optional<std::string> _name;
+    std::string _formattedValue;
+    int _rank = 0;
+    int _type = 0;
+};
+
+using LeaderboardTable = std::vector<Ref<GameEngineGameCenterLeaderboardTableEntry>>;
 
 class GameEngineGameCenter : public Object {
 public:
+    static constexpr const char* kAchievementFile = "GameCenterAchievements.data";
+    static constexpr const char* kLeaderboardFile = "GameCenterLeaderboards.data";
+
     static GameEngineGameCenter* Instance();
+    GameEngineGameCenter();
 
-    // Logged as "game service: score N for LEADERBOARD" and
-    // "game service: achievement ID"; nothing is reported.
-    void submitScore(int64_t score, const std::string& leaderboard);
+    // Sign-in.
+    bool isGameCenterAPIAvailable() const { return true; }
+    void gameCenterAuthenticate();
+    void gameCenterAuthenticationChanged();
+    bool enabled() const { return _enabled; }
+    void setEnabled(bool enabled) { _enabled = enabled; }
+
+    // Achievements.
+    void loadAchievements();
+    bool achievementLocallyCompleted(const std::string& identifier) const;
+    void setAchievementLocallyCompleted(const std::string& identifier, bool completed);
+    LocalAchievement& getAchievementForIdentifier(const std::string& identifier);
+    const LocalAchievementDescription* getAchievementDescriptionForIdentifier(const std::string& identifier) const;
+    // Completes the achievement: recorded locally (banner on the first
+    // local completion, when its description has arrived) and reported when
+    // below 100 percent. Nothing while signed out or for nil.
     void unlockAchievement(const std::optional<std::string>& identifier);
-    // The service's leaderboard and achievement screens; none to show yet.
-    void showLeaderboards() {}
-    void showAchievements() {}
+    void resetAllAchievements();
 
-    // --- What the summary's leaderboard page calls (least forms: the
-    // service is disabled and its tables stay empty). ---
-    bool isEnabled() const { return false; }
-    void queryScoreTableForLeaderboard(const std::string& leaderboard) { (void)leaderboard; }
-    // At most that many rows around the player, best first.
-    std::vector<Ref<GameEngineGameCenterLeaderboardTableEntry>> getScoreTable(int32_t count) const {
-        (void)count;
-        return {};
+    // Scores: reported when signed in; a successful report marks the score
+    // table for renewal.
+    void submitScore(int64_t score, const std::string& leaderboard);
+
+    // Screens (the not-available notice while signed out).
+    void showAchievements();
+    void showLeaderboard(const std::optional<std::string>& leaderboard);
+    void showLeaderboards() { showLeaderboard(std::nullopt); }
+    void achievementViewControllerDidFinish();
+    void leaderboardViewControllerDidFinish();
+    void showGameCenterNotAvailable();
+    // The not-available notice's buttons: 1 is "Sign In", which signs in.
+    void alertViewClickedButtonAtIndex(int buttonIndex);
+    // The texts of the notice last shown (title, message); empty when none.
+    const std::vector<std::string>& alert() const { return _alert; }
+
+    void loadLeaderboards() { getFriends(); }
+    void getFriends();
+
+    // The score table around the player.
+    void queryScoreTableForLeaderboard(const std::string& leaderboard);
+    void queryScoreLocalScore();
+    void queryScoreFriends();
+    void queryScoreNearMe();
+    // A table of at most n rows sorted by rank; nothing when signed out.
+    std::optional<LeaderboardTable> getScoreTable(int n);
+    static GameEngineGameCenterLeaderboardTableEntry* getEntryWithBetterRankThan(int rank, const LeaderboardTable& from,
+                                                                                 const LeaderboardTable* exclude);
+    static GameEngineGameCenterLeaderboardTableEntry* getEntryWithWorseRankThan(int rank, const LeaderboardTable& from,
+                                                                                const LeaderboardTable* exclude);
+    static bool arrayHasEntryForPlayer(const std::optional<std::string>& name, const LeaderboardTable* array);
+
+    const std::map<std::string, LocalAchievement>& achievementsDictionary() const { return _achievements; }
+    const std::map<std::string, LocalAchievementDescription>& achievementsDescriptionDictionary() const {
+        return _descriptions;
     }
+    GameEngineStorage* achievementStorage() const { return _achievementStorage.get(); }
+    GameEngineStorage* leaderboardStorage() const { return _leaderboardStorage.get(); }
+    const std::string& queryScoreLeaderboard() const { return _queryScoreLeaderboard; }
+    const LeaderboardTable& scoresLocalPlayer() const { return _scoresLocalPlayer; }
+    const LeaderboardTable& scoresFriends() const { return _scoresFriends; }
+    const LeaderboardTable& scoresNearMe() const { return _scoresNearMe; }
+    const LeaderboardTable& queryScoresTable() const { return _queryScoresTable; }
+    bool queryBecauseOfSubmitDirty() const { return _queryBecauseOfSubmitDirty; }
+    // Which query the lists belong to; answers of an older one are dropped.
+    uint64_t queryGeneration() const { return _queryGeneration; }
+
+private:
+    void reportAchievementComplete(const std::string& identifier);
+
+    bool _enabled = false;
+    std::vector<std::string> _alert;
+    std::map<std::string, LocalAchievement> _achievements;
+    std::map<std::string, LocalAchievementDescription> _descriptions;
+    Ref<GameEngineStorage> _achievementStorage;
+    Ref<GameEngineStorage> _leaderboardStorage;
+
+    std::string _queryScoreLeaderboard;
+    LeaderboardTable _scoresLocalPlayer;
+    LeaderboardTable _scoresFriends;
+    LeaderboardTable _scoresNearMe;
+    Ref<GameEngineGameCenterLeaderboardTableEntry> _queryLocalScoreEntry;
+    bool _queryBecauseOfSubmitDirty = false;
+    LeaderboardTable _queryScoresTable;
+    uint64_t _queryGeneration = 0;
 };

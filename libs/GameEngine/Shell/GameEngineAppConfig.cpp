@@ -5,7 +5,7 @@
 
 #include "Clock.h"
 #include "GameEngineDevice.h"
-#include "HTTPClient.h"
+#include "GameEngineDownload.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "Singletons.h"
@@ -26,6 +26,22 @@ std::string& configuredBaseURL() {
     static std::string url;
     return url;
 }
+
+// Hands a finished download of the configuration to the configuration
+// object, unless that object is gone or was shut down meanwhile.
+struct ConfigDownloadListener : Object, GameEngineDownloadDelegate {
+    WeakRef<GameEngineAppConfig> config;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    void downloadFinished(GameEngineDownload* download) override {
+        GameEngineAppConfig* self = config.get();
+        if (!self || cancel->load()) return;
+        GameEngineAppConfig::Download result;
+        result.isFinished = download->isFinished();
+        result.hasFailed = download->hasFailed();
+        if (download->responseData()) result.responseData = *download->responseData();
+        self->downloadFinished(result);
+    }
+};
 
 void replaceAll(std::string& text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -75,9 +91,9 @@ GameEngineAppConfig::GameEngineAppConfig() = default;
 GameEngineAppConfig::~GameEngineAppConfig() { shutdown(); }
 
 void GameEngineAppConfig::shutdown() {
+    // A request still in flight is dropped when it ends; the download pool
+    // itself cancels running requests at exit and at the test reset.
     _cancel->store(true);
-    // Joins the worker; a running request sees the cancel flag at once.
-    _worker.reset();
 }
 
 void GameEngineAppConfig::downloadConfiguration() {
@@ -100,35 +116,17 @@ void GameEngineAppConfig::downloadAppConfig() {
     VMLog("GameEngineAppConfig: Downloading app configuration (retry count %d)", _downloadRetryCount);
     if (_cancel->load()) return;
     std::string url = makeURLForFile(kConfigFilePattern);
-    if (!_worker) _worker = std::make_unique<DispatchQueue>("GameEngineAppConfig");
-
-    // The transfer runs on the worker; its outcome comes back through the
-    // main-thread queue, as the engine's downloader delivers it. The worker
-    // holds no strong reference, so the object is never freed off the main
-    // thread.
-    WeakRef<GameEngineAppConfig> weakSelf(this);
-    std::shared_ptr<std::atomic<bool>> cancel = _cancel;
-    _worker->async([url, weakSelf, cancel] {
-        HTTPClient::Response response =
-            HTTPClient::get(url, kMaxConfigurationBytes, kDownloadTimeoutSeconds, cancel.get());
-        if (cancel->load()) return;
-        Download download;
-        download.isFinished = true;
-        download.hasFailed = !response.ok;
-        if (response.ok) {
-            download.responseData = std::move(response.body);
-        } else if (response.status != 0 && response.status != 200) {
-            VMLog("GameEngineDownloader: Failed to download file '%s', respone code: %ld", url.c_str(),
-                  response.status);
-        } else {
-            VMLog("GameEngineDownloader: Failed to download file '%s', error: %s", url.c_str(),
-                  response.error.c_str());
-        }
-        MainThreadQueue::shared().post([weakSelf, cancel, download = std::move(download)] {
-            GameEngineAppConfig* self = weakSelf.get();
-            if (self && !cancel->load()) self->downloadFinished(download);
-        });
-    });
+    // The transfer runs on the engine's download pool; its outcome comes back
+    // on the main thread. The listener holds no strong reference, so the
+    // configuration is never kept alive by a request in flight.
+    Ref<ConfigDownloadListener> listener = makeRef<ConfigDownloadListener>();
+    listener->config = WeakRef<GameEngineAppConfig>(this);
+    listener->cancel = _cancel;
+    Ref<GameEngineDownload> download = GameEngineDownload::downloadFrom(url, std::nullopt);
+    download->setMaxBytes(kMaxConfigurationBytes);
+    download->setTimeoutSeconds(double(kDownloadTimeoutSeconds));
+    download->setDelegate(listener.get());
+    download->start();
 }
 
 std::string GameEngineAppConfig::makeURLForFile(const std::string& pattern) const {

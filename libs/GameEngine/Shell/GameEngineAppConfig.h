@@ -21,8 +21,6 @@
 #include "Ref.h"
 #include "Value.h"
 
-class DispatchQueue;
-
 // Objects that want to hear of a new configuration implement this.
 class AppConfigurationObserver {
 public:
@@ -91,5 +89,4 @@ private:
     int32_t _downloadRetryCount = 0;
 
     std::shared_ptr<std::atomic<bool>> _cancel = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<DispatchQueue> _worker;
 };

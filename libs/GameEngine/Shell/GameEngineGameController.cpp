@@ -82,6 +82,19 @@ void GameEngineGameController::gameControllerDidDisconnect(int64_t /*controllerI
     notifyControllerChange();
 }
 
+namespace {
+GameEngineGameControllerDelegate*& modalKeyDelegate() {
+    static GameEngineGameControllerDelegate* delegate = nullptr;
+    return delegate;
+}
+}  // namespace
+
+void GameEngineGameController::setModalDelegate(GameEngineGameControllerDelegate* delegate) {
+    modalKeyDelegate() = delegate;
+}
+
+GameEngineGameControllerDelegate* GameEngineGameController::modalDelegate() { return modalKeyDelegate(); }
+
 void GameEngineGameController::notifyKeyEvent(int code, bool down) {
     CCScene* scene = CCDirector::sharedDirector()->runningScene();
     if (!scene) return;
@@ -89,6 +102,10 @@ void GameEngineGameController::notifyKeyEvent(int code, bool down) {
         if (!_keysDown.insert(code).second) return;  // a repeat
     } else {
         _keysDown.erase(code);
+    }
+    if (GameEngineGameControllerDelegate* modal = modalKeyDelegate()) {
+        down ? modal->onControllerKeyDown(code) : modal->onControllerKeyUp(code);
+        return;
     }
     // An engine scene offers the key to every layer it has made, shown or
     // not (a hidden layer declines), until one takes it. Other scenes offer

@@ -51,6 +51,12 @@ public:
 
     // A key press or release. Repeated presses without a release are dropped.
     void notifyKeyEvent(int code, bool down);
+
+    // A modal screen shown over the scene (the game service's) takes every
+    // key before the scene's layers; null for none. Not owned: the screen
+    // clears it when it leaves.
+    static void setModalDelegate(GameEngineGameControllerDelegate* delegate);
+    static GameEngineGameControllerDelegate* modalDelegate();
     void notifyControllerChange();
 
     bool isKeyDown(int code) const { return _keysDown.count(code) != 0; }

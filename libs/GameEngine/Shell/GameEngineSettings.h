@@ -22,3 +22,24 @@
 #define kMakerSocialPageURL "https://social.example.org/quorvantis"
 #define kMakerMicroblogURL "https://microblog.example.org/quorvantis"
 #define kMakerWebSiteURL "https://quorvantis.example.org/"
+
+// The more-games list: the host its preview images are fetched from (by file
+// name) and the video service's embed address its trailers open (by id).
+#define kMoreGamesImageHost "https://images.example.org/moregames/"
+#define kTrailerEmbedAddress "https://video.example.org/embed/"
+
+// The online services' constants.
+// The application store's web address S, which store links are rewritten
+// onto; $VELMORATRIX_STORE_ADDRESS replaces it (tests point it at a local
+// server).
+#define kStoreAddress "https://apps.example.org"
+// The host of the store application's review page.
+#define kStoreReviewHost "apps.example.org"
+// The store's partner parameter for affiliate links: its key and the
+// six-character affiliate token.
+#define kAffiliateToken "8pK3wz"
+#define kAffiliateLinkParam "at=" kAffiliateToken
+// The analytics tracking id.
+#define kAnalyticsTrackingId "UA-48213907-1"
+// The ad network's publisher id.
+#define kAdPublisherId "pub-7302958164027315"

@@ -18,6 +18,11 @@
 #define VM_COUNT_WITH_ASAN 1
 #endif
 #endif
+// GCC's sanitizer runtime ships no allocator hooks header: count through
+// operator new there.
+#if defined(VM_COUNT_WITH_ASAN) && !__has_include(<sanitizer/allocator_interface.h>)
+#undef VM_COUNT_WITH_ASAN
+#endif
 #ifdef VM_COUNT_WITH_ASAN
 #include <sanitizer/allocator_interface.h>
 #endif

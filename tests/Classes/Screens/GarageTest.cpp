@@ -223,9 +223,9 @@ TEST_F(GarageTest, ALikeTicksTheConditionAtOnceAndReachesTheOpener) {
 }
 
 // An observer that unregisters itself, or another, when told.
-struct LikeObserver : GameEngineFacebookLikeObserver {
+struct LikeObserver : Object, GameEngineFacebookLikeObserver {
     int told = 0;
-    GameEngineFacebookLikeObserver* drop = nullptr;
+    Object* drop = nullptr;
     void facebookLikeChanged() override {
         ++told;
         if (drop) GameEngineFacebook::Instance()->unRegisterFacebookLikeChangedObserver(drop);
@@ -236,25 +236,25 @@ TEST(SocialPage, ObserversAreToldFromACopyAndOnce) {
     TempDir docs;
     AppPaths::setDocumentsDirectory(docs.path());
     GameEngineFacebook* facebook = GameEngineFacebook::Instance();
-    LikeObserver a, b, c;
-    a.drop = &a;  // leaves while told
-    b.drop = &c;  // takes a later one off before its turn
-    facebook->registerFacebookLikeChangedObserver(&a);
-    facebook->registerFacebookLikeChangedObserver(&a);
-    facebook->registerFacebookLikeChangedObserver(&b);
-    facebook->registerFacebookLikeChangedObserver(&c);
-    EXPECT_EQ(facebook->targetsFacebookLikeChanged().size(), 3u) << "registering twice keeps one entry";
+    Ref<LikeObserver> a = makeRef<LikeObserver>(), b = makeRef<LikeObserver>(), c = makeRef<LikeObserver>();
+    a->drop = a.get();  // leaves while told
+    b->drop = c.get();  // takes a later one off before its turn
+    facebook->registerFacebookLikeChangedObserver(a.get());
+    facebook->registerFacebookLikeChangedObserver(a.get());
+    facebook->registerFacebookLikeChangedObserver(b.get());
+    facebook->registerFacebookLikeChangedObserver(c.get());
+    EXPECT_EQ(facebook->observerCount(), 3u) << "registering twice keeps one entry";
     facebook->notifyFacebookLikeChangedObservers();
-    EXPECT_EQ(a.told, 1);
-    EXPECT_EQ(b.told, 1);
-    EXPECT_EQ(c.told, 0);
-    EXPECT_EQ(facebook->targetsFacebookLikeChanged().size(), 1u);
+    EXPECT_EQ(a->told, 1);
+    EXPECT_EQ(b->told, 1);
+    EXPECT_EQ(c->told, 0);
+    EXPECT_EQ(facebook->observerCount(), 1u);
     EXPECT_FALSE(facebook->hasLiked("Quorvantis"));
     setenv("VELMORATRIX_URL_OPENER", "/bin/true", 1);
     EXPECT_TRUE(facebook->initiateLike("Quorvantis"));
     unsetenv("VELMORATRIX_URL_OPENER");
     EXPECT_TRUE(facebook->hasLiked("Quorvantis"));
-    EXPECT_EQ(b.told, 2) << "told at once after a like";
+    EXPECT_EQ(b->told, 2) << "told at once after a like";
 }
 
 TEST_F(GarageTest, VideosCountForABikeOnlyOnItsOwnCard) {

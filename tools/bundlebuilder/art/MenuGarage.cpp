@@ -2,8 +2,8 @@
 // an unlocked one), the big lock over a locked bike, the small lock and tick
 // of the unlock conditions, the "select" and "active" badges, the tuning
 // card's arrows, bar captions and segments, the social-page card with its
-// like icon, the garage's background and buttons, and the buttons of the
-// more-games rows. Same palette as the other menus.
+// like icon and the garage's background and buttons. Same palette as the other
+// menus.
 
 #include <cmath>
 #include <string>
@@ -19,6 +19,7 @@ const Rgb kPanel = hexColor(0x1B2740);
 const Rgb kGold = hexColor(0xE2C46A);
 const Rgb kFace = hexColor(0x3E8ED0);
 const Rgb kCream = hexColor(0xE9F1F8);
+const Rgb kCard = hexColor(0x24508A);
 const Rgb kGreen = hexColor(0x4CB050);
 const Rgb kRed = hexColor(0xD0503E);
 const Rgb kGrey = hexColor(0x7C8390);
@@ -88,11 +89,11 @@ void badge(cairo_t* cr, const std::string& caption, Rgb face) {
 }
 
 void arrow(cairo_t* cr, bool right) {
-    cairo_arc(cr, 15, 15, 13.5, 0, 2 * M_PI);
-    fillShaded(cr, kFace, 0, 1, 0, 29, 0.3, -0.35);
-    outline(cr, kInk, 2);
-    const double l[] = {18, 8, 18, 22, 9, 15};
-    const double r[] = {12, 8, 12, 22, 21, 15};
+    cairo_arc(cr, 12, 12, 10.8, 0, 2 * M_PI);
+    fillShaded(cr, kFace, 0, 1, 0, 23, 0.3, -0.35);
+    outline(cr, kInk, 1.8);
+    const double l[] = {14.5, 6.5, 14.5, 17.5, 7, 12};
+    const double r[] = {9.5, 6.5, 9.5, 17.5, 17, 12};
     polygon(cr, right ? r : l, 3);
     setColor(cr, kWhite);
     cairo_fill_preserve(cr);
@@ -134,14 +135,22 @@ void background(cairo_t* cr, double w, double h) {
 std::vector<ArtImage> garageImages() {
     std::vector<ArtImage> images;
     images.push_back({"garageCardLocked.png", 240, 210, [](cairo_t* cr, double) { card(cr, 240, 210, kPanel, kGrey); }});
-    images.push_back({"garageCardUnlocked.png", 240, 210, [](cairo_t* cr, double) { card(cr, 240, 210, kCream, kGold); }});
+    images.push_back({"garageCardUnlocked.png", 240, 210, [](cairo_t* cr, double) { card(cr, 240, 210, kCard, kGold); }});
+    // The tuning card: a light field behind the bars, where the captions
+    // are tinted black.
+    images.push_back({"garageCardTuneUnlocked.png", 240, 210, [](cairo_t* cr, double) {
+                          card(cr, 240, 210, kCard, kGold);
+                          roundedRect(cr, 12, 104, 216, 82, 8);
+                          fillShaded(cr, kCream, 0, 104, 0, 186, 0.05, -0.1);
+                          outline(cr, kInk, 1.5);
+                      }});
     images.push_back({"garageLock.png", 56, 64, [](cairo_t* cr, double) { lockShape(cr, 28, 34, 52, kGold); }});
     images.push_back({"garageIconLock.png", 16, 16, [](cairo_t* cr, double) { lockShape(cr, 8, 9, 14, kGold); }});
     images.push_back({"garageIconTick.png", 16, 16, [](cairo_t* cr, double) { tickShape(cr, 16); }});
     images.push_back({"garageBadgeSelect.png", 110, 32, [](cairo_t* cr, double) { badge(cr, "SELECT", kFace); }});
     images.push_back({"garageBadgeActive.png", 110, 32, [](cairo_t* cr, double) { badge(cr, "ACTIVE", kGreen); }});
-    images.push_back({"garageArrowLeft.png", 30, 30, [](cairo_t* cr, double) { arrow(cr, false); }});
-    images.push_back({"garageArrowRight.png", 30, 30, [](cairo_t* cr, double) { arrow(cr, true); }});
+    images.push_back({"garageArrowLeft.png", 24, 24, [](cairo_t* cr, double) { arrow(cr, false); }});
+    images.push_back({"garageArrowRight.png", 24, 24, [](cairo_t* cr, double) { arrow(cr, true); }});
     // Bar segments, 10 points apart.
     images.push_back({"menuBarGreen.png", 8, 14, [](cairo_t* cr, double) {
                           roundedRect(cr, 0.75, 0.75, 6.5, 12.5, 1.5);
@@ -160,12 +169,12 @@ std::vector<ArtImage> garageImages() {
         const char* text;
         double width;
     };
-    for (const Caption& c : {Caption{"garageItemSpeed.png", "SPEED", 64}, Caption{"garageItemBrake.png", "BRAKE", 64},
-                             Caption{"garageItemAgility.png", "AGILITY", 64},
+    for (const Caption& c : {Caption{"garageItemSpeed.png", "SPEED", 56}, Caption{"garageItemBrake.png", "BRAKE", 56},
+                             Caption{"garageItemAgility.png", "AGILITY", 56},
                              Caption{"garageInfoTune.png", "Tune it your way", 180}}) {
         const std::string s = c.text;
         const double w = c.width;
-        images.push_back({c.name, w, 16, [s, w](cairo_t* cr, double) { text(cr, s, w / 2, 8, 11, kWhite, 0); }});
+        images.push_back({c.name, w, 16, [s, w](cairo_t* cr, double) { text(cr, s, w / 2, 8, 10, kWhite, 0); }});
     }
     // The social-page card and its like icon.
     images.push_back({"garageSocialCard.png", 240, 210, [](cairo_t* cr, double) {
@@ -211,31 +220,6 @@ std::vector<ArtImage> garageImages() {
     images.push_back({"backgroundGarage.png", 480, 320, [](cairo_t* cr, double) { background(cr, 480, 320); }});
     images.push_back({"backgroundGarageWide.png", 568, 320, [](cairo_t* cr, double) { background(cr, 568, 320); }});
     images.push_back({"backgroundGarageIPad.png", 512, 384, [](cairo_t* cr, double) { background(cr, 512, 384); }});
-    // Buttons of the more-games list: the maker's sign, buy and trailer.
-    images.push_back({"buttonQuorvantis.png", 200, 44, [](cairo_t* cr, double) {
-                          roundedRect(cr, 2, 2, 196, 40, 14);
-                          fillShaded(cr, kPanel, 0, 2, 0, 42, 0.25, -0.2);
-                          outline(cr, kInk, 2.5);
-                          roundedRect(cr, 6, 6, 188, 32, 10);
-                          outline(cr, kGold, 1.4);
-                          text(cr, "QUORVANTIS", 100, 22, 18, kGold);
-                      }});
-    images.push_back({"buttonBuy.png", 100, 34, [](cairo_t* cr, double) {
-                          roundedRect(cr, 1.5, 1.5, 97, 31, 12);
-                          fillShaded(cr, kGreen, 0, 1.5, 0, 32.5, 0.3, -0.3);
-                          outline(cr, kInk, 2);
-                          text(cr, "GET IT", 50, 17, 14, kWhite);
-                      }});
-    images.push_back({"watchTrailer.png", 100, 34, [](cairo_t* cr, double) {
-                          roundedRect(cr, 1.5, 1.5, 97, 31, 12);
-                          fillShaded(cr, kRed, 0, 1.5, 0, 32.5, 0.3, -0.3);
-                          outline(cr, kInk, 2);
-                          const double tri[] = {12, 10, 24, 17, 12, 24};
-                          polygon(cr, tri, 3);
-                          setColor(cr, kWhite);
-                          cairo_fill(cr);
-                          text(cr, "TRAILER", 58, 17, 13, kWhite);
-                      }});
     return images;
 }
 

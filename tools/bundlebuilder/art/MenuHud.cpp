@@ -188,6 +188,13 @@ std::vector<ArtImage> hudImages() {
                       }});
     // The summary's page card and its stars.
     images.push_back({"summaryCard.png", 250, 180, [](cairo_t* cr, double) { panel(cr, 250, 180); }});
+    // The leaderboard's rows sit on a darker field, the page's tap area.
+    images.push_back({"summaryField.png", 230, 110, [](cairo_t* cr, double) {
+                          roundedRect(cr, 1.5, 1.5, 227, 107, 9);
+                          setColor(cr, kInk, 0.45);
+                          cairo_fill_preserve(cr);
+                          outline(cr, shade(kGold, -0.2), 1.2);
+                      }});
     images.push_back({"summaryStarOn.png", 44, 44, [](cairo_t* cr, double) { star(cr, 22, 23, 20, kStar); }});
     images.push_back({"summaryStarOff.png", 44, 44, [](cairo_t* cr, double) { star(cr, 22, 23, 20, kStarGrey); }});
     images.push_back({"summaryStarSmall.png", 18, 18, [](cairo_t* cr, double) { star(cr, 9, 9.5, 8, kStar); }});
@@ -226,36 +233,6 @@ std::vector<ArtImage> hudImages() {
                           outline(cr, kInk, 2.5);
                           text(cr, "NEW RECORD!", 75, 18, 15, kWhite);
                       }});
-    // Menu options: the three ghost looks (none, last run, best run).
-    struct Ghost {
-        const char* name;
-        const char* caption;
-        Rgb face;
-    };
-    for (const Ghost& g : {Ghost{"menuButtonGhostOff.png", "GHOST OFF", kStarGrey},
-                           Ghost{"menuButtonGhostLast.png", "GHOST LAST", kFace},
-                           Ghost{"menuButtonGhostBest.png", "GHOST BEST", kGold}}) {
-        const std::string caption = g.caption;
-        const Rgb face = g.face;
-        images.push_back({g.name, 120, 40, [caption, face](cairo_t* cr, double) {
-                              roundedRect(cr, 1.5, 1.5, 117, 37, 12);
-                              fillShaded(cr, face, 0, 1.5, 0, 38.5, 0.25, -0.35);
-                              outline(cr, kInk, 2);
-                              // A little ghost on the left.
-                              cairo_move_to(cr, 12, 30);
-                              cairo_line_to(cr, 12, 17);
-                              cairo_arc(cr, 20, 17, 8, M_PI, 2 * M_PI);
-                              cairo_line_to(cr, 28, 30);
-                              cairo_line_to(cr, 24, 27);
-                              cairo_line_to(cr, 20, 30);
-                              cairo_line_to(cr, 16, 27);
-                              cairo_close_path(cr);
-                              setColor(cr, kWhite, 0.95);
-                              cairo_fill_preserve(cr);
-                              outline(cr, kInk, 1.3);
-                              text(cr, caption, 72, 20, 12, kWhite);
-                          }});
-    }
     return images;
 }
 

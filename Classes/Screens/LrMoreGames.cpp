@@ -1,0 +1,6 @@
+#include "LrMoreGames.h"
+
+void LrMoreGames::initLayer() {
+    setInitialZOrder(0);
+    GameEngineMenuMoreGamesLayer::initLayer();
+}

@@ -1,0 +1,312 @@
+#include "LrPackSelect.h"
+
+#include "BikeInfo.h"
+#include "BikeInfoManager.h"
+#include "CCActionEase.h"
+#include "CCActionInstant.h"
+#include "CCActionInterval.h"
+#include "CCDirector.h"
+#include "GameEngineAds.h"
+#include "GameEngineAudio.h"
+#include "GameEngineDevice.h"
+#include "GameEngineMultiplayer.h"
+#include "GameEngineScene.h"
+#include "GameEngineStorage.h"
+#include "GameHelper.h"
+#include "LrPackSelectFacebook.h"
+#include "LrPackSelectNode.h"
+#include "LrPackSelectShop.h"
+#include "TrackManager.h"
+#include "TrackPack.h"
+
+namespace {
+constexpr const char* kMenuFile = "menu";
+
+template <class T>
+Ref<T> makeTile(GameEngineScene* scene, const char* layerName, TrackPack* pack = nullptr) {
+    Ref<T> tile = makeRef<T>();
+    tile->initFromDict(kMenuFile, layerName);
+    tile->setSceneDelegate(scene);
+    if (pack) tile->setTrackPack(pack);
+    tile->initLayer();
+    return tile;
+}
+}  // namespace
+
+void LrPackSelect::setProperty(const std::string& name, CCNode* node) {
+    static const GameEngineMenuMembers members{
+        menuMember("btnBack", &LrPackSelect::btnBack), menuMember("btnGarage", &LrPackSelect::btnGarage),
+        menuMember("btnGo", &LrPackSelect::btnGo), menuMember("lbTitle", &LrPackSelect::lbTitle)};
+    if (!members.bind(*this, name, node)) GameEngineMenuLayer::setProperty(name, node);
+}
+
+SEL_CallFuncO LrPackSelect::clickHandler(std::string_view selector) const {
+    static const SelectorTable handlers{{"btnBackClicked:", callfuncO_selector(LrPackSelect::btnBackClicked)},
+                                        {"btnGarageClicked:", callfuncO_selector(LrPackSelect::btnGarageClicked)},
+                                        {"btnGoClicked:", callfuncO_selector(LrPackSelect::btnGoClicked)}};
+    if (SEL_CallFuncO handler = handlers.find(selector)) return handler;
+    return GameEngineMenuLayer::clickHandler(selector);
+}
+
+void LrPackSelect::initLayer() {
+    const auto& packs = TrackManager::Instance()->trackPacks();
+    _availablePacks = int32_t(packs.size());
+    setInitialZOrder(0);
+    _packNodes.clear();
+    for (const Ref<TrackPack>& pack : packs)
+        _packNodes.push_back(makeTile<LrPackSelectNode>(sceneDelegate(), "LrPackSelectNode", pack.get()));
+    Ref<LrPackSelectShop> shop = makeTile<LrPackSelectShop>(sceneDelegate(), "LrPackSelectShop");
+    _nodeShop = shop.get();
+    _packNodes.push_back(shop);
+    Ref<LrPackSelectFacebook> like = makeTile<LrPackSelectFacebook>(sceneDelegate(), "LrPackSelectFacebook");
+    _nodeFacebook = like.get();
+    _packNodes.push_back(like);
+
+    GameEngineDevice* device = GameEngineDevice::Instance();
+    std::vector<Ref<CCNode>> pages(_packNodes.begin(), _packNodes.end());
+    _scrollLayer = GameEngineScrollLayer::nodeWithLayers(pages, device->is4InchDevice() || device->isIPad() ? 250 : 220);
+    _scrollLayer->setShowPagesIndicator(true);
+    _scrollLayer->setPagesIndicatorPosition(CGPoint{device->logicalScreenCenter().x, 50});
+    _scrollLayer->setPagesIndicatorNormalColor(ccColor4B{50, 50, 50, 255});
+    _scrollLayer->setMarginOffset(CCDirector::sharedDirector()->winSize().width / 2);
+    const CGPoint at = _scrollLayer->position();
+    _scrollLayer->setPosition(CGPoint{at.x, at.y + 2});
+    _scrollLayer->setScaleMinValue(0.7f);
+    addChild(_scrollLayer.get(), 0);
+    setTouchEnabled(true);
+    GameEngineMenuLayer::initLayer();
+}
+
+void LrPackSelect::onEnter() { GameEngineMenuLayer::onEnter(); }
+
+void LrPackSelect::show() {
+    _touchLocked = false;
+    GameEngineMenuLayer::show();
+    if (btnGo) btnGo->hide();
+    _scrollLayer->removeAllPages();
+    for (const Ref<LrPackSelectNode>& node : _packNodes) node->hide();
+    GameEngineMultiplayer* live = GameEngineMultiplayer::Instance();
+    if (live && live->isConnected() && live->isClient()) {
+        _scrollLayer->addPage(_nodeShop);
+        _scrollLayer->selectPage(0);
+        if (lbTitle) lbTitle->setString("Multiplayer Lobby");
+        if (btnGo) btnGo->show();
+        _nodeShop->show();
+    } else {
+        for (const Ref<LrPackSelectNode>& node : _packNodes) {
+            if (!node->trackPack()) continue;
+            _scrollLayer->addPage(node.get());
+            node->show();
+        }
+        if (!live || !live->isConnected()) {
+            _scrollLayer->addPage(_nodeShop);
+            _nodeShop->show();
+            _scrollLayer->addPage(_nodeFacebook);
+            _nodeFacebook->show();
+        }
+        int32_t page = 0;
+        if (std::optional<std::string> last = GameEngineStorage::Instance()->getStringValueForKey("lastSelectedPack")) {
+            for (size_t i = 0; i < _packNodes.size(); ++i) {
+                LrPackSelectNode* node = _packNodes[i].get();
+                const bool match = *last == "shop" ? node == _nodeShop
+                                                    : node->trackPack() && node->trackPack()->name() == *last;
+                if (match) {
+                    page = int32_t(i);
+                    break;
+                }
+            }
+        }
+        _scrollLayer->selectPage(page);
+        if (lbTitle) lbTitle->setString("Select Stage");
+    }
+    if (lbTitle) {
+        const CGPoint at = lbTitle->position();
+        lbTitle->setPosition(CGPoint{at.x, at.y + 100});
+        lbTitle->runAction(CCEaseBackOut::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, -100}).get()).get());
+    }
+    GameEngineAds::Instance()->setLocation("TrackSelect");
+}
+
+void LrPackSelect::hide() {
+    if (_scrollLayer) _scrollLayer->hide();
+    GameEngineMenuLayer::hide();
+}
+
+bool LrPackSelect::ccDown(const CGPoint& point) {
+    GameEngineMenuLayer::ccDown(point);
+    return true;
+}
+
+void LrPackSelect::moveTitleUp(double duration) {
+    if (lbTitle)
+        lbTitle->runAction(CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(duration, CGPoint{0, 100}).get()).get());
+}
+
+void LrPackSelect::ccUp(const CGPoint& point) {
+    if (_touchLocked || !visible() || !_scrollLayer || !_scrollLayer->canSelect()) return;
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    for (const Ref<LrPackSelectNode>& holder : std::vector<Ref<LrPackSelectNode>>(_packNodes)) {
+        LrPackSelectNode* node = holder.get();
+        if (!node->visible()) continue;
+        const int code = node->hasHit(point);
+        if (code == 1) {
+            TrackPack* pack = node->trackPack();
+            if (!pack) continue;
+            if (pack->isUnlocked()) {
+                TrackManager::Instance()->setSelectedTrackPack(pack);
+                audio->playEffect("click.wav");
+                node->runAction(CCSequence::actions(
+                                    {CCScaleTo::actionWithDuration(0.2, 1.2f).get(), CCScaleTo::actionWithDuration(0.2, 1.0f).get(),
+                                     CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::startGameWithSelectedTrack)).get()})
+                                    .get());
+                moveTitleUp(0.4);
+                _touchLocked = true;
+            } else if (!pack->requiredBike().empty()) {
+                BikeInfo* bike = BikeInfoManager::Instance()->getBikeWithName(pack->requiredBike());
+                if (!bike) return;
+                if (!bike->isUnlocked()) {
+                    audio->playEffect("buzz.wav");
+                    setLastSelectedPack();
+                    GameHelper::Instance()->setShopProductPurchase(bike->name());
+                    GameHelper::Instance()->setLayerAfterShop("LrPackSelect");
+                    unlockTouch();
+                    if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithNameHideLayersWithName("LrShop", {layerName()});
+                    return;
+                }
+                // The bike is unlocked but the pack is not: the same shake.
+                audio->playEffect("buzz.wav");
+                _touchLocked = true;
+                node->runAction(CCSequence::actions(
+                                    {CCRotateTo::actionWithDuration(0.1, -2).get(), CCRotateBy::actionWithDuration(0.2, 2).get(),
+                                     CCRotateBy::actionWithDuration(0.1, 0).get(),
+                                     CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::unlockTouch)).get()})
+                                    .get());
+            } else {
+                audio->playEffect("buzz.wav");
+                _touchLocked = true;
+                node->runAction(CCSequence::actions(
+                                    {CCRotateTo::actionWithDuration(0.1, -2).get(), CCRotateBy::actionWithDuration(0.2, 2).get(),
+                                     CCRotateBy::actionWithDuration(0.1, 0).get(),
+                                     CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::unlockTouch)).get()})
+                                    .get());
+            }
+        } else if (code == 3) {
+            setLastSelectedPack();
+            audio->playEffect("click.wav");
+            node->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.2, 1.2f).get(),
+                                                 CCScaleTo::actionWithDuration(0.2, 1.0f).get(),
+                                                 CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::shop)).get()})
+                                .get());
+            moveTitleUp(0.4);
+        }
+    }
+}
+
+void LrPackSelect::btnBackClicked(Object* sender) {
+    if (_touchLocked) return;
+    setLastSelectedPack();
+    backToMainMenu();
+    clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrPackSelect::showMain), 1.1f);
+}
+
+void LrPackSelect::btnGarageClicked(Object* sender) {
+    if (_touchLocked) return;
+    setLastSelectedPack();
+    clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrPackSelect::shop), 1.1f);
+}
+
+void LrPackSelect::btnGoClicked(Object* sender) {
+    if (_touchLocked) return;
+    clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrPackSelect::multiplayerGo), 1.1f);
+}
+
+void LrPackSelect::clickAnimation(CCNode* node, SEL_CallFunc method, float scale) {
+    if (_touchLocked || !node) return;
+    _touchLocked = true;
+    node->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.1, scale).get(),
+                                         CCScaleTo::actionWithDuration(0.1, 1.0f).get(),
+                                         CCDelayTime::actionWithDuration(0.1).get(),
+                                         CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::unlockTouch)).get(),
+                                         CCCallFunc::actionWithTarget(this, method).get()})
+                        .get());
+}
+
+void LrPackSelect::showMain() {
+    GameEngineMultiplayer* live = GameEngineMultiplayer::Instance();
+    if (live && live->isConnected()) {
+        live->close();
+        return;
+    }
+    if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithNameHideLayersWithName("LrMenu", {layerName()});
+}
+
+void LrPackSelect::shop() {
+    unlockTouch();
+    GameHelper::Instance()->setLayerAfterShop(layerName());
+    if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithNameHideLayersWithName("LrShop", {layerName()});
+}
+
+void LrPackSelect::startGameWithSelectedTrack() {
+    setLastSelectedPack();
+    TrackPack* pack = TrackManager::Instance()->selectedTrackPack();
+    GameEngineScene* scene = sceneDelegate();
+    if (pack && scene) scene->showLayerWithNameHideLayersWithName(pack->className(), {layerName()});
+}
+
+void LrPackSelect::setLastSelectedPack() {
+    if (!_scrollLayer) return;
+    const int32_t page = _scrollLayer->currentScreen();
+    if (page < 0 || size_t(page) >= _packNodes.size()) return;
+    LrPackSelectNode* node = _packNodes[size_t(page)].get();
+    if (node == _nodeShop) GameEngineStorage::Instance()->setValueForKeyStringValue("lastSelectedPack", std::string("shop"));
+    else if (node != _nodeFacebook && node->trackPack())
+        GameEngineStorage::Instance()->setValueForKeyStringValue("lastSelectedPack", node->trackPack()->name());
+}
+
+void LrPackSelect::backToMainMenu() {
+    for (const Ref<LrPackSelectNode>& node : _packNodes)
+        for (const Ref<CCNode>& child : std::vector<Ref<CCNode>>(node->nodes()))
+            child->runAction(CCSequence::actionOne(CCDelayTime::actionWithDuration(0).get(),
+                                                   CCFadeTo::actionWithDuration(0.3, 0).get())
+                                 .get());
+    moveTitleUp(0.3);
+}
+
+void LrPackSelect::update() {
+    if (!visible()) return;
+    for (const Ref<LrPackSelectNode>& node : std::vector<Ref<LrPackSelectNode>>(_packNodes)) {
+        node->hide();
+        node->show();
+    }
+}
+
+bool LrPackSelect::onBackKey() {
+    if (visible()) {
+        btnBackClicked(btnBack);
+        return true;
+    }
+    TrackPack* pack = TrackManager::Instance()->selectedTrackPack();
+    GameEngineScene* scene = sceneDelegate();
+    if (!pack || !scene) return false;
+    GameEngineMenuLayer* layer = scene->getLayerWithName(pack->className());
+    return layer ? layer->onBackKey() : false;
+}
+
+bool LrPackSelect::onControllerKeyDown(int key) {
+    if (visible() && _scrollLayer) {
+        const int32_t current = _scrollLayer->currentScreen();
+        if (key == 11 || key == 15) {
+            if (current >= 1) _scrollLayer->selectPage(current - 1);
+            return true;
+        }
+        if (key == 14 || key == 16) {
+            _scrollLayer->selectPage(current + 1);
+            return true;
+        }
+        if (key == 1) {
+            ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
+            return true;
+        }
+    }
+    return GameEngineMenuLayer::onControllerKeyDown(key);
+}

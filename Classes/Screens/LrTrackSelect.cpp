@@ -1,0 +1,286 @@
+#include "LrTrackSelect.h"
+
+#include "BikeInfo.h"
+#include "BikeInfoManager.h"
+#include "CCActionEase.h"
+#include "CCActionInstant.h"
+#include "CCActionInterval.h"
+#include "ClassRegistry.h"
+#include "DirtParticleManager.h"
+#include "GameEngineAds.h"
+#include "GameEngineAudio.h"
+#include "GameEngineDevice.h"
+#include "GameEngineMultiplayer.h"
+#include "GameEngineScene.h"
+#include "GameEngineStorage.h"
+#include "GameHelper.h"
+#include "Log.h"
+#include "LrTrackSelectNode.h"
+#include "LrTrackSelectPage.h"
+#include "LrTrackSelectShop.h"
+#include "Track.h"
+#include "TrackManager.h"
+#include "TrackPack.h"
+
+void LrTrackSelect::setProperty(const std::string& name, CCNode* node) {
+    static const GameEngineMenuMembers members{
+        menuMember("spLoad", &LrTrackSelect::spLoad), menuMember("btnBack", &LrTrackSelect::btnBack),
+        menuMember("btnGarage", &LrTrackSelect::btnGarage), menuMember("lbTitle", &LrTrackSelect::lbTitle)};
+    if (!members.bind(*this, name, node)) GameEngineMenuLayer::setProperty(name, node);
+}
+
+SEL_CallFuncO LrTrackSelect::clickHandler(std::string_view selector) const {
+    static const SelectorTable handlers{{"btnBackClicked:", callfuncO_selector(LrTrackSelect::btnBackClicked)},
+                                        {"btnGarageClicked:", callfuncO_selector(LrTrackSelect::btnGarageClicked)},
+                                        {"btnFbClicked:", callfuncO_selector(LrTrackSelect::btnFbClicked)}};
+    if (SEL_CallFuncO handler = handlers.find(selector)) return handler;
+    return GameEngineMenuLayer::clickHandler(selector);
+}
+
+GameEngineMenuLayer* LrTrackSelect::initFromDict(const std::string& fileName, const std::string& layerName) {
+    _className = layerName;
+    return GameEngineMenuLayer::initFromDict(fileName, "LrTrackSelect");
+}
+
+void LrTrackSelect::initLayer() {
+    TrackManager* tracks = TrackManager::Instance();
+    // The pack of this class; a class that no pack names shows the selected
+    // pack, as the layer is made when that pack is chosen.
+    _trackPack = nullptr;
+    for (const Ref<TrackPack>& pack : tracks->trackPacks())
+        if (pack->className() == _className) {
+            _trackPack = pack.get();
+            break;
+        }
+    if (!_trackPack) _trackPack = tracks->selectedTrackPack();
+    _availableTracks = _trackPack ? int32_t(_trackPack->tracks().size()) : 0;
+    setInitialZOrder(0);
+    _trackSelectPages.clear();
+    if (_trackPack) {
+        for (const Ref<Track>& track : _trackPack->tracks()) {
+            Ref<LrTrackSelectPage> page = makeRef<LrTrackSelectPage>();
+            page->initFromDict("menu", "LrTrackSelectPage");
+            page->setSceneDelegate(sceneDelegate());
+            page->initLayer();
+            page->addTrack(track.get());
+            _trackSelectPages.push_back(page);
+        }
+    }
+    Ref<LrTrackSelectShop> teaser = makeRef<LrTrackSelectShop>();
+    teaser->initFromDict("menu", "LrTrackSelectShop");
+    teaser->setSceneDelegate(sceneDelegate());
+    Ref<LrTrackSelectPage> shopPage = makeRef<LrTrackSelectPage>();
+    shopPage->initFromDict("menu", "LrTrackSelectPage");
+    shopPage->setSceneDelegate(sceneDelegate());
+    shopPage->initLayer();
+    shopPage->addLayer(teaser.get());
+    _pageSelectShop = shopPage.get();
+    _trackSelectPages.push_back(shopPage);
+
+    GameEngineDevice* device = GameEngineDevice::Instance();
+    std::vector<Ref<CCNode>> pages(_trackSelectPages.begin(), _trackSelectPages.end());
+    _scrollLayer = GameEngineScrollLayer::nodeWithLayers(pages, device->is4InchDevice() ? 380 : device->isIPad() ? 300 : 280);
+    _scrollLayer->setShowPagesIndicator(true);
+    _scrollLayer->setPagesIndicatorPosition(CGPoint{device->logicalScreenCenter().x, 50});
+    _scrollLayer->setPagesIndicatorNormalColor(ccColor4B{50, 50, 50, 255});
+    _scrollLayer->setMarginOffset(0);
+    const CGPoint at = _scrollLayer->position();
+    _scrollLayer->setPosition(CGPoint{at.x, at.y + 2});
+    _scrollLayer->setScaleMinValue(0.9f);
+    addChild(_scrollLayer.get(), 0);
+    setTouchEnabled(true);
+    GameEngineMenuLayer::initLayer();
+}
+
+void LrTrackSelect::show() {
+    if (_loadingView) {
+        _loadingView->removeFromParentAndCleanup(true);
+        _loadingView = nullptr;
+    }
+    DirtParticleManager::Instance()->reset();
+    _touchLocked = false;
+    GameEngineMenuLayer::show();
+    // The loading indicator shows only once a track is tapped.
+    if (spLoad) spLoad->setVisible(false);
+    for (const Ref<LrTrackSelectPage>& page : _trackSelectPages) {
+        page->show();
+        for (const Ref<LrTrackSelectNode>& tile : page->trackNodes()) {
+            tile->update();
+            for (const Ref<CCNode>& node : std::vector<Ref<CCNode>>(tile->nodes())) {
+                if (auto* menuNode = dynamic_cast<GameEngineNodeProtocol*>(node.get())) menuNode->setOpacity(0);
+                node->runAction(CCSequence::actionOne(CCDelayTime::actionWithDuration(0.1).get(),
+                                                      CCFadeTo::actionWithDuration(0.2, 255).get())
+                                    .get());
+            }
+        }
+    }
+    if (lbTitle) {
+        const CGPoint at = lbTitle->position();
+        lbTitle->setPosition(CGPoint{at.x, at.y + 100});
+        lbTitle->runAction(CCEaseBackOut::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, -100}).get()).get());
+    }
+    GameEngineAds::Instance()->setLocation("TrackSelect");
+    if (btnGarage && _trackPack && !_trackPack->requiredBike().empty()) btnGarage->hide();
+}
+
+void LrTrackSelect::hide() {
+    if (_scrollLayer) _scrollLayer->hide();
+    if (spLoad) spLoad->setVisible(false);
+    GameEngineMenuLayer::hide();
+}
+
+bool LrTrackSelect::ccDown(const CGPoint& point) {
+    GameEngineMenuLayer::ccDown(point);
+    return true;
+}
+
+void LrTrackSelect::moveTitleUp(double duration) {
+    if (lbTitle)
+        lbTitle->runAction(CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(duration, CGPoint{0, 100}).get()).get());
+}
+
+void LrTrackSelect::ccUp(const CGPoint& point) {
+    if (_touchLocked || !visible() || !_scrollLayer || !_scrollLayer->canSelect()) return;
+    for (const Ref<LrTrackSelectPage>& page : std::vector<Ref<LrTrackSelectPage>>(_trackSelectPages)) {
+        LrTrackSelectNode* tile = nullptr;
+        const int code = page->hasHit(point, &tile);
+        if (code == 1 && tile) {
+            GameEngineAudio::Instance()->playEffect("finished.wav");
+            if (spLoad) {
+                spLoad->setVisible(true);
+                if (GameEngineDevice::Instance()->isIPad()) spLoad->setPosition(CGPoint{446, 19});
+            }
+            TrackManager::Instance()->setSelectedTrack(tile->track());
+            tile->runAction(CCSequence::actions(
+                                {CCScaleTo::actionWithDuration(0.2, 1.2f).get(), CCScaleTo::actionWithDuration(0.2, 1.0f).get(),
+                                 CCCallFunc::actionWithTarget(this, callfunc_selector(LrTrackSelect::showLoading)).get(),
+                                 CCDelayTime::actionWithDuration(0.1).get(),
+                                 CCCallFunc::actionWithTarget(this, callfunc_selector(LrTrackSelect::startGameWithSelectedTrack)).get()})
+                                .get());
+            moveTitleUp(0.4);
+            _touchLocked = true;
+        } else if (code == 3 && tile) {
+            GameEngineAudio::Instance()->playEffect("click.wav");
+            tile->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.2, 1.2f).get(),
+                                                 CCScaleTo::actionWithDuration(0.2, 1.0f).get(),
+                                                 CCCallFunc::actionWithTarget(this, callfunc_selector(LrTrackSelect::shop)).get()})
+                                .get());
+            moveTitleUp(0.4);
+        }
+    }
+}
+
+void LrTrackSelect::btnBackClicked(Object* sender) {
+    backToMainMenu();
+    clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrTrackSelect::showPackSelect), 1.0f);
+}
+
+void LrTrackSelect::btnGarageClicked(Object* sender) {
+    if (_touchLocked) return;
+    moveTitleUp(0.4);
+    clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrTrackSelect::shop), 1.1f);
+}
+
+void LrTrackSelect::btnFbClicked(Object* sender) {
+    clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrTrackSelect::checkFacebook), 1.0f);
+}
+
+void LrTrackSelect::clickAnimation(CCNode* node, SEL_CallFunc method, float scale) {
+    if (_touchLocked || !node) return;
+    _touchLocked = true;
+    node->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.1, scale).get(),
+                                         CCScaleTo::actionWithDuration(0.1, 1.0f).get(),
+                                         CCDelayTime::actionWithDuration(0.1).get(),
+                                         CCCallFunc::actionWithTarget(this, callfunc_selector(LrTrackSelect::unlockTouch)).get(),
+                                         CCCallFunc::actionWithTarget(this, method).get()})
+                        .get());
+}
+
+void LrTrackSelect::shop() {
+    unlockTouch();
+    GameHelper::Instance()->setLayerAfterShop(_className);
+    if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithNameHideLayersWithName("LrShop", {_className});
+}
+
+void LrTrackSelect::showPackSelect() {
+    if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithNameHideLayersWithName("LrPackSelect", {_className});
+}
+
+void LrTrackSelect::showMainMenu() {
+    if (GameEngineScene* scene = sceneDelegate()) scene->showLayerWithNameHideLayersWithName("LrMenu", {_className});
+}
+
+void LrTrackSelect::backToMainMenu() {
+    for (const Ref<LrTrackSelectPage>& page : _trackSelectPages) {
+        page->show();
+        for (const Ref<LrTrackSelectNode>& tile : page->trackNodes())
+            for (const Ref<CCNode>& node : std::vector<Ref<CCNode>>(tile->nodes()))
+                node->runAction(CCSequence::actionOne(CCDelayTime::actionWithDuration(0).get(),
+                                                      CCFadeTo::actionWithDuration(0.3, 0).get())
+                                    .get());
+    }
+    moveTitleUp(0.3);
+}
+
+void LrTrackSelect::showLoading() {
+    _loadingView = GameEngineMessageView::messageViewWithHeader("", "Loading...");
+    if (_loadingView) addChild(_loadingView.get(), 1000);
+}
+
+void LrTrackSelect::startGameWithSelectedTrack() {
+    if (_trackPack && !_trackPack->requiredBike().empty()) {
+        if (BikeInfo* bike = BikeInfoManager::Instance()->getBikeWithName(_trackPack->requiredBike())) {
+            BikeInfoManager::Instance()->setSelectedBike(bike);
+            GameEngineStorage::Instance()->setValueForKeyStringValue("SelectedBike", bike->name());
+        }
+    }
+    startGame();
+}
+
+void LrTrackSelect::startGame() {
+    GameEngineScene* scene = sceneDelegate();
+    if (!scene) return;
+    scene->hideLayerWithName(_className);
+    scene->hideMenu();
+}
+
+bool LrTrackSelect::onBackKey() {
+    if (!visible()) return false;
+    btnBackClicked(btnBack);
+    return true;
+}
+
+bool LrTrackSelect::onControllerKeyDown(int key) {
+    if (visible() && _scrollLayer) {
+        const int32_t current = _scrollLayer->currentScreen();
+        if (key == 11 || key == 15) {
+            if (current >= 1) _scrollLayer->selectPage(current - 1);
+            return true;
+        }
+        if (key == 14 || key == 16) {
+            _scrollLayer->selectPage(current + 1);
+            return true;
+        }
+        if (key == 1) {
+            ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
+            return true;
+        }
+    }
+    return GameEngineMenuLayer::onControllerKeyDown(key);
+}
+
+void registerTrackSelectClasses() {
+    ClassRegistry::registerClass<LrTrackSelect1>("LrTrackSelect1");
+    ClassRegistry::registerClass<LrTrackSelect2>("LrTrackSelect2");
+    ClassRegistry::registerClass<LrTrackSelect3>("LrTrackSelect3");
+    ClassRegistry::registerClass<LrTrackSelect4>("LrTrackSelect4");
+    ClassRegistry::registerClass<LrTrackSelect5>("LrTrackSelect5");
+    ClassRegistry::registerClass<LrTrackSelect6>("LrTrackSelect6");
+    ClassRegistry::registerClass<LrTrackSelect7>("LrTrackSelect7");
+    ClassRegistry::registerClass<LrTrackSelect8>("LrTrackSelect8");
+    ClassRegistry::registerClass<LrTrackSelect9>("LrTrackSelect9");
+    ClassRegistry::registerClass<LrTrackSelect10>("LrTrackSelect10");
+    ClassRegistry::registerClass<LrTrackSelect11>("LrTrackSelect11");
+    ClassRegistry::registerClass<LrTrackSelect12>("LrTrackSelect12");
+    ClassRegistry::registerClass<LrTrackSelect13>("LrTrackSelect13");
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Track selection: one page per track of a pack on a horizontal scroll
+// layer, then the garage page. A tap on a track selects it, shows
+// "Loading..." and leaves menu mode, which starts the race. Every pack has
+// its own layer, of the class its `className` names (LrTrackSelect1 to
+// LrTrackSelect13), all built from the description "LrTrackSelect"; a layer
+// shows the pack whose class name is its own (the selected pack for a class
+// that no pack names) and refers to itself by that class name.
+
+#include <string>
+#include <vector>
+
+#include "GameEngineImageButton.h"
+#include "GameEngineLabel.h"
+#include "GameEngineMenuLayer.h"
+#include "GameEngineMessageView.h"
+#include "GameEngineScrollLayer.h"
+#include "GameEngineSprite.h"
+#include "LrTrackSelectPage.h"
+
+class TrackPack;
+
+class LrTrackSelect : public GameEngineMenuLayer {
+public:
+    // Remembers the scene's name for the layer (the class name), then reads
+    // the shared description "LrTrackSelect".
+    GameEngineMenuLayer* initFromDict(const std::string& fileName, const std::string& layerName) override;
+    void initLayer() override;
+    void show() override;
+    void hide() override;
+    bool ccDown(const CGPoint& point) override;
+    void ccUp(const CGPoint& point) override;
+    bool onBackKey() override;
+    bool onControllerKeyDown(int key) override;
+    void setProperty(const std::string& name, CCNode* node) override;
+    SEL_CallFuncO clickHandler(std::string_view selector) const override;
+
+    void btnBackClicked(Object* sender);
+    void btnGarageClicked(Object* sender);
+    void btnFbClicked(Object* sender);
+    void clickAnimation(CCNode* node, SEL_CallFunc method, float scale);
+    void unlockTouch() { _touchLocked = false; }
+    void checkFacebook() {}
+    void shop();
+    void showPackSelect();
+    void showMainMenu();
+    void backToMainMenu();
+    void showLoading();
+    void startGameWithSelectedTrack();
+    void startGame();
+
+    // The scene's name for this layer: the pack's class name.
+    const std::string& className() const { return _className; }
+    // The pack whose tiles the layer shows.
+    TrackPack* trackPack() const { return _trackPack; }
+    GameEngineScrollLayer* scrollLayer() const { return _scrollLayer.get(); }
+    const std::vector<Ref<LrTrackSelectPage>>& trackSelectPages() const { return _trackSelectPages; }
+    GameEngineMessageView* loadingView() const { return _loadingView.get(); }
+    bool touchLocked() const { return _touchLocked; }
+
+    GameEngineSprite* spLoad = nullptr;
+    GameEngineImageButton *btnBack = nullptr, *btnGarage = nullptr;
+    GameEngineLabel* lbTitle = nullptr;
+
+private:
+    void moveTitleUp(double duration);
+
+    std::string _className;
+    TrackPack* _trackPack = nullptr;
+    Ref<GameEngineScrollLayer> _scrollLayer;
+    int32_t _availableTracks = 0;
+    std::vector<Ref<LrTrackSelectPage>> _trackSelectPages;
+    bool _touchLocked = false;
+    LrTrackSelectPage* _pageSelectShop = nullptr;
+    Ref<GameEngineMessageView> _loadingView;
+};
+
+// The classes the packs name; each is the track selection of its pack.
+template <int N>
+class LrTrackSelectNumbered : public LrTrackSelect {};
+using LrTrackSelect1 = LrTrackSelectNumbered<1>;
+using LrTrackSelect2 = LrTrackSelectNumbered<2>;
+using LrTrackSelect3 = LrTrackSelectNumbered<3>;
+using LrTrackSelect4 = LrTrackSelectNumbered<4>;
+using LrTrackSelect5 = LrTrackSelectNumbered<5>;
+using LrTrackSelect6 = LrTrackSelectNumbered<6>;
+using LrTrackSelect7 = LrTrackSelectNumbered<7>;
+using LrTrackSelect8 = LrTrackSelectNumbered<8>;
+using LrTrackSelect9 = LrTrackSelectNumbered<9>;
+using LrTrackSelect10 = LrTrackSelectNumbered<10>;
+using LrTrackSelect11 = LrTrackSelectNumbered<11>;
+using LrTrackSelect12 = LrTrackSelectNumbered<12>;
+using LrTrackSelect13 = LrTrackSelectNumbered<13>;
+
+// Registers LrTrackSelect1 to LrTrackSelect13 with the class registry.
+void registerTrackSelectClasses();

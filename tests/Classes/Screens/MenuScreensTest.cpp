@@ -1,0 +1,345 @@
+// The main menu, pack and track selection in a running game scene built
+// from the test bundle's menu description: the demo ride's windows, the
+// back-key chain, the pack tiles' lock display and the track layers' packs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "AppPaths.h"
+#include "Bike.h"
+#include "CCDirector.h"
+#include "CCFileUtils.h"
+#include "CCGLView.h"
+#include "CCScheduler.h"
+#include "CCTextureCache.h"
+#include "GameClasses.h"
+#include "GameEngineDevice.h"
+#include "GameEngineMoreGamesManager.h"
+#include "GameEngineMoreGamesRow.h"
+#include "GameEngineStorage.h"
+#include "GameHelper.h"
+#include "LrGame.h"
+#include "LrMenu.h"
+#include "LrPackSelect.h"
+#include "LrPackSelectNode.h"
+#include "LrTrackSelect.h"
+#include "LrTrackSelectNode.h"
+#include "LrTrackSelectPage.h"
+#include "PackUnlock.h"
+#include "ScGame.h"
+#include "TestSupport.h"
+#include "Track.h"
+#include "TrackManager.h"
+#include "TrackPack.h"
+
+namespace {
+
+class MenuScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = CCGLView::viewWithFrame(CGRect{{0, 0}, {64, 48}});
+        ASSERT_TRUE(view) << "no GLES 2.0 context";
+        AppPaths::setDocumentsDirectory(docs.path());
+        AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+        GameRegisterClasses();
+        scene = makeRef<ScGame>();
+        scene->initFromDict("menu", "ScGame");
+        CCDirector::sharedDirector()->pushScene(scene.get());
+        CCDirector::sharedDirector()->setNextScene();
+        menu = dynamic_cast<LrMenu*>(scene->getLayerWithName("LrMenu"));
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(scene->isMenuActive());
+        width = GameEngineDevice::Instance()->logicalScreenSize().width;
+    }
+    void TearDown() override {
+        if (menu && menu->visible()) menu->hide();
+        CCDirector::sharedDirector()->end();
+    }
+
+    // Runs the director's scheduler (actions and ticks) for the seconds in
+    // frames of 1/60 s.
+    static void run(double seconds) {
+        CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) scheduler->update(1.0 / 60);
+    }
+
+    Ref<CCGLView> view;
+    TempDir docs;
+    Ref<ScGame> scene;
+    LrMenu* menu = nullptr;
+    double width = 0;
+};
+
+TEST_F(MenuScreensTest, TheMenuShowsItsButtonsAndEveryBottomNode) {
+    ASSERT_TRUE(menu->visible());
+    EXPECT_EQ(menu->bottomNodes().size(), 15u);
+    for (GameEngineImageButton* button : {menu->btnPlay, menu->btnOptions, menu->btnMultiplayer, menu->btnMoreGames})
+        ASSERT_TRUE(button && button->visible());
+    for (GameEngineImageButton* button : {menu->btnBack, menu->btnMusic, menu->btnSound, menu->btnGhost,
+                                          menu->btnControl, menu->btnGooglePlus, menu->btnGooglePlusSignIn})
+        ASSERT_TRUE(button && !button->visible());
+    ASSERT_TRUE(menu->spLogo);
+}
+
+TEST(MenuBottomNodes, AMissingButtonIsSkippedNotTheEndOfTheList) {
+    Ref<LrMenu> layer = makeRef<LrMenu>();
+    Ref<GameEngineImageButton> a = makeRef<GameEngineImageButton>(), b = makeRef<GameEngineImageButton>(),
+                               c = makeRef<GameEngineImageButton>();
+    layer->btnPlay = a.get();
+    layer->btnMultiplayer = b.get();  // btnOptions stays null
+    layer->btnSound = c.get();
+    layer->initLayer();
+    EXPECT_EQ(layer->bottomNodes(), (std::vector<GameEngineImageButton*>{a.get(), b.get(), c.get()}));
+}
+
+TEST_F(MenuScreensTest, DemoBikesSpawnAndLeaveInTheirWindows) {
+    CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+    const CGPoint centre = GameEngineDevice::Instance()->logicalScreenCenter();
+    // Frames of 1/60 s until the test holds (at most the seconds given); the
+    // seconds taken, or -1. Each frame may first hold the bike in view.
+    auto runUntil = [&](auto done, double most, bool holdBike) {
+        for (int i = 1; i <= int(most * 60); ++i) {
+            if (holdBike && menu->bike()) menu->bike()->setPosition(centre);
+            scheduler->update(1.0 / 60);
+            if (done()) return i / 60.0;
+        }
+        return -1.0;
+    };
+    for (unsigned seed : {1u, 7u, 42u}) {
+        srandom(seed);
+        menu->hide();
+        menu->show();
+        // The first bike follows 0.80 to 1.50 s after the show.
+        const double first = runUntil([&] { return menu->bike() != nullptr; }, 2.0, false);
+        EXPECT_GE(first, 0.80 - 1e-6) << seed;
+        EXPECT_LE(first, 1.50 + 1.0 / 60) << seed;
+        ASSERT_NE(menu->bike(), nullptr) << seed;
+        EXPECT_FALSE(menu->firstSpawn());
+        ASSERT_TRUE(menu->poFloor());
+
+        // A crash: released 6 s later, the next one 0.50 to 1.00 s after that.
+        menu->bike()->setIsCrashed(true);
+        const double gone = runUntil([&] { return menu->bike() == nullptr; }, 7.0, true);
+        EXPECT_NEAR(gone, 6.0, 0.05) << seed;
+        EXPECT_GE(menu->delayBeforeBikeRespawn(), 0.50f - 1e-6f) << seed;
+        EXPECT_LE(menu->delayBeforeBikeRespawn(), 1.00f + 1e-6f) << seed;
+
+        // Off the right edge: the next one 1.00 to 2.80 s later.
+        ASSERT_GT(runUntil([&] { return menu->bike() != nullptr; }, 1.1, false), 0) << seed;
+        menu->bike()->setPosition(CGPoint{width + 150, 200});
+        scheduler->update(1.0 / 60);
+        EXPECT_EQ(menu->bike(), nullptr) << seed;
+        EXPECT_GE(menu->delayBeforeBikeRespawn(), 1.00f - 1e-6f) << seed;
+        EXPECT_LE(menu->delayBeforeBikeRespawn(), 2.80f + 1e-6f) << seed;
+    }
+    // Hiding releases the bike and the floor.
+    menu->hide();
+    EXPECT_EQ(menu->bike(), nullptr);
+    EXPECT_EQ(menu->poFloor(), nullptr);
+}
+
+TEST_F(MenuScreensTest, BackKeyChain) {
+    // Options open: the key only closes the panel.
+    menu->showOptions();
+    ASSERT_TRUE(menu->optionsVisible());
+    EXPECT_TRUE(menu->onBackKey());
+    EXPECT_FALSE(menu->optionsVisible());
+    EXPECT_TRUE(menu->visible());
+    // Controller key 2 with the panel open goes to the buttons (Back), not
+    // the chain: the panel closes after the click animation.
+    menu->showOptions();
+    EXPECT_TRUE(menu->onControllerKeyDown(2));
+    run(0.4);
+    EXPECT_FALSE(menu->optionsVisible());
+    EXPECT_TRUE(menu->visible());
+    // Main buttons on the main menu: the exit request, still YES.
+    EXPECT_TRUE(menu->onBackKey());
+    EXPECT_TRUE(menu->visible());
+
+    // On pack selection the chain reaches its Back: the menu returns.
+    menu->play();
+    auto* packs = dynamic_cast<LrPackSelect*>(scene->getLayerWithName("LrPackSelect"));
+    ASSERT_TRUE(packs && packs->visible());
+    EXPECT_TRUE(menu->onBackKey());
+    run(0.4);
+    EXPECT_FALSE(packs->visible());
+    EXPECT_TRUE(menu->visible());
+
+    // On a pack's track selection: back to pack selection.
+    menu->play();
+    TrackPack* first = TrackManager::Instance()->trackPacks().front().get();
+    TrackManager::Instance()->setSelectedTrackPack(first);
+    packs->startGameWithSelectedTrack();
+    GameEngineMenuLayer* tracks = scene->getLayerWithName(first->className());
+    ASSERT_TRUE(tracks && tracks->visible());
+    EXPECT_TRUE(menu->onBackKey());
+    run(0.4);
+    EXPECT_FALSE(tracks->visible());
+    EXPECT_TRUE(packs->visible());
+    // An invisible track selection declines.
+    EXPECT_FALSE(tracks->onBackKey());
+
+    // Outside menu mode the race layer answers.
+    scene->setIsMenuActive(false);
+    auto* game = dynamic_cast<LrGame*>(scene->getLayerWithName("LrGame"));
+    ASSERT_TRUE(game);
+    EXPECT_EQ(menu->onBackKey(), game->onBackKey());
+}
+
+TEST_F(MenuScreensTest, GhostButtonStepsAndStoresItsType) {
+    menu->showOptions();
+    struct Case {
+        int stored, next;
+    };
+    // A stored type outside 0..2 shows no ghost image; the next press gives 0.
+    for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}, Case{7, 0}, Case{-1, 0}}) {
+        GameHelper::Instance()->setGhostType(c.stored);
+        menu->updateGhostButton();
+        EXPECT_EQ(menu->btnGhost->imageTexture() != nullptr, c.stored >= 0 && c.stored <= 2) << c.stored;
+        menu->btnGhostClicked(menu->btnGhost);
+        EXPECT_EQ(GameEngineStorage::Instance()->getIntValueForKey("ghostType", -5), c.next) << c.stored;
+        EXPECT_EQ(menu->btnGhost->imageTexture(),
+                  CCTextureCache::sharedTextureCache()->addImage(LrMenu::kGhostImages[c.next]).get());
+    }
+}
+
+TEST_F(MenuScreensTest, PackTilesShowLocksConditionsAndStars) {
+    menu->play();
+    auto* packs = dynamic_cast<LrPackSelect*>(scene->getLayerWithName("LrPackSelect"));
+    ASSERT_TRUE(packs);
+    const auto& allPacks = TrackManager::Instance()->trackPacks();
+    ASSERT_GE(allPacks.size(), 2u);
+    // Every pack, then the garage teaser and the like tile.
+    EXPECT_EQ(packs->scrollLayer()->totalScreens(), int32_t(allPacks.size()) + 2);
+    LrPackSelectNode* first = packs->packNodes()[0].get();
+    LrPackSelectNode* second = packs->packNodes()[1].get();
+    EXPECT_EQ(first->lbStarText->string(), "0/" + std::to_string(allPacks[0]->possibleStars()));
+    EXPECT_FALSE(first->spLocked->visible());
+    EXPECT_EQ(first->spPreview, first->spPreviewUnlocked);
+
+    // The second pack wants stars: give all but one.
+    PackUnlock* condition = allPacks[1]->unlock1();
+    ASSERT_TRUE(condition);
+    const int64_t required = (*condition->getDictionary())["RequiredStars"].intValue();
+    ASSERT_GT(required, 1);
+    int64_t left = required - 1;
+    for (const Ref<Track>& track : allPacks[0]->tracks()) {
+        const int64_t s = std::min<int64_t>(left, 3);
+        track->setBestStars(int32_t(s));
+        left -= s;
+    }
+    ASSERT_EQ(left, 0);
+    packs->update();
+    EXPECT_TRUE(second->spLocked->visible());
+    EXPECT_EQ(second->spPreview, second->spPreviewLocked);
+    EXPECT_FALSE(second->spPreviewUnlocked->visible());
+    EXPECT_TRUE(second->lbUnlock1->visible());
+    EXPECT_EQ(second->lbUnlock1->string(), "Collect " + std::to_string(required) + " stars, 1 left");
+    EXPECT_TRUE(second->spLock1->visible());
+    EXPECT_FALSE(second->spUnlock1->visible());
+    EXPECT_EQ(first->lbStarText->string(),
+              std::to_string(required - 1) + "/" + std::to_string(allPacks[0]->possibleStars()));
+
+    // A tap on the locked tile shakes it and keeps the screen.
+    packs->scrollLayer()->selectPage(1);
+    run(0.2);
+    const CGPoint centre = GameEngineDevice::Instance()->logicalScreenCenter();
+    ASSERT_EQ(second->hasHit(centre), 1);
+    packs->ccUp(centre);
+    EXPECT_TRUE(packs->touchLocked());
+    run(0.05);
+    EXPECT_LT(second->rotation(), 0);
+    run(0.5);
+    EXPECT_FALSE(packs->touchLocked());
+    EXPECT_NEAR(second->rotation(), 0, 1e-3);
+    EXPECT_TRUE(packs->visible());
+    // The last star unlocks it: lines gone, lock gone.
+    allPacks[0]->tracks().back()->setBestStars(allPacks[0]->tracks().back()->bestStars() + 1);
+    packs->update();
+    EXPECT_FALSE(second->spLocked->visible());
+    EXPECT_FALSE(second->lbUnlock1->visible());
+}
+
+TEST_F(MenuScreensTest, LastSelectedPackPicksThePage) {
+    struct Case {
+        const char* stored;
+        int page;
+    };
+    const auto& allPacks = TrackManager::Instance()->trackPacks();
+    const int shopPage = int(allPacks.size());
+    const std::string secondName = allPacks[1]->name();
+    for (Case c : {Case{"shop", shopPage}, Case{secondName.c_str(), 1}, Case{"No Such Pack", 0}}) {
+        GameEngineStorage::Instance()->setValueForKeyStringValue("lastSelectedPack", std::string(c.stored));
+        menu->play();
+        auto* packs = dynamic_cast<LrPackSelect*>(scene->getLayerWithName("LrPackSelect"));
+        ASSERT_TRUE(packs);
+        EXPECT_EQ(packs->scrollLayer()->currentScreen(), c.page) << c.stored;
+        scene->showLayerWithNameHideLayersWithName("LrMenu", {"LrPackSelect"});
+    }
+}
+
+TEST_F(MenuScreensTest, EachTrackLayerShowsThePackOfItsClass) {
+    const auto& allPacks = TrackManager::Instance()->trackPacks();
+    ASSERT_GE(allPacks.size(), 2u);
+    // The first pack is selected when the second pack's layer is made: the
+    // layer still shows the second pack.
+    TrackManager::Instance()->setSelectedTrackPack(allPacks[0].get());
+    auto* second = dynamic_cast<LrTrackSelect*>(scene->preLoadLayerWithName(allPacks[1]->className()));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->trackPack(), allPacks[1].get());
+    EXPECT_EQ(second->className(), allPacks[1]->className());
+    EXPECT_EQ(second->layerName(), "LrTrackSelect");
+    EXPECT_EQ(second->trackSelectPages().size(), allPacks[1]->tracks().size() + 1);
+    // A class no pack names shows the selected pack.
+    auto* spare = dynamic_cast<LrTrackSelect*>(scene->preLoadLayerWithName("LrTrackSelect13"));
+    ASSERT_TRUE(spare);
+    EXPECT_EQ(spare->trackPack(), allPacks[0].get());
+
+    // Tiles show the best stars, grey for the rest; tracks never lock.
+    Track* track = allPacks[1]->tracks().front().get();
+    track->setStars(0);
+    track->setBestStars(2);
+    scene->showLayerWithName(allPacks[1]->className());
+    LrTrackSelectNode* tile = second->trackSelectPages().front()->trackNodes().front().get();
+    EXPECT_EQ(tile->spLocked, nullptr);
+    auto* cache = CCTextureCache::sharedTextureCache();
+    EXPECT_EQ(tile->spStarOn1->texture(), cache->addImage(LrTrackSelectNode::kStarOn).get());
+    EXPECT_EQ(tile->spStarOn2->texture(), cache->addImage(LrTrackSelectNode::kStarOn).get());
+    EXPECT_EQ(tile->spStarOn3->texture(), cache->addImage(LrTrackSelectNode::kStarOff).get());
+    EXPECT_FALSE(second->spLoad->visible());
+
+    // The garage stays for packs without a required bike; Back from a
+    // locked start sequence animates but does not switch.
+    const CGPoint centre = GameEngineDevice::Instance()->logicalScreenCenter();
+    run(0.3);
+    second->ccUp(centre);
+    EXPECT_TRUE(second->touchLocked());
+    EXPECT_TRUE(second->spLoad->visible());
+    EXPECT_EQ(TrackManager::Instance()->selectedTrack(), track);
+    second->onBackKey();
+    run(0.2);
+    EXPECT_TRUE(second->visible());
+}
+
+TEST(MoreGamesRow, TrailerIdsAndImageNamesFromOutsideAreChecked) {
+    struct Case {
+        const char* id;
+        bool ok;
+    };
+    for (Case c : {Case{"dQw4w9WgXcQ", true}, Case{"a_b-C9", true}, Case{"", false}, Case{"a/b", false},
+                   Case{"x?autoplay=0", false}, Case{"a b", false}, Case{"..", false}})
+        EXPECT_EQ(GameEngineMoreGamesRow::isSafeTrailerId(c.id), c.ok) << c.id;
+    EXPECT_TRUE(GameEngineMoreGamesRow::isSafeTrailerId(std::string(64, 'a')));
+    EXPECT_FALSE(GameEngineMoreGamesRow::isSafeTrailerId(std::string(65, 'a')));
+
+    Ref<GameEngineMoreGamesNode> entry = makeRef<GameEngineMoreGamesNode>();
+    entry->iTunesPath = "app/id1";
+    entry->trailerPath = "../../x";
+    GameEngineMoreGamesRow row(entry.get());
+    EXPECT_EQ(row.trailerAddress(), "");
+    entry->trailerPath = "abc_1";
+    EXPECT_NE(row.trailerAddress().find("abc_1"), std::string::npos);
+}
+
+}  // namespace

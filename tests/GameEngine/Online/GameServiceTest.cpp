@@ -1,0 +1,239 @@
+// The local game service (file, ranking, formats, damaged files) and the
+// engine's gateway to it (sign-in, local achievement record, reports, the
+// score table around the player).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GameEngineGameCenter.h"
+#include "GameEngineNotificationCenter.h"
+#include "LocalGameService.h"
+#include "Log.h"
+#include "OnlineTestSupport.h"
+#include "Singletons.h"
+
+using namespace online_test;
+
+namespace {
+
+class GameServiceTest : public ::testing::Test {
+protected:
+    // Writes the service file with the local player "me" and the given
+    // boards, then starts the services on it.
+    void writeServiceFile(const Value& boards, const Value& friends = Value()) {
+        Value file = Value::dictionary({{"Player", Value::dictionary({{"PlayerID", "me"}, {"DisplayName", "Me"}})},
+                                        {"Leaderboards", boards}});
+        if (!friends.isNull()) file.set("Friends", friends);
+        writeText(folders.documents.file(LocalGameService::kFileName), PropertyList::toXML(file));
+    }
+    GameEngineGameCenter* signedIn() {
+        GameEngineGameCenter* gc = GameEngineGameCenter::Instance();
+        nextFrame();
+        EXPECT_TRUE(gc->enabled());
+        return gc;
+    }
+    std::vector<int> ranks(const std::optional<LeaderboardTable>& table) {
+        std::vector<int> out;
+        if (table)
+            for (const auto& e : *table) out.push_back(e->rank());
+        return out;
+    }
+
+    OnlineFolders folders;
+    LogCapture log;
+};
+
+TEST_F(GameServiceTest, BoardsRankTheBestPerPlayerByTheirOrderAndFormat) {
+    Value stars = Value::array({entry("p1", "Ann", 10, 5), entry("p2", "Bob", 30, 9), entry("p1", "Ann", 40, 7),
+                                entry("p3", "Cid", 30, 2),
+                                // Wrong-typed entries are skipped.
+                                Value::dictionary({{"PlayerID", "p4"}, {"Value", "99"}}),
+                                Value::dictionary({{"Value", 50}}), Value("junk")});
+    Value cup = Value::array({entry("p1", "Ann", 6150), entry("p2", "Bob", 5920), entry("p3", "Cid", 7)});
+    writeServiceFile(Value::dictionary({{"stars", stars}, {"cup", cup}}));
+    LocalGameService* service = LocalGameService::Instance();
+
+    std::vector<LocalScore> s = service->rankedScores("stars");
+    ASSERT_EQ(s.size(), 3u);
+    // Ann's best 40 first; Bob and Cid tie at 30, the earlier date first.
+    EXPECT_EQ(s[0].name, "Ann");
+    EXPECT_EQ(s[1].name, "Cid");
+    EXPECT_EQ(s[2].name, "Bob");
+    EXPECT_EQ(s[2].rank, 3);
+    EXPECT_EQ(s[0].formattedValue, "40");
+
+    std::vector<LocalScore> c = service->rankedScores("cup");
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].formattedValue, "0:00.07");
+    EXPECT_EQ(c[1].formattedValue, "0:59.20");
+    EXPECT_EQ(c[2].formattedValue, "1:01.50");
+
+    // A report keeps only a better value; an unknown board is an error.
+    std::vector<std::string> errors;
+    auto note = [&](const std::string& e) { errors.push_back(e); };
+    service->reportScore("cup", 6000, note);
+    service->reportScore("cup", 6100, note);
+    service->reportScore("nope", 1, note);
+    EXPECT_TRUE(errors.empty());  // answers come a frame later
+    nextFrame();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "");
+    EXPECT_NE(errors[2], "");
+    auto mine = service->rankedScores("cup");
+    EXPECT_EQ(mine[2].playerID, "me");
+    EXPECT_EQ(mine[2].value, 6000);
+}
+
+TEST_F(GameServiceTest, ADamagedFileIsKeptAsideAndTheServiceStartsEmpty) {
+    writeText(folders.documents.file(LocalGameService::kFileName), "<plist><dict><key>Pla");
+    LocalGameService* service = LocalGameService::Instance();
+    EXPECT_EQ(log.count("LocalGameService: cannot read"), 1u);
+    EXPECT_FALSE(service->localPlayer().playerID.empty());
+    int kept = 0;
+    for (const auto& f : std::filesystem::directory_iterator(folders.documents.path()))
+        if (f.path().filename().string().rfind("LocalGameService.plist.damaged-", 0) == 0) ++kept;
+    EXPECT_EQ(kept, 1);
+    // The new file is whole and keeps the same player next time.
+    std::string id = service->localPlayer().playerID;
+    Singletons::resetAll();
+    AppPaths::setDocumentsDirectory(folders.documents.path());
+    AppPaths::setBundleDirectory(folders.bundle.path());
+    EXPECT_EQ(LocalGameService::Instance()->localPlayer().playerID, id);
+}
+
+TEST_F(GameServiceTest, SignInComesAFrameLaterAndReportsTheLocalRecordAgain) {
+    // A record from an earlier run that the service never heard of.
+    writeText(folders.documents.file(GameEngineGameCenter::kAchievementFile),
+              PropertyList::toXML(Value::dictionary({{"a1", true}, {"a2", false}})));
+    GameEngineGameCenter* gc = GameEngineGameCenter::Instance();
+    EXPECT_FALSE(gc->enabled());
+    // Signed out: nothing is recorded or reported, scores are dropped.
+    gc->unlockAchievement(std::string("a3"));
+    gc->submitScore(5, "stars");
+    EXPECT_FALSE(gc->achievementLocallyCompleted("a3"));
+
+    nextFrame();  // sign-in
+    EXPECT_TRUE(gc->enabled());
+    EXPECT_TRUE(log.contains("GameEngineGameCenter: Authentication changed: player authenticated."));
+    nextFrame();  // the re-report and the loads
+    LocalGameService* service = LocalGameService::Instance();
+    ASSERT_TRUE(service->achievement("a1"));
+    EXPECT_EQ(service->achievement("a1")->percentComplete, 100.0);
+    EXPECT_FALSE(service->achievement("a2"));
+    EXPECT_FALSE(service->achievement("a3"));
+    EXPECT_TRUE(service->rankedScores("stars").empty());
+}
+
+TEST_F(GameServiceTest, UnlockShowsTheBannerOnceAndReportsOnlyBelowAHundred) {
+    GameEngineGameCenter* gc = signedIn();
+    nextFrame();  // descriptions arrive
+    GameEngineNotificationCenter* center = GameEngineNotificationCenter::defaultCenter();
+    size_t banners = center->queue().size();
+
+    gc->unlockAchievement(std::string("a1"));
+    EXPECT_EQ(center->queue().size(), banners + 1);
+    EXPECT_TRUE(gc->achievementLocallyCompleted("a1"));
+    nextFrame();
+    EXPECT_EQ(LocalGameService::Instance()->achievement("a1")->percentComplete, 100.0);
+
+    // Again: no banner, no report (the cached object is at 100).
+    size_t saves = log.count("cannot save");
+    gc->unlockAchievement(std::string("a1"));
+    EXPECT_EQ(center->queue().size(), banners + 1);
+    EXPECT_EQ(log.count("cannot save"), saves);
+    gc->unlockAchievement(std::nullopt);  // nothing
+}
+
+TEST_F(GameServiceTest, AnUnreadableRecordIsKeptAsideNotOverwrittenByTheNextUnlock) {
+    const std::string record = folders.documents.file(GameEngineGameCenter::kAchievementFile);
+    writeText(record, "not a property list");
+    GameEngineGameCenter* gc = signedIn();
+    gc->unlockAchievement(std::string("a2"));
+    int kept = 0;
+    for (const auto& f : std::filesystem::directory_iterator(folders.documents.path()))
+        if (f.path().filename().string().rfind(std::string(GameEngineGameCenter::kAchievementFile) + ".unreadable-", 0) == 0) {
+            ++kept;
+            std::optional<Bytes> bytes = readFileBytes(f.path().string());
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "not a property list");
+        }
+    EXPECT_EQ(kept, 1);
+    std::optional<Value> now = PropertyList::readFile(record);
+    ASSERT_TRUE(now);
+    EXPECT_TRUE((*now)["a2"].boolValue());
+}
+
+// Players on "stars": rank r has value 1000 - r; the local player "me" is
+// rank 50.
+Value rankedPlayers(int count = 60) {
+    Value list = Value::array();
+    for (int r = 1; r <= count; ++r) {
+        std::string id = r == 50 ? "me" : "p" + std::to_string(r);
+        list.push(entry(id, r == 50 ? "Me" : "Player " + std::to_string(r), 1000 - r));
+    }
+    return list;
+}
+
+TEST_F(GameServiceTest, ScoreTableAroundThePlayer) {
+    struct Case {
+        const char* what;
+        int players;
+        Value friends;
+        int length;
+        std::vector<int> expected;
+    };
+    const Value four = Value::array({Value("p10"), Value("p45"), Value("p60"), Value("p70")});
+    std::vector<Case> cases = {
+        {"no friends: the nearest better ranks of the near list", 60, Value(), 5, {46, 47, 48, 49, 50}},
+        {"friends alternate better and worse", 70, four, 5, {10, 45, 50, 60, 70}},
+        {"then near rows, better first, friends not taken twice", 70, four, 8, {10, 45, 47, 48, 49, 50, 60, 70}},
+        {"length one: the player's row", 60, Value(), 1, {50}},
+        {"length zero: the player's row too", 60, Value(), 0, {50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Singletons::resetAll();
+        AppPaths::setDocumentsDirectory(folders.documents.path());
+        AppPaths::setBundleDirectory(folders.bundle.path());
+        writeServiceFile(Value::dictionary({{"stars", rankedPlayers(c.players)}}), c.friends);
+        GameEngineGameCenter* gc = signedIn();
+        gc->queryScoreTableForLeaderboard("stars");
+        // The loads and the name answers take a few frames.
+        for (int i = 0; i < 6; ++i) nextFrame();
+        EXPECT_EQ(ranks(gc->getScoreTable(c.length)), c.expected);
+    }
+}
+
+TEST_F(GameServiceTest, AnAnswerOfAnOlderQueryIsDropped) {
+    Value other = Value::array({entry("x1", "Xena", 1), entry("x2", "Xavi", 2), entry("me", "Me", 3)});
+    writeServiceFile(Value::dictionary({{"stars", rankedPlayers()}, {"cup", other}}));
+    GameEngineGameCenter* gc = signedIn();
+    gc->queryScoreTableForLeaderboard("stars");
+    // Restarted before the first answers arrive: they belong to "stars".
+    gc->queryScoreTableForLeaderboard("cup");
+    for (int i = 0; i < 6; ++i) nextFrame();
+    auto table = gc->getScoreTable(5);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(ranks(table), (std::vector<int>{1, 2, 3}));
+    for (const auto& e : gc->scoresNearMe()) EXPECT_LE(e->rank(), 3);
+
+    // Signed out: no table, and the query loads nothing.
+    gc->setEnabled(false);
+    EXPECT_FALSE(gc->getScoreTable(5));
+}
+
+TEST_F(GameServiceTest, ASuccessfulReportRestartsTheQuery) {
+    writeServiceFile(Value::dictionary({{"stars", rankedPlayers()}}));
+    GameEngineGameCenter* gc = signedIn();
+    gc->queryScoreTableForLeaderboard("stars");
+    for (int i = 0; i < 6; ++i) nextFrame();
+    EXPECT_EQ(ranks(gc->getScoreTable(3)), (std::vector<int>{48, 49, 50}));
+    gc->submitScore(2000, "stars");  // now the best
+    nextFrame();
+    EXPECT_TRUE(gc->queryBecauseOfSubmitDirty());
+    EXPECT_TRUE(ranks(gc->getScoreTable(3)).empty());  // restarted, nothing arrived yet
+    for (int i = 0; i < 6; ++i) nextFrame();
+    EXPECT_EQ(ranks(gc->getScoreTable(3)), (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
