@@ -84,6 +84,23 @@ TEST(OnlineGameService, ASecondRunShowsWhatTheFirstSaved) {
             gold += p[0] > 120 && p[1] > 90 && p[2] < 120 && p[0] > p[2] + 40;
         }
     EXPECT_GT(gold, 2000);
+
+    // The achievement screen: titles, the three done marks on the first
+    // page, and the Right key turning to the second of five pages.
+    writeText(dir.file("input2.txt"),
+              "12 dump " + dir.file("page1.txt") + "\n"
+              "13 key-down Right\n"
+              "14 key-up Right\n"
+              "16 dump " + dir.file("page2.txt") + "\n");
+    CommandResult third = runCommand({VM_PROGRAM, "--bundle", VM_TEST_BUNDLE, "--scene", "gameservice", "--level",
+                                      "achievements", "--frames", "18", "--fixed-step", "--documents", dir.path(),
+                                      "--input", dir.file("input2.txt")});
+    ASSERT_EQ(third.exitCode, 0) << third.output;
+    const std::string page1 = readText(dir.file("page1.txt")), page2 = readText(dir.file("page2.txt"));
+    EXPECT_NE(page1.find("text=\"1/5\""), std::string::npos) << page1;
+    EXPECT_NE(page2.find("text=\"2/5\""), std::string::npos) << page2;
+    EXPECT_NE(page1.find("text=\"Front Flip 360\""), std::string::npos) << page1;
+    EXPECT_NE(page1.find("You landed a 360 front flip."), std::string::npos) << page1;
 }
 
 }  // namespace

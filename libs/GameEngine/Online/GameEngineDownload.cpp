@@ -23,6 +23,11 @@ public:
     static constexpr int kThreads = 4;
 
     static DownloadPool& shared() {
+        // The transfer library first: its exit clean-up then runs after the
+        // pool has stopped its threads, which still hold the library's
+        // per-thread state until they end.
+        static const bool initialized = (HTTPClient::initialize(), true);
+        (void)initialized;
         static DownloadPool pool;
         return pool;
     }

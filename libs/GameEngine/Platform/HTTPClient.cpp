@@ -43,9 +43,13 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 }  // namespace
 
-Response perform(const Request& request) {
+void initialize() {
     static std::once_flag initOnce;
     std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Response perform(const Request& request) {
+    initialize();
 
     Response response;
     CURL* curl = curl_easy_init();

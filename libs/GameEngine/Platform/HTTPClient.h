@@ -34,6 +34,11 @@ struct Request {
 
 Response perform(const Request& request);
 
+// Sets up the transfer library once (every request does it too). Call it
+// before making objects that outlive requests at exit, so the library's own
+// exit clean-up runs after theirs.
+void initialize();
+
 // Fetches the address. A body larger than maxBytes, a request longer than
 // timeoutSeconds or a set cancel flag ends the request as a failure.
 Response get(const std::string& url, size_t maxBytes, long timeoutSeconds,

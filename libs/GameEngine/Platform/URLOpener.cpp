@@ -22,6 +22,7 @@ bool isOpenableAddress(const std::string& url) {
             if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
         return true;
     };
+    if (url.size() > kMaxAddressBytes) return false;
     if (!hasPrefix("http://") && !hasPrefix("https://")) return false;
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7F) return false;

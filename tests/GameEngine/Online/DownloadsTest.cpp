@@ -227,9 +227,10 @@ TEST_F(DownloadsTest, StoreLinksFollowRedirectsByHandAndOpenOnce) {
     EXPECT_EQ(readLines(opened).size(), 3u);
 
     // Only http and https addresses reach the opener.
-    for (const char* bad : {"itms-apps://apps.example.org/app/1", "file:///etc/passwd", "javascript:alert(1)",
-                            "http://example.org/\nrm", "https://"})
-        EXPECT_FALSE(GameEngineAppServices::Instance()->openURL(bad)) << bad;
+    for (const std::string& bad : {std::string("itms-apps://apps.example.org/app/1"), std::string("file:///etc/passwd"),
+                                   std::string("javascript:alert(1)"), std::string("http://example.org/\nrm"),
+                                   std::string("https://"), "https://example.org/" + std::string(2100, 'a')})
+        EXPECT_FALSE(GameEngineAppServices::Instance()->openURL(bad)) << bad.substr(0, 40);
     usleep(200000);
     EXPECT_EQ(readLines(opened).size(), 3u);
 }

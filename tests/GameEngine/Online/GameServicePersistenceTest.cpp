@@ -11,6 +11,7 @@
 
 #include "GameEngineGameCenter.h"
 #include "LocalGameService.h"
+#include "Log.h"
 #include "OnlineTestSupport.h"
 #include "Singletons.h"
 

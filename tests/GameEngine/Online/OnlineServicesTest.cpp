@@ -117,8 +117,9 @@ TEST_F(OnlineServicesTest, AnalyticsWritesEscapedLinesAndRotates) {
     EXPECT_EQ(f1[4], "back\\\\slash\\x01");
     EXPECT_EQ(f1[5], "42");
     EXPECT_TRUE(log.contains("GameEngineAnalytics: Warning! Using deprecated logEvent"));
-    if (const char* user = std::getenv("USER"); user && std::string(user).size() > 2)
+    if (const char* user = std::getenv("USER"); user && std::string(user).size() > 2) {
         EXPECT_EQ(l[0].find(user), std::string::npos);
+    }
 
     // Past 1 MiB the log starts again; the previous one is kept.
     writeText(path, std::string(GameEngineAnalytics::kRotateBytes - 10, 'x'));
