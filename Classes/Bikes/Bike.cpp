@@ -71,6 +71,9 @@ Bike::~Bike() {
     _componentAirInfos.clear();
     _poHelmet = nullptr;
     _smokeEmitter = nullptr;
+    // A ghost bike's sprites live in the sprite sheet's batch node.
+    for (Ref<CCSprite>* sprite : {&_spGhostBody, &_spGhostWheelFront, &_spGhostWheelRear})
+        if (*sprite) (*sprite)->removeFromParentAndCleanup(true);
     // A particle system stays scheduled until it is cleaned up, and the rocket
     // flame may already be off its layer, where removing it does nothing.
     for (Ref<CCParticleSystem>* system : {&_particleRocket, &_particleFutureRear, &_particleFutureFront}) {
@@ -364,20 +367,6 @@ void Bike::destroy() {
     _poWheelFront = nullptr;
     _poWheelRear = nullptr;
     _poBikeFrame = nullptr;
-}
-
-void Bike::setGhostConfiguration(const Value& configuration) {
-    BikeInfo* info = BikeInfoManager::Instance()->getBikeWithName(configuration["Bike"].stringValue());
-    GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
-    if (!info || !sheet) return;
-    auto replace = [sheet](Ref<CCSprite>& slot, const std::string& frame) {
-        if (slot) sheet->removeSprite(slot);
-        slot = sheet->spriteWithFrame(frame, CGPointZero);
-    };
-    replace(_spGhostBody, info->frameBody());
-    replace(_spGhostWheelRear, info->frameWheelRear());
-    replace(_spGhostWheelFront, info->frameWheelFront());
-    updateGhostAppearance();
 }
 
 CGPoint Bike::getPosition() const { return _poBikeFrame ? _poBikeFrame->getPosition() : CGPointZero; }

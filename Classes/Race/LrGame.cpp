@@ -25,6 +25,7 @@
 #include "GameEngineStatistics.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
+#include "Ghost.h"
 #include "Landscape.h"
 #include "Log.h"
 #include "LrLevelHint.h"
@@ -302,6 +303,7 @@ void LrGame::setBikeToStartPosition() {
 
 void LrGame::createBike() {
     setBikeToStartPosition();
+    createGhosts();
     // Ghost playback and recording belong to the ghost files, which this game
     // keeps by track name; the recorder stores under the track's name.
     GameEngineStorage* store = GameEngineStorage::Instance();

@@ -23,6 +23,7 @@
 
 class Bike;
 class GameHelper;
+class Ghost;
 class Landscape;
 class LrLevelHint;
 class LrStats;
@@ -135,6 +136,19 @@ public:
     // The race layer of the running game scene, or null.
     static LrGame* current();
 
+    // --- ghosts: a recorder of the player's bike, saved under the track's
+    // name, and a player loaded from the track's best run (ghost mode 2) or
+    // last run, made with the bike; both tick in states 3 and 4.
+    Ghost* ghostPlayback() const;
+    Ghost* ghostRecord() const;
+    void setGhostPlayback(Ghost* ghost);
+    void setGhostRecord(Ghost* ghost);
+    void createGhosts();
+    // The summary's saves: the recorder under the track's name and, when
+    // asBest (no best time stored yet, or the run beat it), again under the
+    // track's name followed by "_best".
+    void saveRunGhosts(bool asBest);
+
 private:
     ScGame* scene() const;
     bool isMenuMode() const;
@@ -164,5 +178,6 @@ private:
     float _timeSinceOutOfScreen = 0;
     MetalSoundPlayer* _metalSoundPlayer = nullptr;
     bool _scheduled = false;
+    Ref<Ghost> _ghostPlayback, _ghostRecord;
     int32_t _loggedDeathReason = 0;
 };

@@ -144,11 +144,6 @@ void LrGame::updateBikeControlState() {
     _bike->setControlState(control);
 }
 
-void LrGame::tickGhost(bool /*playback*/) {
-    // The game neither records nor plays back ghosts; the counters of the
-    // ghost files advance with them once they exist.
-}
-
 void LrGame::updateCameraScaleFactor() {
     const float value = _gh->cameraOverallScale();
     const float destination = _gh->cameraOverallScaleDestination();
@@ -224,6 +219,7 @@ void LrGame::showSummary() {
         const std::string bestKey = GameHelper::bestTimeKey(track->name());
         const float best = store->getFloatValueForKey(bestKey, GameHelper::kNoBestTime);
         const bool improved = _gh->goalTouched() && track->time() < best;
+        saveRunGhosts(best == GameHelper::kNoBestTime || improved);
         if (improved) {
             store->setValueForKeyFloatValue(bestKey, track->time());
             store->save();

@@ -452,6 +452,8 @@ bool run(const std::string& kind, const std::string& outDir) {
         {"tmx", tmx},
         {"wav", wav},
         {"mp3", mp3},
+        {"ghostfile", [] { gOk = ghosts(gOut, "ghostfile") && gOk; }},
+        {"ghostrecord", [] { gOk = ghosts(gOut, "ghostrecord") && gOk; }},
     };
     auto it = kinds.find(kind);
     if (it == kinds.end()) {

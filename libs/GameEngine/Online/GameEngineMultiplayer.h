@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "GameEngineGhostRecordBase.h"
+#include "GameEngineMultiplayerDelegateGhostData.h"
 #include "Object.h"
 #include "Value.h"
 
@@ -35,16 +37,41 @@ public:
     bool isClient() const { return _isClient; }
     bool isServer() const { return _isServer; }
 
+    // --- ghost records of the live race (packet 10007)
+    static constexpr int32_t kPacketGhostRecord = 10007;
+    // Largest ghost record a packet carries.
+    static constexpr size_t kMaxGhostRecordPayload = 1011;
+    // The shared object when it has been made, else null.
+    static GameEngineMultiplayer* existingInstance();
+    // Receives the peer's ghost records and the new game ids (not owned: a
+    // ghost clears itself when it is reset or let go).
+    void setDelegateGhostData(GameEngineMultiplayerDelegateGhostData* d) { _delegateGhostData = d; }
+    GameEngineMultiplayerDelegateGhostData* delegateGhostData() const { return _delegateGhostData; }
+    int32_t gameId() const { return _gameId; }
+    // A new game: the id grows by one and the ghost-data delegate is told.
+    void startNewGame();
+    // Stamps the record with the running count of ghost records sent and
+    // the game id and sends its `length` bytes, unreliably; a record above
+    // kMaxGhostRecordPayload bytes, or one without a match, is not sent.
+    virtual void sendGhostRecord(GameEngineGhostRecordBase* record);
+    // A packet 10007 from the peer: a record whose length is not the bytes
+    // received or that is otherwise unsound is dropped with a log line; one
+    // of another game logs "old package" and is dropped; any other goes to
+    // the ghost-data delegate.
+    void receiveGhostRecordPacket(const uint8_t* payload, size_t size);
+    // Ghost records sent by this process.
+    static int32_t ghostRecordsSent();
+
     // --- What the summary's live-race page reads of a match (least forms;
     // never connected here). ---
     // The opponent's finish report ("FinishReason", "FinishTime"), or null.
     virtual const Value* gameFinishDict() const { return nullptr; }
-    // The running match's id.
-    virtual int32_t gameId() const { return 0; }
     // The opponent's name shortened for the labels.
     virtual std::string peerNameShort() const { return {}; }
 
 private:
+    GameEngineMultiplayerDelegateGhostData* _delegateGhostData = nullptr;
+    int32_t _gameId = 0;
     GameEngineMultiplayerDelegate* _delegate = nullptr;
     bool _isClient = false;
     bool _isServer = false;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/allocator_interface.h>)
 #define VM_COUNT_WITH_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -1,0 +1,51 @@
+// The race layer's ghosts: made with the bike at each race start, ticked
+// while the race runs or has ended, saved when the summary shows.
+#include "Bike.h"
+#include "GameHelper.h"
+#include "Ghost.h"
+#include "LrGame.h"
+#include "Multiplayer.h"
+#include "Track.h"
+#include "TrackManager.h"
+
+Ghost* LrGame::ghostPlayback() const { return _ghostPlayback.get(); }
+Ghost* LrGame::ghostRecord() const { return _ghostRecord.get(); }
+void LrGame::setGhostPlayback(Ghost* ghost) { _ghostPlayback = ghost; }
+void LrGame::setGhostRecord(Ghost* ghost) { _ghostRecord = ghost; }
+
+void LrGame::createGhosts() {
+    Track* track = TrackManager::Instance()->selectedTrack();
+    if (!track) {
+        _ghostPlayback = nullptr;
+        _ghostRecord = nullptr;
+        return;
+    }
+    const std::string& name = track->name();
+    if (Multiplayer::Instance()->isConnected()) {
+        _timeCountDown = 3.0;
+        _ghostPlayback = Ghost::ghostWithBikeForMultiplayer(ghost());
+        _ghostRecord = Ghost::ghostWithBike(_bike.get(), name);
+        _ghostRecord->setSendMultiplayerData(true);
+        return;
+    }
+    const std::string playbackName = _gh->ghostType() == GameHelper::kGhostBestRun ? name + "_best" : name;
+    // Loaded before the recorder exists, so it reads the last run's file.
+    _ghostPlayback = Ghost::ghostWithBikeFromStorage(ghost(), playbackName);
+    _ghostRecord = Ghost::ghostWithBike(_bike.get(), name);
+}
+
+void LrGame::tickGhost(bool /*playback*/) {
+    if (_gameState != kStateRacing && _gameState != kStateRunEnded) return;
+    if (_ghostRecord) _ghostRecord->newTick();
+    if (_ghostPlayback) _ghostPlayback->newTick();
+}
+
+void LrGame::saveRunGhosts(bool asBest) {
+    if (!_ghostRecord) return;
+    _ghostRecord->save();
+    if (!asBest) return;
+    const std::string name = _ghostRecord->storageName();
+    _ghostRecord->setStorageName(GameHelper::bestTimeKey(name));
+    _ghostRecord->save();
+    _ghostRecord->setStorageName(name);
+}
