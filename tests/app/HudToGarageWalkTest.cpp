@@ -152,9 +152,12 @@ TEST(HudToGarageWalk, RacePauseSummaryGarageAndSocialCard) {
     if (size_t at = r.output.find("race: run ended, death reason 6, time "); at != std::string::npos)
         sscanf(r.output.c_str() + at, "race: run ended, death reason 6, time %lf", &runTime);
     ASSERT_GT(runTime, 0) << r.output;
-    char shown[32];
-    snprintf(shown, sizeof shown, "%.2f", double(int64_t(float(runTime) * 100.0)) / 100.0);
-    EXPECT_EQ(textOf(lineWith(summary, "\"lbTimeVal\"")), shown) << summary;
+    // The time in hundredths, as the display showed it at the goal (the log
+    // rounds to four places).
+    const std::string shown = textOf(lineWith(summary, "\"lbTimeVal\""));
+    ASSERT_FALSE(shown.empty()) << summary;
+    EXPECT_NEAR(std::stod(shown), runTime, 0.0101) << summary;
+    EXPECT_EQ(shown.find(':'), std::string::npos) << "a short run shows seconds and hundredths";
     const int bestStars = std::stoi(plist(f("k01.data"), "d['bestStars']"));
     EXPECT_EQ(int(linesWith(summary, "\"spStarOn").size()), bestStars) << summary;
     EXPECT_EQ(plist(f("gamedata.plist"), "d['totalStars']"), std::to_string(bestStars));

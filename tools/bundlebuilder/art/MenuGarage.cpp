@@ -180,6 +180,8 @@ std::vector<ArtImage> garageImages() {
     images.push_back({"garageSocialCard.png", 240, 210, [](cairo_t* cr, double) {
                           card(cr, 240, 210, hexColor(0x3B5A9A), kGold);
                           // A thumb up.
+                          cairo_save(cr);
+                          cairo_translate(cr, 0, 14);
                           roundedRect(cr, 92, 82, 18, 46, 4);
                           fillShaded(cr, kWhite, 0, 82, 0, 128, 0.0, -0.15);
                           outline(cr, kInk, 2);
@@ -187,8 +189,9 @@ std::vector<ArtImage> garageImages() {
                           polygon(cr, thumb, 7);
                           fillShaded(cr, kWhite, 0, 52, 0, 128, 0.0, -0.15);
                           outline(cr, kInk, 2);
-                          text(cr, "LIKE US!", 120, 38, 20, kWhite);
-                          text(cr, "Unlocks a bike", 120, 160, 13, kGold);
+                          cairo_restore(cr);
+                          text(cr, "LIKE US!", 120, 36, 20, kWhite);
+                          text(cr, "Unlocks a bike", 120, 172, 13, kGold);
                       }});
     images.push_back({"garageLikeIcon.png", 40, 40, [](cairo_t* cr, double) {
                           cairo_move_to(cr, 20, 35);

@@ -159,9 +159,9 @@ std::vector<ArtImage> hudImages() {
                               iconFill(cr);
                           }
                       }});
-    images.push_back({"pausePanel.png", 300, 236, [](cairo_t* cr, double) {
-                          panel(cr, 300, 236);
-                          text(cr, "PAUSED", 150, 30, 20, kGold);
+    images.push_back({"pausePanel.png", 300, 170, [](cairo_t* cr, double) {
+                          panel(cr, 300, 170);
+                          text(cr, "PAUSED", 150, 26, 20, kGold);
                       }});
     struct Round {
         const char* name;
