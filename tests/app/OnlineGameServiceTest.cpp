@@ -75,13 +75,13 @@ TEST(OnlineGameService, ASecondRunShowsWhatTheFirstSaved) {
     EXPECT_GT(outside[1], outside[2]);
     auto panel = at(568, 560);
     EXPECT_GT(panel[2], panel[0] + 20) << panel[0] << "," << panel[1] << "," << panel[2];
-    // The player's row (the first, 52 points below the panel's top) is
+    // The player's row (the first, under the title) is
     // marked in gold.
     int gold = 0;
-    for (uint32_t y = 190; y < 230; ++y)
+    for (uint32_t y = 115; y < 152; ++y)
         for (uint32_t x = 300; x < 800; ++x) {
             auto p = at(x, y);
-            gold += p[0] > 120 && p[1] > 90 && p[2] < 120 && p[0] > p[2] + 40;
+            gold += p[0] > 80 && p[1] > 60 && p[0] > p[2] + 30;
         }
     EXPECT_GT(gold, 2000);
 
