@@ -11,6 +11,7 @@
 #include "FileIO.h"
 #include "GameEngineMenuLayer.h"
 #include "GameEngineScene.h"
+#include "GameEngineScoreLabelBMFont.h"
 #include "Log.h"
 
 namespace {
@@ -34,7 +35,10 @@ void dumpNode(CCNode* node, int depth, std::string& out) {
     out += stringWithFormat("%s \"%s\" box=(%.1f, %.1f, %.1f, %.1f)", node->className().c_str(),
                             nodeName(node).c_str(), box.origin.x, box.origin.y, box.size.width, box.size.height);
     if (auto* rgba = dynamic_cast<CCRGBAProtocol*>(node)) out += stringWithFormat(" opacity=%d", int(rgba->opacity()));
-    if (auto* label = dynamic_cast<CCLabelProtocol*>(node)) out += " text=\"" + label->string() + "\"";
+    if (auto* score = dynamic_cast<GameEngineScoreLabelBMFont*>(node))
+        out += " text=\"" + score->shownText() + "\"";  // lays its cells out itself
+    else if (auto* label = dynamic_cast<CCLabelProtocol*>(node))
+        out += " text=\"" + label->string() + "\"";
     if (auto* textured = dynamic_cast<CCTextureProtocol*>(node); textured && textured->texture()) {
         std::string key = CCTextureCache::sharedTextureCache()->keyForTexture(textured->texture());
         out += " texture=" + (key.empty() ? std::string("(unnamed)") : lastPathComponent(key));

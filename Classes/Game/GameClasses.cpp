@@ -9,11 +9,23 @@
 #include "LrGame.h"
 #include "LrLevelHint.h"
 #include "LrMenu.h"
+#include "LrPause.h"
+#include "LrShop.h"
+#include "LrShopNode.h"
+#include "LrShopNodeCustomize.h"
+#include "LrShopNodeFacebook.h"
 #include "LrMoreGames.h"
 #include "LrPackSelect.h"
 #include "LrTrackSelect.h"
 #include "LrStats.h"
 #include "LrSummary.h"
+#include "LrSummaryGarage.h"
+#include "LrSummaryLeaderboard.h"
+#include "LrSummaryMoreGames.h"
+#include "LrSummaryMultiplayer.h"
+#include "LrSummaryNewBike.h"
+#include "LrSummaryNewPack.h"
+#include "LrSummaryTime.h"
 #include "ScGame.h"
 
 void GameRegisterClasses() {
@@ -25,6 +37,18 @@ void GameRegisterClasses() {
     ClassRegistry::registerClass<LrStats>("LrStats");
     ClassRegistry::registerClass<LrLevelHint>("LrLevelHint");
     ClassRegistry::registerClass<LrSummary>("LrSummary");
+    ClassRegistry::registerClass<LrPause>("LrPause");
+    ClassRegistry::registerClass<LrSummaryNewBike>("LrSummaryNewBike");
+    ClassRegistry::registerClass<LrSummaryNewPack>("LrSummaryNewPack");
+    ClassRegistry::registerClass<LrSummaryTime>("LrSummaryTime");
+    ClassRegistry::registerClass<LrSummaryMultiplayer>("LrSummaryMultiplayer");
+    ClassRegistry::registerClass<LrSummaryLeaderboard>("LrSummaryLeaderboard");
+    ClassRegistry::registerClass<LrSummaryGarage>("LrSummaryGarage");
+    ClassRegistry::registerClass<LrSummaryMoreGames>("LrSummaryMoreGames");
+    ClassRegistry::registerClass<LrShop>("LrShop");
+    ClassRegistry::registerClass<LrShopNode>("LrShopNode");
+    ClassRegistry::registerClass<LrShopNodeCustomize>("LrShopNodeCustomize");
+    ClassRegistry::registerClass<LrShopNodeFacebook>("LrShopNodeFacebook");
     ClassRegistry::registerClass<LrPackSelect>("LrPackSelect");
     ClassRegistry::registerClass<LrMoreGames>("LrMoreGames");
     registerTrackSelectClasses();

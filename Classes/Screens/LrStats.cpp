@@ -1,63 +1,85 @@
 #include "LrStats.h"
 
-#include <cmath>
-
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
-#include "GameEngineMisc.h"
+#include "GameEngineScene.h"
 #include "GameHelper.h"
-
-namespace {
-constexpr const char* kFont = "Arial20.fnt";
-}
+#include "LrGame.h"
+#include "Multiplayer.h"
 
 void LrStats::initLayer() {
     setInitialZOrder(10);
-    const CGSize screen = GameEngineDevice::Instance()->logicalScreenSize();
-    _lbTime = CCLabelBMFont::labelWithString("0.00", kFont);
-    if (_lbTime) {
-        _lbTime->setAnchorPoint(CGPoint{1, 1});
-        _lbTime->setPosition(CGPoint{screen.width - 10, screen.height - 8});
-        addChild(_lbTime.get());
+    _gh = GameHelper::Instance();
+    _lrGame = sceneDelegate() ? dynamic_cast<LrGame*>(sceneDelegate()->getLayerWithName("LrGame")) : nullptr;
+    GameEngineDevice* device = GameEngineDevice::Instance();
+    const CGSize screen = device->logicalScreenSize();
+    const CGPoint center = device->logicalScreenCenter();
+    const ccColor3B white{255, 255, 255};
+
+    _spPause = CCSprite::spriteWithFile("pause.png");
+    if (_spPause) {
+        _spPause->setAnchorPoint(CGPoint{0, 1});
+        _spPause->setPosition(CGPoint{10, screen.height - 10});
+        _spPause->setScale(0.9f);
     }
-    _lbCountdown = CCLabelBMFont::labelWithString(" ", kFont);
-    if (_lbCountdown) {
-        _lbCountdown->setPosition(GameEngineDevice::Instance()->logicalScreenCenter());
-        _lbCountdown->setVisible(false);
-        addChild(_lbCountdown.get());
+    _labelTime = GameEngineScoreLabelBMFont::labelWithString("", kFont, 50, 1);
+    if (_labelTime) {
+        _labelTime->setColor(white);
+        _labelTime->setAnchorPoint(CGPoint{1, 1});
+        _labelTime->setScale(1.5f);
+        _labelTime->setPosition(CGPoint{screen.width - 10, screen.height - 10});
     }
+    _labelPlayer = CCLabelBMFont::labelWithString("", kFont, 200, 1);
+    if (_labelPlayer) {
+        _labelPlayer->setColor(white);
+        _labelPlayer->setPosition(CGPoint{center.x, center.y + 100});
+        addChild(_labelPlayer.get());
+        _labelPlayer->setVisible(false);
+    }
+    _labelCountdown = CCLabelBMFont::labelWithString("", kFont, 200, 1);
+    if (_labelCountdown) {
+        _labelCountdown->setColor(white);
+        _labelCountdown->setPosition(CGPoint{center.x, center.y + 70});
+        addChild(_labelCountdown.get());
+        _labelCountdown->setVisible(false);
+    }
+    if (_spPause) addChild(_spPause.get());
+    if (_labelTime) addChild(_labelTime.get());
+
+    GameEngineMenuLayer::show();
+    show(false);
+    reset();
 }
 
 void LrStats::show(bool visible) {
-    if (_lbTime) _lbTime->setVisible(visible);
+    if (_labelTime) _labelTime->setVisible(visible);
+    if (_spPause) _spPause->setVisible(visible && GameEngineDevice::Instance()->isTouchDevice());
 }
-
-void LrStats::hide() { GameEngineMenuLayer::hide(); }
 
 void LrStats::reset() {
-    _shownHundredths = -1;
-    showTime(0);
-    _countdownShown = -1;
-    if (_lbCountdown) _lbCountdown->setString(" ");
+    if (_labelTime) _labelTime->setScore(0);
+    if (_labelPlayer) _labelPlayer->setString("");
+    if (_labelCountdown) _labelCountdown->setString("");
 }
 
-void LrStats::tick(double /*dt*/) { showTime(GameHelper::Instance()->currentTime()); }
-
-void LrStats::showTime(double seconds) {
-    const int64_t hundredths = int64_t(std::floor(seconds * 100.0));
-    if (hundredths == _shownHundredths || !_lbTime) return;
-    _shownHundredths = hundredths;
-    _lbTime->setString(GameEngineMisc::Instance()->convertTimeToFixedTimeStringShort(float(seconds)));
+void LrStats::tick(double /*dt*/) {
+    if (_labelTime && _gh) _labelTime->setScore(float(_gh->currentTime()));
 }
 
 void LrStats::showCountdown(bool visible) {
-    if (_lbCountdown) _lbCountdown->setVisible(visible);
+    if (_labelPlayer) _labelPlayer->setVisible(visible);
+    if (_labelCountdown) _labelCountdown->setVisible(visible);
 }
 
 void LrStats::updateCountdown(double secondsLeft) {
-    const int shown = int(secondsLeft) + 1;
-    if (shown == _countdownShown) return;
-    _countdownShown = shown;
-    if (_lbCountdown) _lbCountdown->setString(std::to_string(shown));
-    GameEngineAudio::Instance()->playEffect("click.wav");
+    Multiplayer* multiplayer = Multiplayer::Instance();
+    if (multiplayer->isConnected() && _labelPlayer)
+        _labelPlayer->setString("Race against '" + multiplayer->peerNameShort() + "'");
+    const int32_t n = int32_t(secondsLeft) + 1;
+    if (n != _lastTime) {
+        GameEngineAudio::Instance()->playEffect("click.wav");
+        ++_countdownClicks;
+        if (_labelCountdown) _labelCountdown->setString(std::to_string(n));
+    }
+    _lastTime = n;
 }

@@ -1,35 +1,53 @@
 #pragma once
-// The in-race HUD until the game's menus exist: the race time in the top
-// right corner and, for a live race, the countdown. Shown at z 10.
+// The in-race display: the race time at the top right, the pause image at
+// the top left (touch devices), and during a live race's countdown the
+// countdown digit with the opponent's name above it. Everything is made in
+// code; the race layer drives it. Z 10.
+
+#include <cstdint>
 
 #include "CCLabelBMFont.h"
+#include "CCSprite.h"
 #include "GameEngineMenuLayer.h"
+#include "GameEngineScoreLabelBMFont.h"
+
+class GameHelper;
+class LrGame;
 
 class LrStats : public GameEngineMenuLayer {
 public:
+    static constexpr const char* kFont = "Arial20.fnt";
+
     void initLayer() override;
     using GameEngineMenuLayer::show;
-    // The race-time label's visibility.
+    // The race time's visibility, and the pause image's on touch devices.
     void show(bool visible);
-    void hide() override;
-    // Time 0, empty countdown.
+    // The time shows 0; the player and countdown texts are emptied.
     void reset();
-    // Shows the race-wide current time.
+    // Shows the race-wide current time; the step is not used.
     void tick(double dt);
+    // The player and countdown labels' visibility.
     void showCountdown(bool visible);
     // The whole seconds left plus 1; "click.wav" when that number changes.
     void updateCountdown(double secondsLeft);
+    void hidePause() {}
 
-    CCLabelBMFont* timeLabel() const { return _lbTime.get(); }
-    CCLabelBMFont* countdownLabel() const { return _lbCountdown.get(); }
-    // The hundredths last shown, -1 before any.
-    int64_t shownHundredths() const { return _shownHundredths; }
+    GameEngineScoreLabelBMFont* labelTime() const { return _labelTime.get(); }
+    CCSprite* spPause() const { return _spPause.get(); }
+    CCLabelBMFont* labelPlayer() const { return _labelPlayer.get(); }
+    CCLabelBMFont* labelCountdown() const { return _labelCountdown.get(); }
+    int32_t lastTime() const { return _lastTime; }
+    // How many countdown clicks were played.
+    int32_t countdownClicks() const { return _countdownClicks; }
+    LrGame* lrGame() const { return _lrGame; }
 
 private:
-    void showTime(double seconds);
-
-    Ref<CCLabelBMFont> _lbTime;
-    Ref<CCLabelBMFont> _lbCountdown;
-    int64_t _shownHundredths = -1;
-    int _countdownShown = -1;
+    LrGame* _lrGame = nullptr;
+    GameHelper* _gh = nullptr;
+    int32_t _lastTime = 0;
+    int32_t _countdownClicks = 0;
+    Ref<GameEngineScoreLabelBMFont> _labelTime;
+    Ref<CCSprite> _spPause;
+    Ref<CCLabelBMFont> _labelPlayer;
+    Ref<CCLabelBMFont> _labelCountdown;
 };

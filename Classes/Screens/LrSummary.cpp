@@ -1,123 +1,396 @@
 #include "LrSummary.h"
 
+#include "BikeInfoManager.h"
+#include "CCActionInstant.h"
+#include "CCActionInterval.h"
+#include "GameEngineAds.h"
+#include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineGameCenter.h"
-#include "GameEngineMisc.h"
+#include "GameEngineInterstitial.h"
+#include "GameEngineKamcord.h"
 #include "GameEngineScene.h"
+#include "GameEngineStatistics.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
-#include "Landscape.h"
 #include "Log.h"
 #include "LrGame.h"
+#include "LrSummaryGarage.h"
+#include "LrSummaryLeaderboard.h"
+#include "LrSummaryMoreGames.h"
+#include "LrSummaryMultiplayer.h"
+#include "LrSummaryNewBike.h"
+#include "LrSummaryNewPack.h"
+#include "LrSummaryTime.h"
+#include "Multiplayer.h"
+#include "Theme.h"
 #include "TrackManager.h"
 #include "TrackPack.h"
 
-void LrSummary::initLayer() {
-    setInitialZOrder(50);
-    _label = CCLabelBMFont::labelWithString(" ", "Arial20.fnt");
-    if (_label) {
-        _label->setPosition(GameEngineDevice::Instance()->logicalScreenCenter());
-        addChild(_label.get());
-    }
+namespace {
+TrackPack* selectedPack() {
+    TrackManager* manager = TrackManager::Instance();
+    if (TrackPack* pack = manager->selectedTrackPack()) return pack;
+    Track* track = manager->selectedTrack();
+    return track ? track->trackPack() : nullptr;
 }
 
+void playStartSound() { GameEngineAudio::Instance()->playEffectPitchGain("finished.wav", 0.8f, 0.6f); }
+
+template <class Page>
+Ref<LrSummaryPage> makePage(const char* name, GameEngineScene* scene) {
+    Ref<Page> page = makeRef<Page>();
+    page->initFromDict("menu", name);
+    page->setSceneDelegate(scene);
+    page->initLayer();
+    return Ref<LrSummaryPage>(page.get());
+}
+}  // namespace
+
 int32_t LrSummary::starsForTime(double time, double seconds3Stars, double seconds2Stars, double seconds1Stars) {
-    if (time < seconds3Stars) return 3;
-    if (time < seconds2Stars) return 2;
-    if (time < seconds1Stars) return 1;
-    return 0;
+    return LrSummaryTime::starsForTime(time, seconds3Stars, seconds2Stars, seconds1Stars);
 }
 
 int32_t LrSummary::recordRun(Track* track) {
-    GameHelper* gh = GameHelper::Instance();
-    if (!track) return 0;
-    const bool goal = gh->deathReason() == GameHelper::kDeathGoal;
-    int32_t stars = 0;
-    if (goal) {
-        Landscape* level = LrGame::current() ? LrGame::current()->landscape() : nullptr;
-        const double t = gh->currentTime();
-        if (level) stars = starsForTime(t, level->seconds3Stars(), level->seconds2Stars(), level->seconds1Stars());
-        track->setStars(stars);
-        if (!track->leaderboardID().empty())
-            GameEngineGameCenter::Instance()->submitScore(int64_t(double(track->time()) * 100.0), track->leaderboardID());
-    } else {
-        track->setStars(0);
-        track->setTime(TrackRecord::kNoTime);
-    }
-    track->update();
-    GameEngineStorage* store = GameEngineStorage::Instance();
-    if (goal) {
-        const int32_t total = store->addToValueForKeyAddInt("totalStars", stars);
-        GameEngineGameCenter::Instance()->submitScore(total, kTotalStarsLeaderboard);
-    }
-    store->save();
-    VMLog("summary: %s stars %d, time %.4f, best %.4f", track->name().c_str(), stars, double(track->time()),
-          double(track->bestTime()));
+    Landscape* landscape = LrGame::current() ? LrGame::current()->landscape() : nullptr;
+    const int32_t stars = LrSummaryTime::recordRun(track, landscape).stars;
+    GameEngineStorage::Instance()->save();
     return stars;
 }
 
-void LrSummary::show() {
-    GameEngineMenuLayer::show();
+void LrSummary::setProperty(const std::string& name, CCNode* node) {
+    static const GameEngineMenuMembers members{
+        menuMember("btnNext", &LrSummary::btnNext),     menuMember("btnRetry", &LrSummary::btnRetry),
+        menuMember("btnBack", &LrSummary::btnBack),     menuMember("btnStage", &LrSummary::btnStage),
+        menuMember("btnReplay", &LrSummary::btnReplay),
+    };
+    if (!members.bind(*this, name, node)) LrBase::setProperty(name, node);
+}
+
+SEL_CallFuncO LrSummary::clickHandler(std::string_view selector) const {
+    static const SelectorTable handlers{
+        {"btnNextClicked:", callfuncO_selector(LrSummary::btnNextClicked)},
+        {"btnRetryClicked:", callfuncO_selector(LrSummary::btnRetryClicked)},
+        {"btnBackClicked:", callfuncO_selector(LrSummary::btnBackClicked)},
+        {"btnStageClicked:", callfuncO_selector(LrSummary::btnStageClicked)},
+        {"btnReplayClicked:", callfuncO_selector(LrSummary::btnReplayClicked)},
+    };
+    if (SEL_CallFuncO handler = handlers.find(selector)) return handler;
+    return LrBase::clickHandler(selector);
+}
+
+LrSummaryPage* LrSummary::pageNamed(const std::string& layerName) const {
+    for (const Ref<LrSummaryPage>& page : _summaryNodes)
+        if (page->layerName() == layerName) return page.get();
+    return nullptr;
+}
+
+void LrSummary::initLayer() {
+    _summaryNodes.clear();
+    GameEngineScene* scene = sceneDelegate();
+    GameEngineDevice* device = GameEngineDevice::Instance();
+    _summaryNodes.push_back(makePage<LrSummaryNewBike>("LrSummaryNewBike", scene));
+    _summaryNodes.push_back(makePage<LrSummaryNewPack>("LrSummaryNewPack", scene));
+    _summaryNodes.push_back(makePage<LrSummaryTime>("LrSummaryTime", scene));
+    _summaryNodes.push_back(makePage<LrSummaryMultiplayer>("LrSummaryMultiplayer", scene));
+    if (!device->isAmazon()) _summaryNodes.push_back(makePage<LrSummaryLeaderboard>("LrSummaryLeaderboard", scene));
+    _summaryNodes.push_back(makePage<LrSummaryGarage>("LrSummaryGarage", scene));
+    if (!device->isConsole()) _summaryNodes.push_back(makePage<LrSummaryMoreGames>("LrSummaryMoreGames", scene));
+    for (const Ref<LrSummaryPage>& page : _summaryNodes) page->setLrSummary(this);
+    _nodeNewBike = _summaryNodes[0].get();
+    _nodeNewPack = _summaryNodes[1].get();
+    _nodeMultiplayer = _summaryNodes[3].get();
+    _nodeGarage = pageNamed("LrSummaryGarage");
+
+    const int32_t offset = device->is4InchDevice() ? 350 : device->isIPad() ? 300 : 280;
+    std::vector<Ref<CCNode>> pages(_summaryNodes.begin(), _summaryNodes.end());
+    _scrollLayer = GameEngineScrollLayer::nodeWithLayers(pages, offset);
+    _scrollLayer->setShowPagesIndicator(true);
+    _scrollLayer->setPagesIndicatorPosition(CGPoint{device->logicalScreenCenter().x, 50});
+    _scrollLayer->setPagesIndicatorNormalColor(ccColor4B{140, 140, 140, 255});
+    _scrollLayer->setMarginOffset(device->logicalScreenSize().width / 2);
+    _scrollLayer->setScaleMinValue(0.7f);
+    _scrollLayer->setPosition(CGPoint{_scrollLayer->position().x, _scrollLayer->position().y + 20});
+    addChild(_scrollLayer.get(), 0);
+    setTouchEnabled(true);
+    LrBase::initLayer();
+}
+
+Track* LrSummary::nextTrackInPack() {
     Track* track = TrackManager::Instance()->selectedTrack();
-    const int32_t stars = recordRun(track);
-    if (!_label) return;
-    std::string text;
-    if (track && track->time() != TrackRecord::kNoTime)
-        text = GameEngineMisc::Instance()->convertTimeToFixedTimeStringShort(track->time()) + "  " +
-               std::string(size_t(stars), '*');
+    Track* next = track ? track->nextTrack() : nullptr;
+    return next && next->trackPack() == track->trackPack() ? next : nullptr;
+}
+
+void LrSummary::addPageAt(LrSummaryPage* page, int32_t number) {
+    if (page && _scrollLayer) _scrollLayer->addPage(page, number);
+}
+
+void LrSummary::removePage(LrSummaryPage* page) {
+    if (!page || !_scrollLayer) return;
+    _scrollLayer->removePage(page);
+    // Every page was shown, the ones out of the strip too: their reveal
+    // actions must not wait (holding the page) for a strip they are not in.
+    page->cleanup();
+}
+
+void LrSummary::show() {
+    _touchLocked = false;
+    if (_loadingView) {
+        _loadingView->removeFromParentAndCleanup(true);
+        _loadingView = nullptr;
+    }
+    LrBase::show();
+    Multiplayer* multiplayer = Multiplayer::Instance();
+    const bool connected = multiplayer->isConnected();
+    if (_scrollLayer) {
+        if (connected) {
+            addPageAt(_nodeMultiplayer, 1);
+            _scrollLayer->selectPage(1);
+        } else {
+            removePage(_nodeMultiplayer);
+            _scrollLayer->selectPage(0);
+        }
+    }
+    // The race layer has saved the run's ghost files before the summary
+    // shows; see LrGame::showSummary.
+    for (const Ref<LrSummaryPage>& page : std::vector<Ref<LrSummaryPage>>(_summaryNodes)) page->show();
+    GameEngineInterstitial::Instance()->show(this, "Summary", 100);
+    if (const int32_t unique = TrackManager::Instance()->cumulativeScore(); unique > 0)
+        GameEngineGameCenter::Instance()->submitScore(unique, LrSummaryLeaderboard::kUniqueStarsLeaderboard);
+    GameEngineStorage::Instance()->save();
+    GameEngineAds::Instance()->setLocation("Summary");
+
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    if (!audio->backgroundMusicInGameEnabled()) audio->stopBackgroundMusic(false);
+    audio->playBackgroundMusic("soundtrack.mp3", true);
+    audio->setBackgroundMusicVolume(1.0f);
+
+    if (btnNext) btnNext->hide();
+    if (btnBack) btnBack->hide();
+    if (btnStage) btnStage->show();
+    if (!connected && nextTrackInPack()) {
+        if (btnNext) btnNext->show();
+        if (btnBack) btnBack->show();
+        if (btnStage) btnStage->hide();
+    }
+    if (btnRetry) btnRetry->show();
+
+    if (BikeInfo* bike = BikeInfoManager::Instance()->getJustUnlockedBike()) {
+        if (auto* page = dynamic_cast<LrSummaryNewBike*>(_nodeNewBike)) page->unlockedBike(bike);
+        addPageAt(_nodeNewBike, 0);
+        if (_scrollLayer) _scrollLayer->selectPage(0);
+        if (!bike->achievement().empty()) GameEngineGameCenter::Instance()->unlockAchievement(bike->achievement());
+    } else {
+        removePage(_nodeNewBike);
+        if (_nodeNewBike) _nodeNewBike->hide();
+    }
+    if (TrackPack* pack = TrackManager::Instance()->getJustUnlockedPacked()) {
+        if (auto* page = dynamic_cast<LrSummaryNewPack*>(_nodeNewPack)) page->unlockedPack(pack);
+        addPageAt(_nodeNewPack, 0);
+        if (_scrollLayer) _scrollLayer->selectPage(0);
+    } else {
+        removePage(_nodeNewPack);
+        if (_nodeNewPack) _nodeNewPack->hide();
+    }
+    TrackPack* pack = selectedPack();
+    if (pack && !pack->requiredBike().empty())
+        removePage(_nodeGarage);
     else
-        text = "- -.- -";
-    _label->setString(text);
+        addPageAt(_nodeGarage, 2);
+    if (_scrollLayer) _scrollLayer->selectPage(0);
+    GameEngineStatistics::Instance()->showRatingAlert();
+    GameEngineKamcord* recorder = GameEngineKamcord::Instance();
+    if (btnReplay && !(recorder->isAvailable() && recorder->isEnabled())) btnReplay->hide();
 }
 
-void LrSummary::close() {
-    if (sceneDelegate()) sceneDelegate()->hideLayerWithName("LrSummary");
+void LrSummary::hide() {
+    GameEngineInterstitial::Instance()->hide();
+    for (const Ref<LrSummaryPage>& page : std::vector<Ref<LrSummaryPage>>(_summaryNodes)) page->hide();
+    if (_scrollLayer) _scrollLayer->hide();
+    LrBase::hide();
 }
 
-void LrSummary::retry() {
-    GameEngineScene* scene = sceneDelegate();
-    if (!scene) return;
-    close();
-    scene->setIsRestartRequested(true);
+void LrSummary::clickAnimation(CCNode* button, SEL_CallFunc selector) {
+    if (_touchLocked) return;
+    _touchLocked = true;
+    CCNode* target = button ? button : this;
+    target->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.1, 1.1f).get(),
+                                           CCScaleTo::actionWithDuration(0.1, 1.0f).get(),
+                                           CCDelayTime::actionWithDuration(0.1).get(),
+                                           CCCallFunc::actionWithTarget(this, callfunc_selector(LrSummary::unlockTouch)).get(),
+                                           CCCallFunc::actionWithTarget(this, selector).get()})
+                          .get());
 }
 
-void LrSummary::backToMenu() {
-    GameEngineScene* scene = sceneDelegate();
-    if (!scene) return;
-    close();
-    scene->showMenu("LrMenu");
-}
-
-void LrSummary::nextTrack() {
-    GameEngineScene* scene = sceneDelegate();
-    TrackManager* manager = TrackManager::Instance();
-    Track* track = manager->selectedTrack();
-    TrackPack* pack = track ? track->trackPack() : nullptr;
-    if (!scene || !pack) return;
-    const auto& tracks = pack->tracks();
-    for (size_t i = 0; i + 1 < tracks.size(); ++i) {
-        if (tracks[i].get() != track) continue;
-        manager->setSelectedTrack(tracks[i + 1].get());
-        close();
-        scene->setIsNewLevelRequested(true);
+void LrSummary::btnRetryClicked(Object* /*sender*/) {
+    if (_touchLocked) return;
+    GameEngineKamcord::Instance()->stopRecordingAndDiscardVideo();
+    if (GameEngineScene* scene = sceneDelegate()) {
+        scene->hideLayerWithName(layerName());
         scene->setIsRestartRequested(true);
+    }
+    playStartSound();
+    GameEngineAudio::Instance()->stopBackgroundMusic(false);
+}
+
+void LrSummary::close() { btnRetryClicked(btnRetry); }
+
+void LrSummary::btnNextClicked(Object* /*sender*/) {
+    if (_touchLocked) return;
+    runAction(CCSequence::actionOne(CCDelayTime::actionWithDuration(0.2).get(),
+                                    CCCallFunc::actionWithTarget(this, callfunc_selector(LrSummary::showLoading)).get())
+                  .get());
+    GameEngineKamcord::Instance()->stopRecordingAndDiscardVideo();
+    clickAnimation(btnNext, callfunc_selector(LrSummary::switchToNextTrack));
+    GameEngineAudio::Instance()->stopBackgroundMusic(false);
+}
+
+void LrSummary::btnBackClicked(Object* /*sender*/) {
+    if (_touchLocked) return;
+    GameEngineKamcord::Instance()->stopRecordingAndDiscardVideo();
+    clickAnimation(btnBack, callfunc_selector(LrSummary::showTrackSelection));
+}
+
+void LrSummary::btnStageClicked(Object* /*sender*/) {
+    if (_touchLocked) return;
+    GameEngineKamcord::Instance()->stopRecordingAndDiscardVideo();
+    clickAnimation(btnStage, callfunc_selector(LrSummary::showStageSelection));
+}
+
+void LrSummary::btnReplayClicked(Object* /*sender*/) {
+    GameEngineKamcord* recorder = GameEngineKamcord::Instance();
+    if (!(recorder->isAvailable() && recorder->isEnabled()) || _touchLocked) return;
+    recorder->stopRecording();
+    clickAnimation(btnReplay, callfunc_selector(LrSummary::showReplay));
+}
+
+void LrSummary::showLoading() {
+    if (_loadingView) _loadingView->removeFromParentAndCleanup(true);
+    _loadingView = GameEngineMessageView::messageViewWithHeader("", "Loading...");
+    if (_loadingView) addChild(_loadingView.get(), 1000);
+}
+
+void LrSummary::switchToNextTrack() {
+    GameEngineScene* scene = sceneDelegate();
+    if (!scene) return;
+    Track* next = nextTrackInPack();
+    if (!next) {
+        scene->hideLayerWithName(layerName());
+        TrackPack* pack = selectedPack();
+        scene->showMenu(pack ? pack->className() : std::string("LrPackSelect"));
+        GameEngineAudio::Instance()->stopBackgroundMusic(false);
         return;
     }
-    backToMenu();
+    scene->hideLayerWithName(layerName());
+    scene->setIsRestartRequested(true);
+    scene->setIsNewLevelRequested(true);
+    TrackManager::Instance()->setSelectedTrack(next);
+    if (Theme* theme = next->theme()) {
+        GameHelper::Instance()->setAmbienceSound(theme->ambience());
+        GameHelper::Instance()->setAmbienceVolume(theme->ambienceVolume());
+    }
+    playStartSound();
 }
 
-bool LrSummary::ccDown(const CGPoint& /*point*/) {
-    if (!visible()) return false;
-    retry();
+void LrSummary::leaveToMenu(const std::string& layer) {
+    GameEngineScene* scene = sceneDelegate();
+    if (!scene) return;
+    scene->hideLayerWithName(layerName());
+    scene->showMenu(layer);
+}
+
+void LrSummary::showTrackSelection() {
+    if (Multiplayer::Instance()->isConnected()) {
+        Multiplayer::Instance()->close();
+        return;
+    }
+    TrackPack* pack = selectedPack();
+    leaveToMenu(pack ? pack->className() : std::string("LrPackSelect"));
+}
+
+void LrSummary::showStageSelection() {
+    if (Multiplayer::Instance()->isConnected()) {
+        Multiplayer::Instance()->close();
+        return;
+    }
+    leaveToMenu("LrPackSelect");
+}
+
+void LrSummary::showGarage() {
+    GameEngineKamcord::Instance()->stopRecordingAndDiscardVideo();
+    GameEngineScene* scene = sceneDelegate();
+    if (!scene) return;
+    scene->hideLayerWithName(layerName());
+    GameHelper::Instance()->setLayerAfterShop(Multiplayer::Instance()->isConnected() ? "LrPackSelect" : "LrGame");
+    scene->showMenu("LrShop");
+}
+
+void LrSummary::showMoreGames() {
+    GameEngineKamcord::Instance()->stopRecordingAndDiscardVideo();
+    leaveToMenu("LrMoreGames");
+}
+
+void LrSummary::showReplay() {
+    GameEngineKamcord* recorder = GameEngineKamcord::Instance();
+    if (!(recorder->isAvailable() && recorder->isEnabled()))
+        VMLog("Video replay and sharing: Sorry, but video replay is not available on this device");
+}
+
+bool LrSummary::ccDown(const CGPoint& point) {
+    LrBase::ccDown(point);
     return true;
 }
 
-bool LrSummary::onControllerKeyDown(int key) {
-    if (!visible() || !isAdded()) return false;
-    switch (key) {
-        case 1: case 3: retry(); return true;
-        case 2: case 9: backToMenu(); return true;
-        case 4: nextTrack(); return true;
-        default: return false;
+void LrSummary::ccUp(const CGPoint& point) {
+    if (_touchLocked) return;
+    VMLog("up");
+    if (!visible() || !_scrollLayer || !_scrollLayer->canSelect()) return;
+    for (const Ref<LrSummaryPage>& page : std::vector<Ref<LrSummaryPage>>(_summaryNodes)) {
+        // Only the pages of this run's strip count.
+        if (!page->visible() || !_scrollLayer->containsPage(page.get())) continue;
+        switch (page->hasHit(point)) {
+            case LrSummaryPage::kHitMoreGames:
+                GameEngineAudio::Instance()->playEffect("click.wav");
+                page->runAction(CCSequence::actionOne(
+                                    CCDelayTime::actionWithDuration(0.1).get(),
+                                    CCCallFunc::actionWithTarget(this, callfunc_selector(LrSummary::showMoreGames)).get())
+                                    .get());
+                break;
+            case LrSummaryPage::kHitGarage:
+                GameEngineAudio::Instance()->playEffect("click.wav");
+                page->runAction(CCSequence::actionOne(
+                                    CCDelayTime::actionWithDuration(0.1).get(),
+                                    CCCallFunc::actionWithTarget(this, callfunc_selector(LrSummary::showGarage)).get())
+                                    .get());
+                break;
+            case LrSummaryPage::kHitLeaderboards:
+                GameEngineAudio::Instance()->playEffect("click.wav");
+                GameEngineGameCenter::Instance()->showLeaderboards();
+                break;
+            case LrSummaryPage::kHitAchievements:
+                GameEngineAudio::Instance()->playEffect("click.wav");
+                GameEngineGameCenter::Instance()->showAchievements();
+                break;
+            default: break;
+        }
     }
+}
+
+bool LrSummary::onControllerKeyDown(int key) {
+    if (!visible() || !_scrollLayer) return LrBase::onControllerKeyDown(key);
+    switch (key) {
+        case 11:
+        case 15:
+            if (_scrollLayer->currentScreen() > 0) _scrollLayer->selectPage(_scrollLayer->currentScreen() - 1);
+            return true;
+        case 14:
+        case 16: _scrollLayer->selectPage(_scrollLayer->currentScreen() + 1); return true;
+        case 1: ccUp(GameEngineDevice::Instance()->logicalScreenCenter()); return true;
+        default: return LrBase::onControllerKeyDown(key);
+    }
+}
+
+void LrSummary::updateMultiplayerResult() {
+    if (auto* page = dynamic_cast<LrSummaryMultiplayer*>(_nodeMultiplayer)) page->updateMultiplayerResult();
 }

@@ -1,40 +1,100 @@
 #pragma once
-// The race summary until the game's menus exist. Showing it makes the run
-// count as the summary's time page does: stars by the level's star times
-// (strictly faster, 3 down to 0; none and no time off the goal), the track's
-// kept results updated and saved, the stars added to "totalStars", the
-// scores handed to the game service, and the store saved. A touch or Enter
-// retries, Backspace returns to the menu, G rides the pack's next track.
+// The screen after every run: a frame around a paged strip of summary pages
+// (time and stars, unlock notices, leaderboard, live-race result, garage and
+// more-games teasers) with the navigation buttons. It picks the pages of the
+// run, routes taps and keys to them and, once per run, does the bookkeeping
+// the pages do not: the unique-stars score, the store save, the placements
+// named "Summary", the unlock notices with the bike's achievement, and the
+// menu music. Retry and Next leave the scene out of menu mode; Back, Stage,
+// the garage and more games enter it.
 
 #include <cstdint>
+#include <vector>
 
-#include "CCLabelBMFont.h"
-#include "GameEngineMenuLayer.h"
+#include "GameEngineImageButton.h"
+#include "GameEngineMessageView.h"
+#include "GameEngineScrollLayer.h"
+#include "LrBase.h"
 
+class LrSummaryPage;
 class Track;
 
-class LrSummary : public GameEngineMenuLayer {
+class LrSummary : public LrBase {
 public:
-    static constexpr const char* kTotalStarsLeaderboard = "com.vlq.Velmoratrix.totalStars";
+    // What the time page does, kept here for the race's callers.
+    static int32_t starsForTime(double time, double seconds3Stars, double seconds2Stars, double seconds1Stars);
+    // The run's bookkeeping for the track (see LrSummaryTime::recordRun),
+    // then the store saved; returns the stars.
+    static int32_t recordRun(Track* track);
 
     void initLayer() override;
     void show() override;
-    void close();
-    void updateMultiplayerResult() {}
+    void hide() override;
+    void setProperty(const std::string& name, CCNode* node) override;
+    SEL_CallFuncO clickHandler(std::string_view selector) const override;
 
-    // Stars for a run time against the level's times (fastest first); each
-    // comparison is strict.
-    static int32_t starsForTime(double time, double seconds3Stars, double seconds2Stars, double seconds1Stars);
-    // The time page's bookkeeping for the selected track; returns the stars.
-    static int32_t recordRun(Track* track);
+    void clickAnimation(CCNode* button, SEL_CallFunc selector);
+    void unlockTouch() { _touchLocked = false; }
+
+    void btnRetryClicked(Object* sender);
+    void btnNextClicked(Object* sender);
+    void btnBackClicked(Object* sender);
+    void btnStageClicked(Object* sender);
+    void btnReplayClicked(Object* sender);
+    // Acts like a tap on Retry.
+    void close();
+
+    void showLoading();
+    void switchToNextTrack();
+    void showTrackSelection();
+    void showStageSelection();
+    void showGarage();
+    void showMoreGames();
+    void showReplay();
 
     bool ccDown(const CGPoint& point) override;
+    void ccUp(const CGPoint& point) override;
     bool onControllerKeyDown(int key) override;
+    void updateMultiplayerResult();
 
-    void retry();
-    void backToMenu();
-    void nextTrack();
+    const std::vector<Ref<LrSummaryPage>>& summaryNodes() const { return _summaryNodes; }
+    GameEngineScrollLayer* scrollLayer() const { return _scrollLayer.get(); }
+    LrSummaryPage* nodeNewBike() const { return _nodeNewBike; }
+    LrSummaryPage* nodeNewPack() const { return _nodeNewPack; }
+    LrSummaryPage* nodeMultiplayer() const { return _nodeMultiplayer; }
+    LrSummaryPage* nodeGarage() const { return _nodeGarage; }
+    // The page of that class, or null.
+    LrSummaryPage* pageNamed(const std::string& layerName) const;
+    float starShowDelay() const { return _starShowDelay; }
+    void setStarShowDelay(float delay) { _starShowDelay = delay; }
+    double rankingSmashAfter() const { return _rankingSmashAfter; }
+    void setRankingSmashAfter(double t) { _rankingSmashAfter = t; }
+    GameEngineMessageView* loadingView() const { return _loadingView.get(); }
+    bool touchLocked() const { return _touchLocked; }
+
+    GameEngineImageButton* btnNext = nullptr;
+    GameEngineImageButton* btnRetry = nullptr;
+    GameEngineImageButton* btnBack = nullptr;
+    GameEngineImageButton* btnStage = nullptr;
+    GameEngineImageButton* btnReplay = nullptr;
 
 private:
-    Ref<CCLabelBMFont> _label;
+    // The selected track's next track when it is in the same pack.
+    static Track* nextTrackInPack();
+    void addPageAt(LrSummaryPage* page, int32_t number);
+    void removePage(LrSummaryPage* page);
+    // The summary leaves for a menu screen.
+    void leaveToMenu(const std::string& layer);
+
+    std::vector<Ref<LrSummaryPage>> _summaryNodes;
+    LrSummaryPage* _nodeNewBike = nullptr;
+    LrSummaryPage* _nodeNewPack = nullptr;
+    LrSummaryPage* _nodeMultiplayer = nullptr;
+    LrSummaryPage* _nodeGarage = nullptr;
+    Ref<GameEngineScrollLayer> _scrollLayer;
+    bool _touchLocked = false;
+    float _starShowDelay = 0;
+    double _rankingSmashAfter = 0;
+    Ref<GameEngineMessageView> _loadingView;
+    bool _mustResumeBackgroundMusic = false;
 };

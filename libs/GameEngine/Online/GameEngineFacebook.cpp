@@ -23,6 +23,9 @@ bool GameEngineFacebook::initiateLike(const std::string&) {
     GameEngineStorage::Instance()->setValueForKeyBoolValue(kLikedKey, true);
     GameEngineAppServices* services = GameEngineAppServices::Instance();
     if (!services->openURL(kMakerSocialPageAppLink)) services->openURL(kMakerSocialPageURL);
+    // No return from the network's application makes the game active again
+    // here, so the screens hear of the like at once.
+    notifyFacebookLikeChangedObservers();
     return true;
 }
 

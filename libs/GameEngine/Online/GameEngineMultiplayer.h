@@ -62,6 +62,13 @@ public:
     // Ghost records sent by this process.
     static int32_t ghostRecordsSent();
 
+    // --- What the summary's live-race page reads of a match (least forms;
+    // never connected here). ---
+    // The opponent's finish report ("FinishReason", "FinishTime"), or null.
+    virtual const Value* gameFinishDict() const { return nullptr; }
+    // The opponent's name shortened for the labels.
+    virtual std::string peerNameShort() const { return {}; }
+
 private:
     GameEngineMultiplayerDelegateGhostData* _delegateGhostData = nullptr;
     int32_t _gameId = 0;

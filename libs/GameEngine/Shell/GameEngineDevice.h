@@ -57,8 +57,8 @@ public:
     bool isConsole() const { return false; }
     bool isTouchDevice() const { return true; }
     bool isExternalLinkSupported() const { return true; }
-    bool isRateSupported() const { return true; }
-    bool isVideoPlaybackSupported() const { return true; }
+    bool isRateSupported() const { return false; }
+    bool isVideoPlaybackSupported() const { return false; }
     // A desktop always runs other programs beside the game.
     bool hasDeviceMultitasking() const { return true; }
     uint32_t devicePerformance() const { return _devicePerformance; }
