@@ -49,7 +49,11 @@ std::vector<Node> readDump(const std::string& path) {
             size_t end = line.find('"', t + 7);
             n.text = line.substr(t + 7, end - t - 7);
         }
-        if (size_t t = line.find(" texture="); t != std::string::npos) n.texture = line.substr(t + 9);
+        if (size_t t = line.find(" texture="); t != std::string::npos) {
+            // The texture name, without the sheet rectangle that follows a frame.
+            n.texture = line.substr(t + 9);
+            if (size_t r = n.texture.find(" rect="); r != std::string::npos) n.texture.resize(r);
+        }
         nodes.push_back(n);
     }
     return nodes;
@@ -293,8 +297,7 @@ std::string bundleWithFixtureList(const TempDir& dir) {
         fs::create_symlink(entry.path(), bundle + "/" + entry.path().filename().string());
     }
     // The fixture list beside this test: tests/content/moreGames3.plist.
-    const fs::path here = fs::path(__FILE__).parent_path();
-    fs::copy_file(here / ".." / "content" / "moreGames3.plist", bundle + "/moreGames.plist");
+    fs::copy_file(fs::path(VM_TESTS_DIR) / "content" / "moreGames3.plist", bundle + "/moreGames.plist");
     const char* art[] = {"menuPackPreviewSmallRed-hd.png", "menuPackPreviewSmallGreen-hd.png",
                          "menuPackPreviewSmallBlue-hd.png"};
     for (int i = 0; i < 3; ++i)

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,10 +19,24 @@
 
 namespace {
 
-// Frames of the default sheet by their rectangle's left edge in points
-// (the -hd sheet's pixels halved).
-constexpr double kBird0X = 240, kFeatherX = 188, kBridgePartX = 93;
-const std::set<double> kFlapX = {258, 276, 294, 312};
+// The left edge in points (the -hd sheet's pixels halved) of a frame of the
+// test bundle's default sheet, read from its description, so the checks
+// follow the sheet's packing as art is added; -1 when the frame is missing.
+double sheetFrameX(const std::string& frame) {
+    std::ifstream in(std::string(VM_TEST_BUNDLE) + "/gameEngineSpriteSheetDefault-hd.plist");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t key = text.find("<key>" + frame + "</key>");
+    if (key == std::string::npos) return -1;
+    const size_t frameKey = text.find("<key>frame</key>", key);
+    const size_t open = frameKey == std::string::npos ? frameKey : text.find("{{", frameKey);
+    if (open == std::string::npos) return -1;
+    return std::atof(text.c_str() + open + 2) / 2;
+}
+
+const double kBird0X = sheetFrameX("bird0.png"), kFeatherX = sheetFrameX("feather.png"),
+             kBridgePartX = sheetFrameX("bridgePart.png");
+const std::set<double> kFlapX = {sheetFrameX("bird1.png"), sheetFrameX("bird2.png"), sheetFrameX("bird3.png"),
+                                 sheetFrameX("bird4.png")};
 
 struct Sprite {
     double x, y;    // centre in level points

@@ -215,8 +215,8 @@ TEST(SceneryRace, TestTriggersDropsAndRestoresItsScenery) {
     script.push_back(at(330, "screenshot", dir.file("ledge.png")));
     // A retry from the summary; the second run is looked at as it starts.
     script.push_back("450 key-up Up");
-    script.push_back("500 key-down Return");
-    script.push_back("502 key-up Return");
+    script.push_back("500 key-down R");  // the summary's Retry (key 3)
+    script.push_back("502 key-up R");
     script.push_back("540 key-down Up");
     for (int f = 600; f <= 800; f += 10) script.push_back(at(f, "dump", dir.file("r" + std::to_string(f) + ".txt")));
     CommandResult r = ride(dir, "testTriggers", script, 1000);

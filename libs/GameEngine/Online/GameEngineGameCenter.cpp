@@ -116,7 +116,10 @@ const LocalAchievementDescription* GameEngineGameCenter::getAchievementDescripti
 }
 
 void GameEngineGameCenter::unlockAchievement(const std::optional<std::string>& identifier) {
-    if (!identifier || !_enabled) return;
+    if (!identifier) return;
+    // Every unlock the game asks for is logged, whether or not it is new.
+    VMLog("game service: achievement %s", identifier->c_str());
+    if (!_enabled) return;
     LocalAchievement& achievement = getAchievementForIdentifier(*identifier);
     if (!achievementLocallyCompleted(*identifier)) {
         if (const LocalAchievementDescription* d = getAchievementDescriptionForIdentifier(*identifier)) {
@@ -146,6 +149,7 @@ void GameEngineGameCenter::resetAllAchievements() {
 // ---- scores ----
 
 void GameEngineGameCenter::submitScore(int64_t score, const std::string& leaderboard) {
+    VMLog("game service: score %lld for %s", static_cast<long long>(score), leaderboard.c_str());
     if (!_enabled) return;
     WeakRef<GameEngineGameCenter> weak(this);
     LocalGameService::Instance()->reportScore(leaderboard, score, [weak](const std::string& error) {
