@@ -294,15 +294,7 @@ bool LrPackSelect::onBackKey() {
 
 bool LrPackSelect::onControllerKeyDown(int key) {
     if (visible() && _scrollLayer) {
-        const int32_t current = _scrollLayer->currentScreen();
-        if (key == 11 || key == 15) {
-            if (current >= 1) _scrollLayer->selectPage(current - 1);
-            return true;
-        }
-        if (key == 14 || key == 16) {
-            _scrollLayer->selectPage(current + 1);
-            return true;
-        }
+        if (_scrollLayer->selectPageForControllerKey(key)) return true;
         if (key == 1) {
             ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
             return true;

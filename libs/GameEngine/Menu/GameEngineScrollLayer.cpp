@@ -512,3 +512,15 @@ void GameEngineScrollLayer::visit() {
     }
     ccDrawSetPointSize(1);
 }
+
+bool GameEngineScrollLayer::selectPageForControllerKey(int key) {
+    if (key == 11 || key == 15) {
+        if (_currentScreen >= 1) selectPage(_currentScreen - 1);
+        return true;
+    }
+    if (key == 14 || key == 16) {
+        selectPage(_currentScreen + 1);
+        return true;
+    }
+    return false;
+}

@@ -58,6 +58,9 @@ public:
     bool canSelect();
     // Jumps to the page.
     void selectPage(int32_t index);
+    // Turns a page for the paging controller keys (11 and 15 back, 14 and 16
+    // forward); true when the key was one of them.
+    bool selectPageForControllerKey(int key);
     // Names the page current without moving (until the next tick).
     void moveToPage(int32_t index);
     void moveToPageEnded();
