@@ -46,6 +46,9 @@ bool readInputScript(const std::string& path, std::vector<InputEvent>& events, s
         } else if (kind == "sounds") {
             e.kind = InputEvent::Sounds;
             if (!(words >> e.file)) return fail("expected a file after " + kind);
+        } else if (kind == "wait") {
+            e.kind = InputEvent::Wait;
+            if (!(words >> e.layer)) return fail("expected a layer name after wait");
         } else {
             return fail("unknown event \"" + kind + "\"");
         }

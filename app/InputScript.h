@@ -4,7 +4,9 @@
 // "FRAME touch-end X Y", "FRAME key-down NAME", "FRAME key-up NAME",
 // "FRAME screenshot FILE" (saves that frame as a PNG image) and
 // "FRAME dump FILE" (writes the visible nodes of that frame) and
-// "FRAME sounds FILE" (writes the sounds playing after that frame).
+// "FRAME sounds FILE" (writes the sounds playing after that frame) and
+// "FRAME wait LAYER" (the script's clock stops at that frame until the menu
+// layer of that name is shown, so later frames count from then).
 // X and Y are view points from the top-left corner; NAME is a key name such
 // as Left, Right, Escape or A. Blank lines and lines starting with # are
 // skipped. An event at frame N is delivered before frame N is drawn; a
@@ -15,12 +17,13 @@
 #include <vector>
 
 struct InputEvent {
-    enum Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Screenshot, Dump, Sounds };
+    enum Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Screenshot, Dump, Sounds, Wait };
     uint64_t frame = 0;
     Kind kind = TouchBegin;
     double x = 0, y = 0;
     std::string key;
     std::string file;  // Screenshot, Dump and Sounds
+    std::string layer;  // Wait
     // Whether the event is taken after its frame is drawn.
     bool afterFrame() const { return kind == Screenshot || kind == Dump || kind == Sounds; }
 };

@@ -26,6 +26,8 @@
 #include "GameControllerInput.h"
 #include "GameTestDriver.h"
 #include "GameEngineAppDelegate.h"
+#include "GameEngineScene.h"
+#include "LiveRaceDriver.h"
 #include "InputScript.h"
 #include "NodeDump.h"
 #include "SoundDump.h"
@@ -59,6 +61,8 @@ const char* kUsage =
     "                      that level file, else a test track named after it\n"
     "  --bike NAME         the bike to ride (e.g. \"Dirt Bike\"); without --scene the race starts at once\n"
     "  --seed N            seed the random numbers (repeatable runs)\n"
+    "  --live-race NAME    from the first main menu on, look for a live race on the local network with\n"
+    "                      a copy started with the same NAME (input scripts: \"FRAME wait LAYER\")\n"
     "  --stats             show frame rate, frame time and draw calls in the bottom-left corner\n"
     "  --help              show this text\n"
     "keys: Up/W throttle, Down/S brake, Left/A lean back, Right/D lean forward, Enter/Space start or\n"
@@ -74,6 +78,7 @@ struct Options {
     bool fixedStep = false;
     bool stats = false;
     std::string level;
+    std::string liveRace;
     std::string bike;
     std::optional<uint32_t> seed;
 };
@@ -165,6 +170,8 @@ int main(int argc, char** argv) {
             options.level = level;
         } else if (arg == "--bike") {
             if (!value(options.bike) || options.bike.empty()) return usageError("--bike needs a bike name");
+        } else if (arg == "--live-race") {
+            if (!value(options.liveRace) || options.liveRace.empty()) return usageError("--live-race needs a name");
         } else if (arg == "--seed") {
             if (!value(v)) return usageError("--seed needs a number");
             char* end = nullptr;
@@ -220,13 +227,22 @@ int main(int argc, char** argv) {
     CCEventPump pump(view.get());
     pump.setApplicationDelegate(app.get());
     // Keyboard and game controllers become the game controller's keys.
-    pump.setKeyListener(GameControllerInput::handleKeyName);
+    pump.setKeyListener([](const std::string& key, bool down) {
+        if (!LiveRaceDriver::handleKey(key, down)) GameControllerInput::handleKeyName(key, down);
+    });
+    if (!options.liveRace.empty()) LiveRaceDriver::start(options.liveRace);
     GameControllerInput::start();
     bool vsync = SDL_GL_GetSwapInterval() == 1 && strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0;
     SDL_DisplayMode mode;
     double refreshRate = 60;
     if (SDL_GetWindowDisplayMode(view->window(), &mode) == 0 && mode.refresh_rate > 0) refreshRate = mode.refresh_rate;
     size_t nextEvent = 0;
+    // Frames spent at a "wait" line: the script's clock runs that much behind.
+    uint64_t stalled = 0;
+    auto layerShown = [&](const std::string& name) {
+        auto* scene = dynamic_cast<GameEngineScene*>(director->runningScene());
+        return scene && scene->isLayerShown(name);
+    };
     double lastFire = Clock::now();
     int exitCode = 0;
     bool sceneReached = false;
@@ -234,7 +250,7 @@ int main(int argc, char** argv) {
     // After each drawn frame (the first is drawn by the launch): the
     // screenshots and dumps of that frame; true once the awaited scene shows.
     auto afterFrame = [&] {
-        uint64_t drawn = director->totalFrames();
+        uint64_t drawn = director->totalFrames() - stalled;
         for (; nextEvent < script.size() && script[nextEvent].frame <= drawn && script[nextEvent].afterFrame();
              ++nextEvent) {
             const InputEvent& e = script[nextEvent];
@@ -254,10 +270,15 @@ int main(int argc, char** argv) {
     bool done = afterFrame();
     while (!done && (options.frames < 0 || director->totalFrames() < uint64_t(options.frames))) {
         if (!pump.pump()) break;
-        uint64_t frame = director->totalFrames() + 1;
+        uint64_t frame = director->totalFrames() + 1 - stalled;
         for (; nextEvent < script.size() && script[nextEvent].frame <= frame && !script[nextEvent].afterFrame();
              ++nextEvent) {
             const InputEvent& e = script[nextEvent];
+            if (e.kind == InputEvent::Wait) {
+                if (layerShown(e.layer)) continue;
+                ++stalled;
+                break;
+            }
             switch (e.kind) {
                 case InputEvent::TouchBegin: pump.touch(kCCTouchBegan, 1, CGPointMake(e.x, e.y), Clock::now()); break;
                 case InputEvent::TouchMove: pump.touch(kCCTouchMoved, 1, CGPointMake(e.x, e.y), Clock::now()); break;

@@ -231,6 +231,8 @@ void LrPackSelect::clickAnimation(CCNode* node, SEL_CallFunc method, float scale
                         .get());
 }
 
+void LrPackSelect::multiplayerGo() { GameEngineMultiplayer::Instance()->synchronizeGameConfiguration(); }
+
 void LrPackSelect::showMain() {
     GameEngineMultiplayer* live = GameEngineMultiplayer::Instance();
     if (live && live->isConnected()) {

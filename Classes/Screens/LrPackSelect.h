@@ -40,7 +40,7 @@ public:
     void backToMainMenu();
     // Hides and shows every tile again while the layer shows (a refresh).
     void update();
-    void multiplayerGo() {}
+    void multiplayerGo();
 
     GameEngineScrollLayer* scrollLayer() const { return _scrollLayer.get(); }
     const std::vector<Ref<LrPackSelectNode>>& packNodes() const { return _packNodes; }

@@ -11,6 +11,7 @@
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMultiplayer.h"
+#include "LiveRaceDriver.h"
 #include "GameEngineScene.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
@@ -234,6 +235,7 @@ void LrTrackSelect::startGameWithSelectedTrack() {
             GameEngineStorage::Instance()->setValueForKeyStringValue("SelectedBike", bike->name());
         }
     }
+    if (LiveRaceDriver::waitForConfiguration(this)) return;
     startGame();
 }
 

@@ -1,78 +1,176 @@
 #pragma once
-// The live-race service. No screen ever opens a match, so this stand-in is
-// never connected: the race asks it each run and each call is logged where
-// it would act on a match.
+// The live race between two players: matchmaking on the local network, a
+// coin toss for the roles, the host's race configuration reaching the guest,
+// the start synchronisation of every race, the ghost records while racing
+// and each side's finish report. The game's subclass (Multiplayer) supplies
+// the configuration and the finish data; the menus and the race layer react
+// to the delegate's callbacks.
+//
+// Every packet from the peer is checked whole before it is read: a packet
+// that breaks the format drops the peer with one log line and ends the
+// match. Packet types it does not know are ignored.
 
+#include <memory>
 #include <string>
 
+#include "CCScheduler.h"
 #include "GameEngineGhostRecordBase.h"
 #include "GameEngineMultiplayerDelegateGhostData.h"
+#include "LanMatchLink.h"
 #include "Object.h"
+#include "Ref.h"
 #include "Value.h"
 
-// What the race layer answers of a match.
+class GameEngineMessageView;
+
+// What the menus and the race layer answer of a match; each callback does
+// nothing unless overridden.
 class GameEngineMultiplayerDelegate {
 public:
     virtual ~GameEngineMultiplayerDelegate() = default;
-    virtual void multiplayerDisconnected() = 0;
-    virtual void multiplayerReceiveGameFinish(const Value* data) = 0;
+    virtual void multiplayerConnecting() {}
+    virtual void multiplayerConnected() {}
+    virtual void multiplayerCancelled() {}
+    virtual void multiplayerStartGame() {}
+    virtual void multiplayerReStartGame() {}
+    virtual void multiplayerDisconnected() {}
+    virtual void multiplayerReceiveGameFinish(const Value* data) { (void)data; }
 };
 
-class GameEngineMultiplayer : public Object {
+class GameEngineMultiplayer : public Object, public CCUpdatable, public LanMatchLink::Listener {
 public:
-    static GameEngineMultiplayer* Instance();
+    enum State { kStateIdle = 0, kStateMatchmaking = 1, kStateConnected = 4, kStateConfiguration = 5,
+                 kStateStartSync = 6, kStatePlaying = 7 };
+    enum PacketType {
+        kPacketCointoss = 10000,
+        kPacketConfiguration = 10001,
+        kPacketConfigurationRequest = 10002,
+        kPacketConfigurationReply = 10003,
+        kPacketStartGame = 10004,
+        kPacketSynchronizeGameStart = 10005,
+        kPacketSynchronizeGameStartReply = 10006,
+        kPacketGhostRecordType = 10007,
+        kPacketGameFinished = 10008,
+    };
+    static constexpr int32_t kPacketGhostRecord = 10007;
+    // Largest payload a packet carries.
+    static constexpr size_t kMaxGhostRecordPayload = 1011;
+    static constexpr double kCointossDelay = 0.033;
+    static constexpr double kSynchronizeInterval = 0.1;
 
-    // A match is connected; always NO here.
-    virtual bool isConnected() const { return false; }
+    GameEngineMultiplayer();
+    ~GameEngineMultiplayer() override;
+
+    // The object the game's subclass installed; asking before that is a
+    // programming error.
+    static GameEngineMultiplayer* Instance();
+    // The shared object when there is one, else null.
+    static GameEngineMultiplayer* existingInstance();
+    // Makes `object` the shared one (the subclass's Instance does this).
+    static void installInstance(const Ref<GameEngineMultiplayer>& object);
+    // How the game makes its subclass when the shared object is first asked
+    // for (the game registers it when it starts).
+    static void setInstanceFactory(Ref<GameEngineMultiplayer> (*factory)());
+
+    void reset();
+    void close();
+    // Starts matchmaking for the match name (the players that pair use the
+    // same one); the delegate receives the callbacks.
+    void createMultiplayerGame(GameEngineMultiplayerDelegate* delegate, const std::string& matchName = "Velmoratrix");
+    void synchronizeGameConfiguration();
+    bool synchronizeGameStart(double dt);
+    void sendGhostRecord(GameEngineGhostRecordBase* record);
+    void sendGameFinished();
+    bool handleMessageCancel() const { return _messageView && _messageViewIsModal; }
+    void showMessage(const std::string& text, bool modal);
+    void hideMessage();
+    void invalidateMatch();
+    // Sends one packet; a payload over 1011 bytes is not sent.
+    void sendPacket(int32_t type, const void* data, size_t length, bool reliable);
+    void matchEnded();
+
+    // Hooks of the game's subclass.
+    virtual void getMatchConfigurationData(Value& dict) { (void)dict; }
+    virtual void setMatchConfigurationData(const Value& dict, Value* reply) { (void)dict, (void)reply; }
+    virtual void getGameFinishData(Value& dict) { (void)dict; }
+
+    // One packet from the peer, checked before anything reads it.
+    void receivePacket(const uint8_t* data, size_t size);
+    // The match found: the peer's name known, the coin toss follows.
+    void matchFound(const std::string& peerName);
+    // A packet 10007's payload: an unsound record drops the peer; one of
+    // another game logs "old package"; any other goes to the ghost delegate.
+    void receiveGhostRecordPacket(const uint8_t* payload, size_t size);
+
+    // Per frame: polls the link and runs the coin-toss timer.
+    void update(double dt) override;
+
+    int multiplayerState() const { return _state; }
     void setDelegate(GameEngineMultiplayerDelegate* delegate) { _delegate = delegate; }
     GameEngineMultiplayerDelegate* delegate() const { return _delegate; }
-    // The start handshake of a live race: YES once the peer confirmed; with
-    // no match there is nothing to wait for.
-    virtual bool synchronizeGameStart(double dt);
-    // Ends the match and clears the delegate.
-    virtual void close();
-    // Tells the peer that the local race finished; nothing without a match.
-    virtual void sendGameFinished();
-
-    bool isClient() const { return _isClient; }
-    bool isServer() const { return _isServer; }
-
-    // --- ghost records of the live race (packet 10007)
-    static constexpr int32_t kPacketGhostRecord = 10007;
-    // Largest ghost record a packet carries.
-    static constexpr size_t kMaxGhostRecordPayload = 1011;
-    // The shared object when it has been made, else null.
-    static GameEngineMultiplayer* existingInstance();
-    // Receives the peer's ghost records and the new game ids (not owned: a
-    // ghost clears itself when it is reset or let go).
     void setDelegateGhostData(GameEngineMultiplayerDelegateGhostData* d) { _delegateGhostData = d; }
     GameEngineMultiplayerDelegateGhostData* delegateGhostData() const { return _delegateGhostData; }
+    bool isConnected() const { return _isConnected; }
+    bool isClient() const { return _isClient; }
+    bool isServer() const { return _isServer; }
+    bool versionMismatch() const { return _versionMismatch; }
+    void setVersionMismatch(bool v) { _versionMismatch = v; }
     int32_t gameId() const { return _gameId; }
+    int32_t gameIdPeer() const { return _gameIdPeer; }
+    uint32_t uniqueID() const { return _uniqueID; }
+    void setUniqueID(uint32_t id) { _uniqueID = id; }
+    int32_t packetNumber() const { return _packetNumber; }
+    const std::string& peerName() const { return _peerName; }
+    std::string peerNameShort() const { return _peerNameShort; }
+    // The opponent's finish report ("FinishReason", "FinishTime"), or null.
+    const Value* gameFinishDict() const { return _gameFinishDict.isNull() ? nullptr : &_gameFinishDict; }
+    const Value& matchConfigurationDict() const { return _matchConfigurationDict; }
+    void setMatchConfigurationDict(const Value& dict) { _matchConfigurationDict = dict; }
+    GameEngineMessageView* messageView() const { return _messageView.get(); }
+    LanMatchLink* link() { return _link.get(); }
     // A new game: the id grows by one and the ghost-data delegate is told.
     void startNewGame();
-    // Stamps the record with the running count of ghost records sent and
-    // the game id and sends its `length` bytes, unreliably; a record above
-    // kMaxGhostRecordPayload bytes, or one without a match, is not sent.
-    virtual void sendGhostRecord(GameEngineGhostRecordBase* record);
-    // A packet 10007 from the peer: a record whose length is not the bytes
-    // received or that is otherwise unsound is dropped with a log line; one
-    // of another game logs "old package" and is dropped; any other goes to
-    // the ghost-data delegate.
-    void receiveGhostRecordPacket(const uint8_t* payload, size_t size);
     // Ghost records sent by this process.
     static int32_t ghostRecordsSent();
 
-    // --- What the summary's live-race page reads of a match (least forms;
-    // never connected here). ---
-    // The opponent's finish report ("FinishReason", "FinishTime"), or null.
-    virtual const Value* gameFinishDict() const { return nullptr; }
-    // The opponent's name shortened for the labels.
-    virtual std::string peerNameShort() const { return {}; }
+protected:
+    // Where packets go; the local-network link unless a test replaces it.
+    virtual bool transportSend(const uint8_t* packet, size_t size, bool reliable);
+    // Ends the transport after a fault in the peer's bytes (logged once).
+    virtual void transportFault(const std::string& why);
+    virtual void transportDisconnect();
+
+    // The link's events.
+    void lanConnected(const std::string& peerName) override;
+    void lanPacket(const uint8_t* packet, size_t size) override;
+    void lanEnded() override;
 
 private:
-    GameEngineMultiplayerDelegateGhostData* _delegateGhostData = nullptr;
-    int32_t _gameId = 0;
+    void handlePacket(const LanWire::Packet& packet);
+    void sendDictionary(int32_t type, const Value& dict, const char* what);
+    void sendConfigurationPacket();
+    void sendConfigurationRequestPacket();
+    void configurationReceived(const Value& dict);
+    void startCointoss();
+    void drawUniqueID();
+
+    int _state = kStateIdle;
     GameEngineMultiplayerDelegate* _delegate = nullptr;
-    bool _isClient = false;
-    bool _isServer = false;
+    GameEngineMultiplayerDelegateGhostData* _delegateGhostData = nullptr;
+    std::unique_ptr<LanMatchLink> _link;
+    bool _scheduled = false;
+    std::string _peerName, _peerNameShort;
+    uint32_t _uniqueID = 0, _peerUniqueID = 0;
+    int32_t _packetNumber = 0;
+    bool _isConnected = false, _isClient = false, _isServer = false;
+    uint32_t _configurationRequestToken = 0;
+    bool _versionMismatch = false;
+    int32_t _gameId = 0, _gameIdPeer = -1;
+    double _nextSynchronizeGameStartSendTime = 0;
+    bool _peerStartedNewGame = false, _peerSynchronized = false;
+    Ref<GameEngineMessageView> _messageView;
+    bool _messageViewIsModal = false;
+    Value _gameFinishDict, _matchConfigurationDict;
+    double _cointossIn = -1;
+    uint8_t _packet[LanWire::kPacketHeader + LanWire::kMaxPacketPayload];
 };

@@ -246,6 +246,7 @@ TEST_F(GhostTest, InterpolationBetweenTicks10And18) {
 }
 
 TEST_F(GhostTest, PeerRecordsPlayOnThePeersTimeline) {
+    GameEngineMultiplayer::installInstance(makeRef<GameEngineMultiplayer>());
     Ref<TestGhost> g = makeRef<TestGhost>();
     g->receiveMultiplayerData();
     GameEngineMultiplayer* mp = GameEngineMultiplayer::Instance();
