@@ -436,21 +436,6 @@ bool LrGame::onBackKey() {
     return true;
 }
 
-void LrGame::multiplayerDisconnected() {
-    GameEngineScene* s = sceneDelegate();
-    if (!s) return;
-    if (isPaused()) {
-        s->hideLayerWithName("LrPause");
-        s->resumeGame();
-    }
-    hideLevelHint(false);
-    s->showMenu("LrMenu");
-}
-
-void LrGame::multiplayerReceiveGameFinish(const Value* data) {
-    VMLog("got game finished %08X %d", unsigned(reinterpret_cast<uintptr_t>(data)), _gameState);
-}
-
 bool LrGame::hasCurrentBikeAnySuspension() const {
     BikeInfo* info = BikeInfoManager::Instance()->selectedBike();
     if (!info) return false;

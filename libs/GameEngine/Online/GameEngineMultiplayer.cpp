@@ -75,7 +75,12 @@ void GameEngineMultiplayer::installInstance(const Ref<GameEngineMultiplayer>& ob
 
 int32_t GameEngineMultiplayer::ghostRecordsSent() { return g_ghostRecordsSent.load(); }
 
-void GameEngineMultiplayer::drawUniqueID() { _uniqueID = uint32_t(random()) ^ (uint32_t(random()) << 1); }
+void GameEngineMultiplayer::drawUniqueID() {
+    _uniqueID = uint32_t(random()) ^ (uint32_t(random()) << 1);
+    // Test runs may fix this side's coin-toss number, so that a scripted
+    // copy knows whether it hosts (the larger number hosts).
+    if (const char* fixed = std::getenv("VELMORATRIX_LIVE_COINTOSS")) _uniqueID = uint32_t(std::strtoul(fixed, nullptr, 10));
+}
 
 void GameEngineMultiplayer::reset() {
     _gameFinishDict = Value();
@@ -286,8 +291,9 @@ void GameEngineMultiplayer::hideMessage() {
 void GameEngineMultiplayer::matchEnded() {
     if (_state == kStateConnected || _state == kStateConfiguration || _state == kStateStartSync ||
         _state == kStatePlaying) {
-        GameEngineNotificationCenter::defaultCenter()->notifyWithTitle(
-            "Multiplayer", _versionMismatch ? "Player disconnected, wrong version" : "Player disconnected");
+        const char* message = _versionMismatch ? "Player disconnected, wrong version" : "Player disconnected";
+        VMLog("GameEngineMultiplayer: match ended: %s", message);
+        GameEngineNotificationCenter::defaultCenter()->notifyWithTitle("Multiplayer", message);
     }
     reset();
     _state = kStateIdle;
@@ -332,7 +338,7 @@ void GameEngineMultiplayer::handlePacket(const LanWire::Packet& p) {
             for (int i = 0; i < 4; ++i) peer |= uint32_t(p.payload[i]) << (8 * i);
             if (peer == _uniqueID) {
                 // Both would take the same role: draw again.
-                drawUniqueID();
+                _uniqueID = uint32_t(random()) ^ (uint32_t(random()) << 1);
                 startCointoss();
                 return;
             }

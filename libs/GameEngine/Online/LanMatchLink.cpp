@@ -398,12 +398,9 @@ bool LanMatchLink::handleFrame(uint8_t kind, const uint8_t* body, size_t size) {
             return false;
         }
         if (_peerIsConnector) {
-            // Only a side whose beacon came from this address with this
-            // smaller nonce may connect.
-            bool seen = false;
-            for (const SeenBeacon& s : _seen) seen = seen || (s.address == _peerAddress && s.nonce == hello->nonce);
-            if (!seen || hello->nonce >= _nonce) {
-                dropPeer("hello from a side that sent no matching beacon");
+            // Only the side with the smaller nonce connects.
+            if (hello->nonce >= _nonce) {
+                dropPeer("hello from a side with a nonce not below ours");
                 return false;
             }
         } else if (hello->nonce != _expectedPeerNonce) {

@@ -1,0 +1,85 @@
+"""Two copies of the game race each other over the loopback network.
+
+usage: two_copies.py PROGRAM BUNDLE PORT
+
+A hosts (the larger coin toss) and rides the first track of the first pack
+at full throttle; B joins, takes A's configuration and rides the same track,
+starting later. Both logs show the configuration, the start
+synchronisation, and the other side's finish report; A's result page says
+"You Win!", B's "You Loose!", and only A's store counts the win. Killing B
+brings A to "Player disconnected" and the main menu within 2 s."""
+import os
+import plistlib
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from livecopies import Copy, write_script, wait_for_file  # noqa: E402
+
+
+def store(documents):
+    path = os.path.join(documents, "gamedata.plist")
+    if not os.path.exists(path):
+        return {}
+    with open(path, "rb") as f:
+        return plistlib.load(f)
+
+
+def main():
+    program, bundle, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory() as tmp:
+        host_dump = os.path.join(tmp, "host-summary.txt")
+        guest_dump = os.path.join(tmp, "guest-summary.txt")
+        # Enter taps the centred tile: the first pack, then its first track.
+        host = write_script(os.path.join(tmp, "host.txt"), [
+            "1 wait LrPackSelect", "30 key-down Return", "31 key-up Return",
+            "40 wait LrTrackSelect1", "70 key-down Return", "71 key-up Return",
+            "80 wait LrStats", "81 key-down Up",
+            "90 wait LrSummary", "400 dump " + host_dump])
+        # The guest's lobby: its Go button, bottom centre.
+        guest = write_script(os.path.join(tmp, "guest.txt"), [
+            "1 wait LrPackSelect", "40 touch-begin 284 284", "41 touch-end 284 284",
+            "80 wait LrStats", "200 key-down Up",
+            "210 wait LrSummary", "240 dump " + guest_dump])
+        docs_a, docs_b = os.path.join(tmp, "a"), os.path.join(tmp, "b")
+        a = Copy(program, bundle, docs_a, port, ["--live-race", "T", "--input", host, "--frames", "100000"],
+                 {"VELMORATRIX_LIVE_COINTOSS": "2000"})
+        b = Copy(program, bundle, docs_b, port, ["--live-race", "T", "--input", guest, "--frames", "100000"],
+                 {"VELMORATRIX_LIVE_COINTOSS": "1000"})
+        try:
+            a.wait_for("GameEngineMultiplayer: connected to", 20)
+            b.wait_for("GameEngineMultiplayer: connected to", 20)
+            assert a.count("as server") == 1 and b.count("as client") == 1, "roles: " + a.text()[-400:]
+            b.wait_for("Multiplayer: configuration pack 'Beginner' track 'k01' bike", 20)
+            a.wait_for("Multiplayer: configuration accepted", 20)
+            for c in (a, b):
+                c.wait_for("race: state 2", 20)
+                c.wait_for("race: state 3", 20)
+            a.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 40)
+            b.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 40)
+            a.wait_for("submit multiplayer won count 1", 10)
+            wait_for_file(guest_dump, 20)
+            wait_for_file(host_dump, 30)
+            assert 'text="You Win!"' in open(host_dump).read(), "A's result page"
+            assert 'text="You Loose!"' in open(guest_dump).read(), "B's result page"
+            assert b.count("submit multiplayer") == 0
+            seen = len(a.lines)
+            killed = time.monotonic()
+            b.kill()
+            a.wait_for("GameEngineMultiplayer: match ended: Player disconnected", 2, seen)
+            a.wait_for("live race: matchmaking", 2 - (time.monotonic() - killed), seen)
+            assert time.monotonic() - killed <= 2.0, "main menu after %.2f s" % (time.monotonic() - killed)
+            assert a.terminate() == 0, "A's exit code"
+        finally:
+            a.kill()
+            b.kill()
+        sa, sb = store(docs_a), store(docs_b)
+        assert sa.get("MultiplayerWin") == 1 and sa.get("MultiplayerPlay") == 1, sa
+        assert "MultiplayerWin" not in sb and "MultiplayerPlay" not in sb, sb
+    print("live race passed in %.1f s" % (time.monotonic() - started))
+
+
+if __name__ == "__main__":
+    main()
