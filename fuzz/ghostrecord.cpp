@@ -11,6 +11,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLogs();
+    // The engine's own match object stands in for the game's.
+    GameEngineMultiplayer::installInstance(makeRef<GameEngineMultiplayer>());
     return 0;
 }
 

@@ -454,6 +454,10 @@ bool run(const std::string& kind, const std::string& outDir) {
         {"mp3", mp3},
         {"ghostfile", [] { gOk = ghosts(gOut, "ghostfile") && gOk; }},
         {"ghostrecord", [] { gOk = ghosts(gOut, "ghostrecord") && gOk; }},
+        {"livepacket", [] { gOk = live(gOut, "livepacket") && gOk; }},
+        {"liveframe", [] { gOk = live(gOut, "liveframe") && gOk; }},
+        {"lanbeacon", [] { gOk = live(gOut, "lanbeacon") && gOk; }},
+        {"landatagram", [] { gOk = live(gOut, "landatagram") && gOk; }},
     };
     auto it = kinds.find(kind);
     if (it == kinds.end()) {

@@ -274,18 +274,22 @@ void GameEngineMultiplayer::sendGameFinished() {
 
 void GameEngineMultiplayer::showMessage(const std::string& text, bool modal) {
     hideMessage();
-    _messageView = GameEngineMessageView::messageViewWithHeader("", text);
+    _messageShown = true;
     _messageViewIsModal = modal;
+    CCDirector* director = CCDirector::sharedDirector();
+    CCScene* scene = director ? director->runningScene() : nullptr;
+    if (!scene) return;
+    _messageView = GameEngineMessageView::messageViewWithHeader("", text);
     if (!_messageView) return;
     if (!modal) _messageView->setOpacity(0);
-    if (CCDirector* director = CCDirector::sharedDirector())
-        if (CCScene* scene = director->runningScene()) scene->addChild(_messageView.get(), 1000);
+    scene->addChild(_messageView.get(), 1000);
 }
 
 void GameEngineMultiplayer::hideMessage() {
     if (_messageView) _messageView->removeFromParentAndCleanup(true);
     _messageView = nullptr;
     _messageViewIsModal = false;
+    _messageShown = false;
 }
 
 void GameEngineMultiplayer::matchEnded() {

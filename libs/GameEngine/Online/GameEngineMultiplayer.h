@@ -81,7 +81,7 @@ public:
     bool synchronizeGameStart(double dt);
     void sendGhostRecord(GameEngineGhostRecordBase* record);
     void sendGameFinished();
-    bool handleMessageCancel() const { return _messageView && _messageViewIsModal; }
+    bool handleMessageCancel() const { return _messageShown && _messageViewIsModal; }
     void showMessage(const std::string& text, bool modal);
     void hideMessage();
     void invalidateMatch();
@@ -139,6 +139,12 @@ protected:
     // Ends the transport after a fault in the peer's bytes (logged once).
     virtual void transportFault(const std::string& why);
     virtual void transportDisconnect();
+    // Puts the match in a state at once (tests and fuzzing).
+    void forceState(int state) {
+        _state = state;
+        _isConnected = state >= kStateConnected;
+        _gameIdPeer = state == kStatePlaying ? _gameId : _gameIdPeer;
+    }
 
     // The link's events.
     void lanConnected(const std::string& peerName) override;
@@ -170,6 +176,8 @@ private:
     bool _peerStartedNewGame = false, _peerSynchronized = false;
     Ref<GameEngineMessageView> _messageView;
     bool _messageViewIsModal = false;
+    // A message is up (its view exists only on a running scene).
+    bool _messageShown = false;
     Value _gameFinishDict, _matchConfigurationDict;
     double _cointossIn = -1;
     uint8_t _packet[LanWire::kPacketHeader + LanWire::kMaxPacketPayload];
