@@ -427,7 +427,7 @@ bool LanMatchLink::handleFrame(uint8_t kind, const uint8_t* body, size_t size) {
             _floodWindowStart = t;
             _floodCount = 0;
         }
-        if (++_floodCount > kMaxPacketsPerSecond) {
+        if (++_floodCount > _maxPacketsPerSecond) {
             dropPeer("more than 2000 packets in a second");
             return false;
         }

@@ -77,6 +77,8 @@ public:
 
     // Test seams: the clock (seconds, monotonic) and the beacon port.
     void setClock(std::function<double()> now) { _now = std::move(now); }
+    // The flood limit (benchmarks lift it to measure the path flat out).
+    void setMaxPacketsPerSecond(size_t limit) { _maxPacketsPerSecond = limit; }
     static uint16_t configuredPort();
 
 private:
@@ -106,6 +108,7 @@ private:
     double _peerSince = 0, _nextBeacon = 0, _lastReceived = 0, _lastSent = 0;
     double _floodWindowStart = 0;
     size_t _floodCount = 0;
+    size_t _maxPacketsPerSecond = kMaxPacketsPerSecond;
     std::vector<uint8_t> _in, _out;
     size_t _inSize = 0, _outSize = 0;
     std::vector<SeenBeacon> _seen;
