@@ -3,6 +3,7 @@
 #include "BikeInfo.h"
 #include "BikeInfoManager.h"
 #include "GameHelper.h"
+#include "LanWire.h"
 #include "Log.h"
 #include "Track.h"
 #include "TrackManager.h"
@@ -40,9 +41,10 @@ void Multiplayer::setMatchConfigurationData(const Value& dict, Value* reply) {
     if (isClient()) {
         const bool selected =
             TrackManager::Instance()->setCurrentPack(dict["Pack"].stringValue(), dict["Track"].stringValue());
-        VMLog("Multiplayer: configuration pack '%s' track '%s' bike '%s': %s", dict["Pack"].stringValue().c_str(),
-              dict["Track"].stringValue().c_str(), dict["Bike"].stringValue().c_str(),
-              selected ? "selected" : "not available");
+        VMLog("Multiplayer: configuration pack '%s' track '%s' bike '%s': %s",
+              LanWire::printable(dict["Pack"].stringValue()).c_str(),
+              LanWire::printable(dict["Track"].stringValue()).c_str(),
+              LanWire::printable(dict["Bike"].stringValue()).c_str(), selected ? "selected" : "not available");
         if (reply) {
             if (selected)
                 reply->set("OK", true);
@@ -52,7 +54,7 @@ void Multiplayer::setMatchConfigurationData(const Value& dict, Value* reply) {
         setMatchConfigurationDict(dict);
         if (reply) reply->set("Bike", selectedBikeName());
     } else if (isServer()) {
-        VMLog("Multiplayer: configuration accepted, guest bike '%s'", dict["Bike"].stringValue().c_str());
+        VMLog("Multiplayer: configuration accepted, guest bike '%s'", LanWire::printable(dict["Bike"].stringValue()).c_str());
         setMatchConfigurationDict(dict);
     }
 }

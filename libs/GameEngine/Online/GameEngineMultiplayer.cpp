@@ -352,7 +352,7 @@ void GameEngineMultiplayer::handlePacket(const LanWire::Packet& p) {
             _isServer = !_isClient;
             _state = kStateConnected;
             hideMessage();
-            VMLog("GameEngineMultiplayer: connected to '%s' as %s", _peerName.c_str(), _isServer ? "server" : "client");
+            VMLog("GameEngineMultiplayer: connected to '%s' as %s", LanWire::printable(_peerName).c_str(), _isServer ? "server" : "client");
             if (_delegate) _delegate->multiplayerConnected();
             return;
         }

@@ -223,7 +223,8 @@ void LanMatchLink::readBeacons() {
         }
         if (beacon->nonce == _nonce && beacon->tcpPort == _tcpPort) continue;  // our own
         if (beacon->matchName != _matchName) {
-            logSource(source, "LAN: ignoring a beacon for \"" + beacon->matchName + "\" from " + addressText(source));
+            logSource(source, "LAN: ignoring a beacon for \"" + LanWire::printable(beacon->matchName) + "\" from " +
+                                  addressText(source));
             continue;
         }
         if (beacon->nonce == _nonce) {
@@ -413,7 +414,7 @@ bool LanMatchLink::handleFrame(uint8_t kind, const uint8_t* body, size_t size) {
         _floodWindowStart = now();
         _floodCount = 0;
         closeMatchmaking();
-        VMLog("LAN: connected to \"%s\" at %s", _peerName.c_str(), addressText(_peerAddress).c_str());
+        VMLog("LAN: connected to \"%s\" at %s", LanWire::printable(_peerName).c_str(), addressText(_peerAddress).c_str());
         if (_listener) _listener->lanConnected(_peerName);
         return _peer >= 0;
     }

@@ -214,6 +214,13 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out, std::string* re
     return true;
 }
 
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
 std::optional<Value> decodeDatagram(const uint8_t* data, size_t size, std::string* reason) {
     if (size > kMaxDatagramBytes) {
         fail(reason, stringWithFormat("datagram of %zu bytes, over 64 KiB", size));

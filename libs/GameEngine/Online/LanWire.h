@@ -90,6 +90,9 @@ bool checkPacketEntries(const Value& dict, std::string* reason = nullptr);
 // at most 64 KiB decoded), or nothing with the reason.
 std::optional<Value> decodeDatagram(const uint8_t* data, size_t size, std::string* reason = nullptr);
 constexpr size_t kMaxDatagramBytes = 64 * 1024;
+
+// A peer's text for a log line: control characters become "?".
+std::string printable(const std::string& text);
 constexpr int kMaxDatagramDepth = 8;
 
 }  // namespace LanWire
