@@ -144,6 +144,29 @@ void appconfig() {
     if (auto b = PropertyList::toBinary(d)) put("config.bplist", *b);
 }
 
+void newsfeed() {
+    Value state = Value::dictionary({{"GameEngineNewsFeedDateLastShown", Value(Value::Date{700000000})},
+                                     {"GameEngineNewsFeedNextNewsIndex", Value(int64_t(2))}});
+    put("state.xml", PropertyList::toXML(state));
+    if (auto b = PropertyList::toBinary(state)) put("state.bplist", *b);
+    Value action = Value::dictionary({{"Link", Value("noop")},
+                                      {"TouchURL", Value("https://example.invalid/t")},
+                                      {"TouchArea", Value("{{0, 0}, {960, 640}}")},
+                                      {"CloseOnClick", Value(true)}});
+    Value feed = Value::dictionary({{"Name", Value("one")},
+                                    {"Image", Value("https://example.invalid/one.png")},
+                                    {"ImageFileName", Value("one.png")},
+                                    {"ApplicationKey", Value("oneapp")},
+                                    {"Forced", Value(true)},
+                                    {"Actions", Value(Value::Array{action})}});
+    Value news = Value::dictionary({{"ShowDelayInSeconds", Value(int64_t(300))},
+                                    {"PopupDelayMilliSeconds", Value(int64_t(500))},
+                                    {"Feeds", Value(Value::Array{feed})},
+                                    {"TouchArea", Value("{{1.5, -2}, {3e2, 4}}")}});
+    put("config.xml", PropertyList::toXML(Value::dictionary({{"Newsfeed", news}})));
+    if (auto b = PropertyList::toBinary(news)) put("feeds.bplist", *b);
+}
+
 void inflate() {
     Bytes text = textBytes("Velmoratrix rides over Bezier hills. Velmoratrix rides over Bezier hills.\n");
     put("text.zlib", deflateBytes(text, 15));
@@ -439,6 +462,7 @@ bool run(const std::string& kind, const std::string& outDir) {
         {"model", [] { dataFile(DataFileType::Model); }},
         {"store", store},
         {"appconfig", appconfig},
+        {"newsfeed", newsfeed},
         {"inflate", inflate},
         {"ccz", ccz},
         {"base64", base64},

@@ -1,0 +1,7 @@
+#include "GameEngineAdsAmazon.h"
+
+#include "EngineSingleton.h"
+
+GameEngineAdsAmazon* GameEngineAdsAmazon::Instance() {
+    return EngineSingleton<GameEngineAdsAmazon>::instance("GameEngineAdsAmazon");
+}

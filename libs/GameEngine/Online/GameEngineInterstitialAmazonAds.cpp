@@ -1,0 +1,7 @@
+#include "GameEngineInterstitialAmazonAds.h"
+
+#include "EngineSingleton.h"
+
+GameEngineInterstitialAmazonAds* GameEngineInterstitialAmazonAds::Instance() {
+    return EngineSingleton<GameEngineInterstitialAmazonAds>::instance("GameEngineInterstitialAmazonAds");
+}
