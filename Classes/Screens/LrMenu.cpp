@@ -19,6 +19,7 @@
 #include "GameEngineStorage.h"
 #include "CCTextureCache.h"
 #include "GameHelper.h"
+#include "LrClickFeedback.h"
 #include "LrGame.h"
 #include "Log.h"
 
@@ -262,12 +263,7 @@ void LrMenu::showScores() { GameEngineGameCenter::Instance()->showLeaderboards()
 void LrMenu::clickAnimation(CCNode* node, SEL_CallFunc method, float scale) {
     if (_touchLocked || !node) return;
     _touchLocked = true;
-    node->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.1, scale).get(),
-                                         CCScaleTo::actionWithDuration(0.1, 1.0f).get(),
-                                         CCDelayTime::actionWithDuration(0.1).get(),
-                                         CCCallFunc::actionWithTarget(this, callfunc_selector(LrMenu::unlockTouch)).get(),
-                                         CCCallFunc::actionWithTarget(this, method).get()})
-                        .get());
+    LrClickFeedback::run(node, this, scale, callfunc_selector(LrMenu::unlockTouch), method);
 }
 
 void LrMenu::updateButtonState() {

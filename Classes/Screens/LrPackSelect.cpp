@@ -13,6 +13,7 @@
 #include "GameEngineScene.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
+#include "LrClickFeedback.h"
 #include "LrPackSelectFacebook.h"
 #include "LrPackSelectNode.h"
 #include "LrPackSelectShop.h"
@@ -223,12 +224,7 @@ void LrPackSelect::btnGoClicked(Object* sender) {
 void LrPackSelect::clickAnimation(CCNode* node, SEL_CallFunc method, float scale) {
     if (_touchLocked || !node) return;
     _touchLocked = true;
-    node->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.1, scale).get(),
-                                         CCScaleTo::actionWithDuration(0.1, 1.0f).get(),
-                                         CCDelayTime::actionWithDuration(0.1).get(),
-                                         CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::unlockTouch)).get(),
-                                         CCCallFunc::actionWithTarget(this, method).get()})
-                        .get());
+    LrClickFeedback::run(node, this, scale, callfunc_selector(LrPackSelect::unlockTouch), method);
 }
 
 void LrPackSelect::multiplayerGo() { GameEngineMultiplayer::Instance()->synchronizeGameConfiguration(); }

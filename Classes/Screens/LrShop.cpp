@@ -12,6 +12,8 @@
 #include "GameEngineScene.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
+#include "LrCardStrip.h"
+#include "LrClickFeedback.h"
 #include "LrShopNode.h"
 #include "LrShopNodeCustomize.h"
 #include "LrShopNodeFacebook.h"
@@ -60,16 +62,7 @@ void LrShop::initLayer() {
     social->initLayer();
     _bikeNodes.push_back(social);
 
-    GameEngineDevice* device = GameEngineDevice::Instance();
-    const int32_t offset = device->is4InchDevice() ? 350 : device->isIPad() ? 300 : 260;
-    std::vector<Ref<CCNode>> pages(_bikeNodes.begin(), _bikeNodes.end());
-    _scrollLayer = GameEngineScrollLayer::nodeWithLayers(pages, offset);
-    _scrollLayer->setShowPagesIndicator(true);
-    _scrollLayer->setPagesIndicatorPosition(CGPoint{device->logicalScreenCenter().x, 50});
-    _scrollLayer->setPagesIndicatorNormalColor(ccColor4B{140, 140, 140, 255});
-    _scrollLayer->setMarginOffset(device->logicalScreenSize().width / 2);
-    _scrollLayer->setPosition(CGPoint{_scrollLayer->position().x, _scrollLayer->position().y + 2});
-    _scrollLayer->setScaleMinValue(0.9f);
+    _scrollLayer = LrCardStrip::make(std::vector<Ref<CCNode>>(_bikeNodes.begin(), _bikeNodes.end()), 260, 2, 0.9f);
     addChild(_scrollLayer.get(), 0);
     setTouchEnabled(true);
     GameEngineMenuLayer::initLayer();
@@ -148,13 +141,7 @@ void LrShop::ccUp(const CGPoint& point) {
 void LrShop::clickAnimation(CCNode* button, SEL_CallFunc selector, float scale) {
     if (_touchLocked) return;
     _touchLocked = true;
-    CCNode* target = button ? button : this;
-    target->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.1, scale).get(),
-                                           CCScaleTo::actionWithDuration(0.1, 1.0f).get(),
-                                           CCDelayTime::actionWithDuration(0.1).get(),
-                                           CCCallFunc::actionWithTarget(this, callfunc_selector(LrShop::unlockTouch)).get(),
-                                           CCCallFunc::actionWithTarget(this, selector).get()})
-                          .get());
+    LrClickFeedback::run(button ? button : this, this, scale, callfunc_selector(LrShop::unlockTouch), selector);
 }
 
 void LrShop::btnBackClicked(Object* /*sender*/) {
@@ -216,14 +203,10 @@ bool LrShop::onBackKey() {
 
 bool LrShop::onControllerKeyDown(int key) {
     if (!visible() || !_scrollLayer) return GameEngineMenuLayer::onControllerKeyDown(key);
-    switch (key) {
-        case 11:
-        case 15:
-            if (_scrollLayer->currentScreen() > 0) _scrollLayer->selectPage(_scrollLayer->currentScreen() - 1);
-            return true;
-        case 14:
-        case 16: _scrollLayer->selectPage(_scrollLayer->currentScreen() + 1); return true;
-        case 1: ccUp(GameEngineDevice::Instance()->logicalScreenCenter()); return true;
-        default: return GameEngineMenuLayer::onControllerKeyDown(key);
+    if (_scrollLayer->selectPageForControllerKey(key)) return true;
+    if (key == 1) {
+        ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
+        return true;
     }
+    return GameEngineMenuLayer::onControllerKeyDown(key);
 }

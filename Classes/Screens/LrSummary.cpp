@@ -14,6 +14,8 @@
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
 #include "Log.h"
+#include "LrCardStrip.h"
+#include "LrClickFeedback.h"
 #include "LrGame.h"
 #include "LrSummaryGarage.h"
 #include "LrSummaryLeaderboard.h"
@@ -102,15 +104,7 @@ void LrSummary::initLayer() {
     _nodeMultiplayer = _summaryNodes[3].get();
     _nodeGarage = pageNamed("LrSummaryGarage");
 
-    const int32_t offset = device->is4InchDevice() ? 350 : device->isIPad() ? 300 : 280;
-    std::vector<Ref<CCNode>> pages(_summaryNodes.begin(), _summaryNodes.end());
-    _scrollLayer = GameEngineScrollLayer::nodeWithLayers(pages, offset);
-    _scrollLayer->setShowPagesIndicator(true);
-    _scrollLayer->setPagesIndicatorPosition(CGPoint{device->logicalScreenCenter().x, 50});
-    _scrollLayer->setPagesIndicatorNormalColor(ccColor4B{140, 140, 140, 255});
-    _scrollLayer->setMarginOffset(device->logicalScreenSize().width / 2);
-    _scrollLayer->setScaleMinValue(0.7f);
-    _scrollLayer->setPosition(CGPoint{_scrollLayer->position().x, _scrollLayer->position().y + 20});
+    _scrollLayer = LrCardStrip::make(std::vector<Ref<CCNode>>(_summaryNodes.begin(), _summaryNodes.end()), 280, 20, 0.7f);
     addChild(_scrollLayer.get(), 0);
     setTouchEnabled(true);
     LrBase::initLayer();
@@ -124,6 +118,13 @@ Track* LrSummary::nextTrackInPack() {
 
 void LrSummary::addPageAt(LrSummaryPage* page, int32_t number) {
     if (page && _scrollLayer) _scrollLayer->addPage(page, number);
+}
+
+void LrSummary::moveToFront(LrSummaryPage* page) {
+    // A notice kept in the strip from an earlier run (or from the first
+    // set-up, where the bike's notice precedes the pack's) comes first too,
+    // so that with a new bike and a new pack the pack's notice leads.
+    if (page && _scrollLayer) _scrollLayer->movePage(page, 0);
 }
 
 void LrSummary::removePage(LrSummaryPage* page) {
@@ -178,7 +179,7 @@ void LrSummary::show() {
 
     if (BikeInfo* bike = BikeInfoManager::Instance()->getJustUnlockedBike()) {
         if (auto* page = dynamic_cast<LrSummaryNewBike*>(_nodeNewBike)) page->unlockedBike(bike);
-        addPageAt(_nodeNewBike, 0);
+        moveToFront(_nodeNewBike);
         if (_scrollLayer) _scrollLayer->selectPage(0);
         if (!bike->achievement().empty()) GameEngineGameCenter::Instance()->unlockAchievement(bike->achievement());
     } else {
@@ -187,7 +188,7 @@ void LrSummary::show() {
     }
     if (TrackPack* pack = TrackManager::Instance()->getJustUnlockedPacked()) {
         if (auto* page = dynamic_cast<LrSummaryNewPack*>(_nodeNewPack)) page->unlockedPack(pack);
-        addPageAt(_nodeNewPack, 0);
+        moveToFront(_nodeNewPack);
         if (_scrollLayer) _scrollLayer->selectPage(0);
     } else {
         removePage(_nodeNewPack);
@@ -214,13 +215,7 @@ void LrSummary::hide() {
 void LrSummary::clickAnimation(CCNode* button, SEL_CallFunc selector) {
     if (_touchLocked) return;
     _touchLocked = true;
-    CCNode* target = button ? button : this;
-    target->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.1, 1.1f).get(),
-                                           CCScaleTo::actionWithDuration(0.1, 1.0f).get(),
-                                           CCDelayTime::actionWithDuration(0.1).get(),
-                                           CCCallFunc::actionWithTarget(this, callfunc_selector(LrSummary::unlockTouch)).get(),
-                                           CCCallFunc::actionWithTarget(this, selector).get()})
-                          .get());
+    LrClickFeedback::run(button ? button : this, this, 1.1f, callfunc_selector(LrSummary::unlockTouch), selector);
 }
 
 void LrSummary::btnRetryClicked(Object* /*sender*/) {
@@ -379,16 +374,12 @@ void LrSummary::ccUp(const CGPoint& point) {
 
 bool LrSummary::onControllerKeyDown(int key) {
     if (!visible() || !_scrollLayer) return LrBase::onControllerKeyDown(key);
-    switch (key) {
-        case 11:
-        case 15:
-            if (_scrollLayer->currentScreen() > 0) _scrollLayer->selectPage(_scrollLayer->currentScreen() - 1);
-            return true;
-        case 14:
-        case 16: _scrollLayer->selectPage(_scrollLayer->currentScreen() + 1); return true;
-        case 1: ccUp(GameEngineDevice::Instance()->logicalScreenCenter()); return true;
-        default: return LrBase::onControllerKeyDown(key);
+    if (_scrollLayer->selectPageForControllerKey(key)) return true;
+    if (key == 1) {
+        ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
+        return true;
     }
+    return LrBase::onControllerKeyDown(key);
 }
 
 void LrSummary::updateMultiplayerResult() {

@@ -82,6 +82,7 @@ private:
     // The selected track's next track when it is in the same pack.
     static Track* nextTrackInPack();
     void addPageAt(LrSummaryPage* page, int32_t number);
+    void moveToFront(LrSummaryPage* page);
     void removePage(LrSummaryPage* page);
     // The summary leaves for a menu screen.
     void leaveToMenu(const std::string& layer);

@@ -16,6 +16,7 @@
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
 #include "Log.h"
+#include "LrClickFeedback.h"
 #include "LrTrackSelectNode.h"
 #include "LrTrackSelectPage.h"
 #include "LrTrackSelectShop.h"
@@ -189,12 +190,7 @@ void LrTrackSelect::btnFbClicked(Object* sender) {
 void LrTrackSelect::clickAnimation(CCNode* node, SEL_CallFunc method, float scale) {
     if (_touchLocked || !node) return;
     _touchLocked = true;
-    node->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.1, scale).get(),
-                                         CCScaleTo::actionWithDuration(0.1, 1.0f).get(),
-                                         CCDelayTime::actionWithDuration(0.1).get(),
-                                         CCCallFunc::actionWithTarget(this, callfunc_selector(LrTrackSelect::unlockTouch)).get(),
-                                         CCCallFunc::actionWithTarget(this, method).get()})
-                        .get());
+    LrClickFeedback::run(node, this, scale, callfunc_selector(LrTrackSelect::unlockTouch), method);
 }
 
 void LrTrackSelect::shop() {

@@ -118,6 +118,9 @@ TEST(HudToGarageWalk, RacePauseSummaryGarageAndSocialCard) {
              "1580 dump " + f("back.txt"),
          })
         script.push_back(line);
+    // The display at the end of the run, every 15 frames up to the summary.
+    for (int frame = 700; frame < 1100; frame += 15)
+        script.push_back(std::to_string(frame) + " dump " + f("end" + std::to_string(frame) + ".txt"));
     std::string text;
     for (const std::string& line : script) text += line + "\n";
     writeText(f("input.txt"), text);
@@ -158,6 +161,14 @@ TEST(HudToGarageWalk, RacePauseSummaryGarageAndSocialCard) {
     ASSERT_FALSE(shown.empty()) << summary;
     EXPECT_NEAR(std::stod(shown), runTime, 0.0101) << summary;
     EXPECT_EQ(shown.find(':'), std::string::npos) << "a short run shows seconds and hundredths";
+    // Exactly what the display showed last (it stands still from the goal
+    // until the summary).
+    std::string lastShown;
+    for (int frame = 700; frame < 1100; frame += 15) {
+        const std::string line = lineWith(readDump(f("end" + std::to_string(frame) + ".txt")), "GameEngineScoreLabelBMFont");
+        if (!line.empty()) lastShown = textOf(line);
+    }
+    EXPECT_EQ(shown, lastShown);
     const int bestStars = std::stoi(plist(f("k01.data"), "d['bestStars']"));
     EXPECT_EQ(int(linesWith(summary, "\"spStarOn").size()), bestStars) << summary;
     EXPECT_EQ(plist(f("gamedata.plist"), "d['totalStars']"), std::to_string(bestStars));

@@ -7,6 +7,7 @@
 // empty list.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -112,6 +113,8 @@ void expectTidy(const std::vector<Node>& nodes, const Device& d, const std::stri
 
 // Frames of the walk (60 per second): the menu is up and settled at kMenu.
 constexpr int kMenu = 150;
+// The keys-only road's summary shows by this frame.
+constexpr int kSummary = 1700;
 
 struct Walk {
     std::string output;
@@ -285,6 +288,192 @@ TEST(MenuWalk, ByKeysOnly) {
         checkWalk(dir, d, walk, "keys");
     }
 }
+
+// The page or card of that name nearest the screen's centre (the one
+// shown in a paged strip): its own nodes, or nothing.
+std::vector<Node> shownPage(const std::vector<Node>& dump, const std::string& name, const Device& d) {
+    size_t best = dump.size();
+    double bestDistance = 1e9;
+    for (size_t i = 0; i < dump.size(); ++i) {
+        if (dump[i].name != name || dump[i].cls.rfind("Lr", 0) != 0) continue;
+        const double distance = std::abs(dump[i].x + dump[i].w / 2 - d.w / 2);
+        if (distance < bestDistance) bestDistance = distance, best = i;
+    }
+    std::vector<Node> out;
+    for (size_t j = best + 1; j < dump.size() && dump[j].depth > dump[best].depth; ++j)
+        if (dump[j].depth == dump[best].depth + 1) out.push_back(dump[j]);
+    return out;
+}
+
+// The nodes under every visible node of that name whose child of the
+// other name has that text (a tile or card found by its caption).
+std::vector<Node> tileWith(const std::vector<Node>& dump, const std::string& tile, const std::string& child,
+                           const std::string& text) {
+    for (size_t i = 0; i < dump.size(); ++i) {
+        if (dump[i].name != tile) continue;
+        std::vector<Node> nodes;
+        for (size_t j = i + 1; j < dump.size() && dump[j].depth > dump[i].depth; ++j) nodes.push_back(dump[j]);
+        if (const Node* n = find(nodes, child); n && n->text == text) return nodes;
+    }
+    return {};
+}
+
+// Documents in which a pack (Dirt Bike Cup, 30 stars) and a bike (Old
+// Garry, 30 stars and a back flip, which is made) lack one star each: three
+// stars on nine Beginner tracks and two on the first Average track, the
+// first track (k01) not yet raced. Written with plistlib.
+void writeOneStarShortDocuments(const std::string& docs) {
+    std::filesystem::create_directories(docs);
+    CommandResult r = runPython(
+        "import plistlib,sys,os\n"
+        "d=sys.argv[1]\n"
+        "plistlib.dump({'BackFlip360': 1}, open(os.path.join(d,'gamedata.plist'),'wb'))\n"
+        "stars={'k12':3,'k33':3,'k36':3,'k05':3,'sno01':3,'k37':3,'k04':3,'k14':3,'woo02':3,'k07':2}\n"
+        "for name,n in stars.items():\n"
+        "    plistlib.dump({'bestStars': n, 'totalStars': n, 'bestTime': 40.0}, open(os.path.join(d,name+'.data'),'wb'))\n",
+        {docs});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+}
+
+// The road to the race and back by keys only, from documents one star
+// short of a pack and a bike: packs (the pack locked, "1 left") → garage
+// (the bike locked, "1 left") → back → the first pack → its first track →
+// race → pause → continue → the goal → the summary, opened on the new
+// pack, every page in turn → the new bike's page → the garage at the bike,
+// now unlocked → back into the race → pause → Tracks → packs (the pack
+// unlocked) → main menu. Every screen on the way is checked on screen and
+// for overlapping buttons; the summary's time is the display's last.
+void roadByKeys(const Device& d) {
+    TempDir dir;
+    writeOneStarShortDocuments(dir.file("docs"));
+    std::vector<std::string> s;
+    auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
+    auto dumpAt = [&](int frame, const std::string& name) { add({at(frame, "dump " + dir.file(name + ".txt"))}); };
+    auto right = [&](int frame) { add(key(frame, "Right")); };
+    add(key(kMenu, "Return"));  // Play (1)
+    right(kMenu + 60);
+    right(kMenu + 80);  // the third pack: Dirt Bike Cup
+    dumpAt(kMenu + 130, "packs");
+    add(key(kMenu + 140, "Left"));
+    add(key(kMenu + 160, "Left"));
+    add(key(kMenu + 190, "G"));  // Garage (4)
+    for (int i = 0; i < 4; ++i) right(kMenu + 260 + 20 * i);  // the fifth card: Old Garry
+    dumpAt(kMenu + 360, "garage0");
+    add(key(kMenu + 370, "Backspace"));  // back to the packs (2)
+    add(key(kMenu + 440, "Return"));     // Beginner
+    add(key(kMenu + 520, "Return"));     // its first track
+    const int race = kMenu + 640;
+    add({at(race, "key-down Up")});  // the run starts, the throttle stays held
+    add(key(race + 60, "Escape"));   // pause (9)
+    dumpAt(race + 90, "pause");
+    add(key(race + 100, "Escape"));  // continue (9)
+    for (int f = race + 120; f < kSummary; f += 15) dumpAt(f, "hud" + std::to_string(f));
+    const int S = kSummary;
+    add({at(S, "key-up Up")});
+    dumpAt(S + 240, "summary0");
+    for (int page = 1; page < 6; ++page) {
+        right(S + 190 + 60 * page);
+        dumpAt(S + 240 + 60 * page, "summary" + std::to_string(page));
+    }
+    for (int i = 0; i < 4; ++i) add(key(S + 600 + 20 * i, "Left"));  // back to the new bike's page
+    add(key(S + 700, "Return"));  // its garage
+    dumpAt(S + 780, "garage1");
+    add(key(S + 790, "Backspace"));  // back into the race
+    add(key(S + 900, "Escape"));     // pause
+    add(key(S + 930, "Backspace"));  // Tracks (2)
+    dumpAt(S + 1000, "tracks");
+    add(key(S + 1010, "Backspace"));
+    dumpAt(S + 1080, "packs2");
+    add(key(S + 1090, "Backspace"));
+    dumpAt(S + 1160, "menu");
+    Walk walk = runWalk(dir, d, s, S + 1165);
+    ASSERT_EQ(walk.exitCode, 0) << walk.output;
+    const std::string where = std::string("keys ") + d.name;
+    auto dump = [&](const std::string& name) { return readDump(dir.file(name + ".txt")); };
+
+    // Before the run: the pack and the bike locked, one star short.
+    std::vector<Node> packs = dump("packs");
+    expectTidy(layerNodes(packs, "LrPackSelect"), d, where + " packs");
+    std::vector<Node> cup = tileWith(packs, "LrPackSelectNode", "lbHeader", "Dirt Bike Cup");
+    ASSERT_FALSE(cup.empty()) << where << walk.output;
+    EXPECT_TRUE(find(cup, "spLocked")) << where;
+    ASSERT_TRUE(find(cup, "lbUnlock1")) << where;
+    EXPECT_EQ(find(cup, "lbUnlock1")->text, "Collect 30 stars, 1 left") << where;
+    std::vector<Node> garage = dump("garage0");
+    expectTidy(layerNodes(garage, "LrShop"), d, where + " garage");
+    expectTidy(shownPage(garage, "LrShopNode", d), d, where + " garage card");
+    std::vector<Node> garry = shownPage(garage, "LrShopNode", d);
+    ASSERT_TRUE(find(garry, "lbBikeName")) << where;
+    EXPECT_EQ(find(garry, "lbBikeName")->text, "Old Garry") << where;
+    EXPECT_TRUE(find(garry, "spLocked")) << where;
+    ASSERT_TRUE(find(garry, "lbUnlock1")) << where;
+    EXPECT_EQ(find(garry, "lbUnlock1")->text, "Collect 30 stars, 1 left") << where;
+
+    // The pause screen.
+    bool shown = false;
+    std::vector<Node> pause = layerNodes(dump("pause"), "LrPause", &shown);
+    ASSERT_TRUE(shown) << where << walk.output;
+    for (const char* name : {"btnPlay", "btnRestart", "btnBack", "btnGarage"}) EXPECT_TRUE(find(pause, name)) << name;
+    expectTidy(pause, d, where + " pause");
+
+    // The summary opens on the new pack; every page lies on the screen.
+    const char* pages[] = {"LrSummaryNewPack", "LrSummaryNewBike", "LrSummaryTime",
+                           "LrSummaryLeaderboard", "LrSummaryGarage", "LrSummaryMoreGames"};
+    std::string summaryTime;
+    for (int page = 0; page < 6; ++page) {
+        std::vector<Node> summary = dump("summary" + std::to_string(page));
+        std::vector<Node> frame = layerNodes(summary, "LrSummary", &shown);
+        ASSERT_TRUE(shown) << where << " summary page " << page << walk.output;
+        for (const char* name : {"btnRetry", "btnNext", "btnBack"}) EXPECT_TRUE(find(frame, name)) << where << name;
+        expectTidy(frame, d, where + " summary");
+        std::vector<Node> nodes = shownPage(summary, pages[page], d);
+        EXPECT_FALSE(nodes.empty()) << where << ": page " << page << " is not " << pages[page];
+        expectTidy(nodes, d, where + " " + pages[page]);
+        if (page == 0) {
+            const Node* name = find(nodes, "lbTrackName");
+            ASSERT_TRUE(name) << where;
+            EXPECT_EQ(name->text, "Dirt Bike Cup") << where;
+        }
+        if (page == 2 && find(nodes, "lbTimeVal")) summaryTime = find(nodes, "lbTimeVal")->text;
+    }
+    // The display's time as it showed last (it stands still from the goal
+    // until the summary) is the summary's time.
+    std::string hudTime;
+    for (int f = race + 120; f < kSummary; f += 15)
+        for (const Node& n : layerNodes(dump("hud" + std::to_string(f)), "LrStats"))
+            if (n.cls == "GameEngineScoreLabelBMFont") hudTime = n.text;
+    ASSERT_FALSE(hudTime.empty()) << where;
+    EXPECT_EQ(summaryTime, hudTime) << where;
+
+    // The garage at the new bike: unlocked now.
+    garage = dump("garage1");
+    garry = shownPage(garage, "LrShopNode", d);
+    ASSERT_TRUE(find(garry, "lbBikeName")) << where << walk.output;
+    EXPECT_EQ(find(garry, "lbBikeName")->text, "Old Garry") << where;
+    EXPECT_FALSE(find(garry, "spLocked")) << where;
+    EXPECT_TRUE(find(garry, "btnSelect")) << where;
+    expectTidy(layerNodes(garage, "LrShop"), d, where + " garage after");
+    expectTidy(garry, d, where + " garage card after");
+
+    // Back: the race, its pause, the pack's tracks, the packs (the cup
+    // unlocked), the main menu.
+    layerNodes(dump("tracks"), "LrTrackSelect", &shown);
+    EXPECT_TRUE(shown) << where;
+    packs = dump("packs2");
+    layerNodes(packs, "LrPackSelect", &shown);
+    EXPECT_TRUE(shown) << where;
+    cup = tileWith(packs, "LrPackSelectNode", "lbHeader", "Dirt Bike Cup");
+    if (!cup.empty()) {
+        EXPECT_FALSE(find(cup, "spLocked")) << where;
+    }
+    layerNodes(dump("menu"), "LrMenu", &shown);
+    EXPECT_TRUE(shown) << where << walk.output;
+    EXPECT_EQ(plistValue(dir.file("docs/gamedata.plist"), "d.get('totalStars', 0) > 0"), "True") << where;
+}
+
+TEST(MenuWalk, RoadByKeysThroughPauseSummaryAndGarageOnIphone4) { roadByKeys(kDevices[0]); }
+TEST(MenuWalk, RoadByKeysThroughPauseSummaryAndGarageOnIphone5) { roadByKeys(kDevices[1]); }
+TEST(MenuWalk, RoadByKeysThroughPauseSummaryAndGarageOnIpad) { roadByKeys(kDevices[2]); }
 
 // A copy of the test bundle (links to its files) with the fixture's
 // three-entry list and its previews.

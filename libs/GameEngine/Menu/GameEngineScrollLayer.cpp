@@ -337,6 +337,17 @@ void GameEngineScrollLayer::addPage(CCNode* page, int32_t index) {
     moveToPage(_currentScreen);
 }
 
+void GameEngineScrollLayer::movePage(CCNode* page, int32_t index) {
+    const int32_t from = getIndexOfPage(page);
+    if (from < 0) return addPage(page, index);
+    Ref<CCNode> hold(page);
+    _layers.erase(_layers.begin() + from);
+    index = std::clamp(index, 0, totalScreens());
+    _layers.insert(_layers.begin() + index, hold);
+    updatePages();
+    moveToPage(_currentScreen);
+}
+
 void GameEngineScrollLayer::removePage(CCNode* page) {
     const int32_t index = getIndexOfPage(page);
     if (index < 0) return;

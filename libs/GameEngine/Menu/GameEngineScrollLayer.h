@@ -66,6 +66,9 @@ public:
     void moveToPageEnded();
     void addPage(CCNode* page);
     void addPage(CCNode* page, int32_t index);
+    // Puts the page at the index: a page already in the row is moved there
+    // (still a child, its actions running), another one is added.
+    void movePage(CCNode* page, int32_t index);
     void removePage(CCNode* page);
     void removePageWithNumber(int32_t index);
     void removeAllPages();

@@ -45,18 +45,14 @@ void GameEngineMoreGamesManager::updateNodesFrom(const Value* nodes, bool offlin
         if (!id || !id->isString()) continue;
         const Value* link = entry.find("iTunesPath");
         if (!link || !link->isString() || link->asString().find(ownId) != std::string::npos) continue;
-        // Image names become file names in the documents folder: anything
-        // but a plain name could reach another file.
-        bool badImage = false;
+        // Image names become file names in the documents folder: a name
+        // that is not a plain file name is not taken (the node clears it),
+        // so the entry is listed without a preview.
         for (const char* key : {"imageSD", "imageHD"}) {
             const Value* image = entry.find(key);
-            if (image && (!image->isString() || !GameEngineMoreGamesNode::isSafeImageName(image->asString()))) {
-                VMLog("GameEngineMoreGames: skipping '%s': unusable %s", id->asString().c_str(), key);
-                badImage = true;
-                break;
-            }
+            if (image && (!image->isString() || !GameEngineMoreGamesNode::isSafeImageName(image->asString())))
+                VMLog("GameEngineMoreGames: no preview for '%s': unusable %s", id->asString().c_str(), key);
         }
-        if (badImage) continue;
         GameEngineMoreGamesNode* node = getNodeWithID(id->asString());
         if (!node) {
             Ref<GameEngineMoreGamesNode> fresh = makeRef<GameEngineMoreGamesNode>();

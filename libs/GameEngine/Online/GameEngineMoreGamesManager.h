@@ -3,8 +3,9 @@
 // then merged with the app configuration's "MoreGames"/"Nodes" at every
 // configuration load. Entries are matched by "ID"; new configuration
 // entries go in front; a matched entry has every field replaced. Entries
-// without an id or a store link, entries that link to this game, and
-// entries whose image names are not plain file names are skipped.
+// without an id or a store link and entries that link to this game are
+// skipped; an image name that is not a plain file name is dropped (logged),
+// its entry kept without a preview.
 
 #include <string>
 #include <vector>

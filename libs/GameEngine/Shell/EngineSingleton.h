@@ -24,8 +24,15 @@ public:
     static T* existing() { return slot().get(); }
 
 private:
+    // At exit the slot empties itself before the object goes, so that a
+    // service torn down later (statics go in any order) finds no object
+    // rather than a destroyed one.
+    struct Slot {
+        Ref<T> object;
+        ~Slot() { object = nullptr; }
+    };
     static Ref<T>& slot() {
-        static Ref<T> object;
-        return object;
+        static Slot s;
+        return s.object;
     }
 };

@@ -1,5 +1,8 @@
 // The in-race display, the level hint and the pause screen in the game scene.
+#include <cstdio>
+
 #include "GameEngineDevice.h"
+#include "GameEngineMisc.h"
 #include "LrLevelHint.h"
 #include "LrPause.h"
 #include "LrShop.h"
@@ -44,6 +47,36 @@ TEST_F(HudTest, TheTimeShowsTheRaceTimeTruncatedToHundredths) {
     EXPECT_EQ(hud->labelTime()->shownText(), "0.00");
     hud->show(false);
     EXPECT_FALSE(hud->spPause()->visible());
+}
+
+// The summary shows the run's time as kept by the race (a float of the
+// summed 1/60 s steps) in the short time format; the display shows the same
+// float in its cells. For every tick count of a run below a minute the two
+// texts are the same; from a minute on the summary writes minutes, the
+// display seconds, and both the same hundredths.
+TEST_F(HudTest, TheDisplaysLastTimeIsTheSummarysTime) {
+    LrStats* hud = stats();
+    ASSERT_TRUE(hud && hud->labelTime());
+    GameEngineMisc* misc = GameEngineMisc::Instance();
+    double time = 0;
+    int differences = 0;
+    for (int tick = 1; tick <= 60 * 600 && differences < 5; ++tick) {
+        time += 1.0 / 60;
+        gh->setCurrentTime(time);
+        hud->tick(1.0 / 60);
+        const std::string shown = hud->labelTime()->shownText();
+        const std::string summary = misc->convertTimeToFixedTimeStringShort(float(time));
+        int minutes = 0, seconds = 0, hundredths = 0;
+        if (summary.find(':') == std::string::npos) {
+            differences += shown == summary ? 0 : 1;
+            EXPECT_EQ(shown, summary) << tick;
+        } else if (sscanf(summary.c_str(), "%d:%d.%d", &minutes, &seconds, &hundredths) == 3) {
+            const std::string asSeconds = std::to_string(minutes * 60 + seconds) + "." +
+                                          (hundredths < 10 ? "0" : "") + std::to_string(hundredths);
+            differences += shown == asSeconds ? 0 : 1;
+            EXPECT_EQ(shown, asSeconds) << tick << " " << summary;
+        }
+    }
 }
 
 TEST_F(HudTest, TheCountdownChangesItsDigitAndClicksOncePerWholeSecond) {
@@ -122,7 +155,9 @@ TEST_F(HudTest, PauseButtonsResumeRestartAndLeave) {
         EXPECT_FALSE(scene->isLayerShown("LrPause"));
         EXPECT_EQ(scene->isRestartRequested(), c.restart);
         EXPECT_EQ(scene->isMenuActive(), c.menu);
-        if (*c.shown) EXPECT_TRUE(scene->isLayerShown(c.shown));
+        if (*c.shown) {
+            EXPECT_TRUE(scene->isLayerShown(c.shown));
+        }
         EXPECT_EQ(gh->layerAfterShop(), c.afterShop);
         if (*c.shown) scene->hideLayerWithName(c.shown);
     }

@@ -13,19 +13,23 @@
 #include "CCScheduler.h"
 #include "CCTextureCache.h"
 #include "GameClasses.h"
+#include "GameEngineAppConfig.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMoreGamesManager.h"
 #include "GameEngineMoreGamesRow.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
 #include "LrGame.h"
+#include "Log.h"
 #include "LrMenu.h"
+#include "LrMoreGames.h"
 #include "LrPackSelect.h"
 #include "LrPackSelectNode.h"
 #include "LrTrackSelect.h"
 #include "LrTrackSelectNode.h"
 #include "LrTrackSelectPage.h"
 #include "PackUnlock.h"
+#include "PropertyList.h"
 #include "ScGame.h"
 #include "TestSupport.h"
 #include "Track.h"
@@ -350,6 +354,30 @@ TEST(MoreGamesRow, TrailerIdsAndImageNamesFromOutsideAreChecked) {
     EXPECT_EQ(row.trailerAddress(), "");
     entry->trailerPath = "abc_1";
     EXPECT_NE(row.trailerAddress().find("abc_1"), std::string::npos);
+}
+
+// A configuration entry whose image names are not plain file names is
+// listed all the same, without a preview (and no image to fetch) and with
+// a log line.
+TEST_F(MenuScreensTest, AMoreGamesEntryWithABadImageNameIsListedWithoutAPreview) {
+    LogCapture log;
+    GameEngineMoreGamesManager::Instance();
+    const Value entry = Value::dictionary({{"ID", "odd"}, {"iTunesPath", "https://apps.example.org/app/odd/id77"},
+                                           {"header", "Odd"}, {"enabled", true}, {"imageHD", "../gamedata.plist"},
+                                           {"imageSD", "a b.png"}});
+    const std::string xml = PropertyList::toXML(
+        Value::dictionary({{"MoreGames", Value::dictionary({{"Nodes", Value::array({entry})}})}}));
+    GameEngineAppConfig::Instance()->parseConfiguration(Bytes(xml.begin(), xml.end()));
+    ASSERT_TRUE(GameEngineMoreGamesManager::Instance()->getNodeWithID("odd"));
+    EXPECT_EQ(log.count("GameEngineMoreGames: no preview for 'odd'"), 2u);
+
+    auto* more = dynamic_cast<LrMoreGames*>(scene->showLayerWithNameHideLayersWithName("LrMoreGames", {"LrMenu"}));
+    ASSERT_TRUE(more);
+    ASSERT_EQ(more->nodeMoreGames().size(), 1u);
+    const GameEngineMoreGamesRow& row = *more->nodeMoreGames()[0];
+    EXPECT_FALSE(row.preview());
+    EXPECT_EQ(row.image(), "");
+    more->hide();
 }
 
 }  // namespace

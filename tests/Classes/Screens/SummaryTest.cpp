@@ -115,8 +115,9 @@ TEST_F(SummaryTest, TheRevealStaggersStarsRecordAndTimes) {
     EXPECT_EQ(page->spStarOn3->opacity(), 255);
     EXPECT_FLOAT_EQ(page->spStarOn3->scale(), 1.0f);
     EXPECT_EQ(page->lbRecord->opacity(), 255);
-    if (!CCFileUtils::sharedFileUtils()->fullPathForFilename("particleStar2.plist").empty())
+    if (!CCFileUtils::sharedFileUtils()->fullPathForFilename("particleStar2.plist").empty()) {
         EXPECT_EQ(page->particles().size(), 3u) << "a burst at each star";
+    }
     scene->hideLayerWithName("LrSummary");
     EXPECT_TRUE(page->particles().empty());
 }
@@ -260,7 +261,36 @@ TEST_F(SummaryTest, ARunAddingTheLastMissingStarOpensOnTheNewPack) {
     EXPECT_EQ(summary->scrollLayer()->currentScreen(), 0);
     EXPECT_EQ(dynamic_cast<LrSummaryNewPack*>(summary->nodeNewPack())->lbTrackName->string(), second->name());
     // A bike unlocked by the same run follows the pack's notice.
-    if (BikeInfoManager::Instance()->getJustUnlockedBike()) EXPECT_EQ(pages[1], "LrSummaryNewBike");
+    if (BikeInfoManager::Instance()->getJustUnlockedBike()) {
+        EXPECT_EQ(pages[1], "LrSummaryNewBike");
+    }
+}
+
+// The summary's first set-up holds the bike's notice before the pack's; a
+// run that opens both shows the pack's first all the same, in the first
+// summary and in a later one.
+TEST_F(SummaryTest, ANewBikeAndANewPackTogetherOpenOnThePack) {
+    BikeInfo* bike = BikeInfoManager::Instance()->bikes().front().get();
+    TrackPack* pack = tracks->trackPacks().front().get();
+    ASSERT_TRUE(bike->isUnlocked() && pack->isUnlocked());
+    raceOn(firstTrack(), screens::levelWithStarTimes(40, 30, 20));
+    for (int run = 0; run < 2; ++run) {
+        TrackManager::Instance()->markUnlockPacks();
+        BikeInfoManager::Instance()->markUnlockBikes();
+        bike->setWasUnlocked(false);
+        pack->setWasUnlocked(false);
+        endRun(true, 35);
+        LrSummary* summary = showSummary();
+        const std::vector<std::string> pages = strip(summary);
+        ASSERT_GE(pages.size(), 3u) << run;
+        EXPECT_EQ(pages[0], "LrSummaryNewPack") << run;
+        EXPECT_EQ(pages[1], "LrSummaryNewBike") << run;
+        EXPECT_EQ(summary->scrollLayer()->currentScreen(), 0) << run;
+        // The notices' reveal runs (the move kept their actions).
+        step(1.0 / 60, 30);
+        EXPECT_EQ(dynamic_cast<LrSummaryNewPack*>(summary->nodeNewPack())->lbTrackName->opacity(), 255) << run;
+        scene->hideLayerWithName("LrSummary");
+    }
 }
 
 TEST(SummaryPages, NamesAreCutToElevenCodePoints) {
@@ -298,7 +328,9 @@ TEST(SummaryPages, TheOpponentsReportIsCheckedBeforeItCounts) {
     for (const Case& c : cases) {
         double time = -1;
         EXPECT_EQ(LrSummaryMultiplayer::opponentReachedGoal(&c.finish, &time), c.goal) << c.what;
-        if (c.goal) EXPECT_EQ(time, 31.5);
+        if (c.goal) {
+            EXPECT_EQ(time, 31.5);
+        }
     }
     EXPECT_FALSE(LrSummaryMultiplayer::opponentReachedGoal(nullptr, nullptr));
     // A tie makes both win; the texts stay as they are.

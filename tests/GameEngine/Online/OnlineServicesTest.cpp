@@ -58,24 +58,30 @@ TEST_F(OnlineServicesTest, MoreGamesMergesTheBundleListWithTheConfiguration) {
           Value::dictionary({{"Nodes",
                               Value::array({game("A", "Config A"), game("B", "Config B"),
                                             game("X", "Config X", {{"trailerPath", "t1"}}),
-                                            // This game itself, a missing link, unsafe image names: skipped.
+                                            // This game itself, a missing link: skipped.
                                             game("Self", "Self", {{"iTunesPath", "https://apps.example.org/app/id1483920617"}}),
                                             Value::dictionary({{"ID", "NoLink"}}),
+                                            // Unsafe image names: kept without them.
                                             game("Evil", "Evil", {{"imageHD", "../gamedata.plist"}}),
                                             game("Evil2", "Evil2", {{"imageSD", "x.png/../../y.png"}}),
                                             game("Evil3", "Evil3", {{"imageSD", 5}})})}})}}));
-    EXPECT_EQ(ids(m), (std::vector<std::string>{"B", "A", "X", "Y"}));
+    EXPECT_EQ(ids(m), (std::vector<std::string>{"Evil3", "Evil2", "Evil", "B", "A", "X", "Y"}));
     GameEngineMoreGamesNode* x = m->getNodeWithID("X");
     EXPECT_EQ(*x->textHeader, "Config X");
     EXPECT_FALSE(x->downloadDisabled);
     EXPECT_EQ(*x->trailerPath, "t1");
-    EXPECT_EQ(log.count("GameEngineMoreGames: skipping"), 3u);
+    EXPECT_FALSE(m->getNodeWithID("Evil")->imageHD);
+    EXPECT_FALSE(m->getNodeWithID("Evil2")->imageSD);
+    EXPECT_EQ(*m->getNodeWithID("Evil2")->imageHD, "Evil2.png");  // the usable name stays
+    EXPECT_FALSE(m->getNodeWithID("Evil3")->imageSD);
+    EXPECT_EQ(*m->getNodeWithID("Evil3")->textHeader, "Evil3");
+    EXPECT_EQ(log.count("GameEngineMoreGames: no preview for"), 3u);
 
     // A later configuration without a field clears it; nodes stay.
     configure(Value::dictionary(
         {{"MoreGames", Value::dictionary({{"Nodes", Value::array({game("X", "Again")})}})}}));
     EXPECT_FALSE(x->trailerPath);
-    EXPECT_EQ(ids(m).size(), 4u);
+    EXPECT_EQ(ids(m).size(), 7u);
 
     for (const char* ok : {"a.png", "Game_1-hd.jpeg", "b.jpg"}) EXPECT_TRUE(GameEngineMoreGamesNode::isSafeImageName(ok));
     for (const char* bad : {"", "a/b.png", "a.gif", "a b.png", "a.png\n", "..png/", "x.png.exe"})
