@@ -138,6 +138,107 @@ TEST(TrackPieces, ATunnelRoofFollowsItsGroundAtTheClearance) {
     }
 }
 
+// The lowest outline crossing at x (a deck's underside).
+double underside(const std::vector<CGPoint>& l, double x) {
+    double low = 1e9;
+    for (size_t i = 0; i + 1 < l.size(); ++i) {
+        const CGPoint a = l[i], b = l[i + 1];
+        if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x) || a.x == b.x) continue;
+        low = std::min(low, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+    }
+    return low;
+}
+
+TEST(TrackPieces, ABridgePieceDigsAPitAndSpansItLipToLip) {
+    TempDir dir;
+    const Value nodes =
+        compileLevel(dir, source("    piece flat 200\n    piece bridge 110 80\n    piece bridge 300 60\n    piece flat 300\n"));
+    ASSERT_EQ(nodes.asArray().size(), 3u);
+    const std::vector<CGPoint> ground = outline(nodes.asArray()[0]);
+    EXPECT_NEAR(surface(ground, 255), 120, 0.5);  // the pit under the first span
+    EXPECT_NEAR(surface(ground, 460), 140, 0.5);
+    struct Expect {
+        const char* name;
+        int64_t x, width;
+    };
+    const Expect expect[] = {{"groundBridge1", 255, 110}, {"groundBridge2", 460, 300}};
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const Value& b = nodes.asArray()[k + 1];
+        EXPECT_EQ(b["Type"].asString(), "LandscapeNodeObject");
+        EXPECT_EQ(b["className"].asString(), "Bridge");
+        EXPECT_EQ(b["Name"].asString(), expect[k].name);
+        // Centred on the span at the lips' height, as wide as the span, so
+        // its holders sit on the two edges.
+        EXPECT_EQ(b["position.x"].intValue(), expect[k].x * 2);
+        EXPECT_EQ(b["position.y"].intValue(), 400);
+        EXPECT_EQ(b["size.x"].intValue(), expect[k].width * 2);
+        EXPECT_EQ(b["rotation"].doubleValue(), 0.0);
+    }
+}
+
+TEST(TrackPieces, ABridgeSpansAtLeastTwoPlanks) {
+    // 30-point planks: 44 points make one plank and a rest under half a
+    // plank; 45 make two.
+    for (auto [width, ok] : {std::pair{44, false}, {45, true}, {7680, true}, {7740, false}}) {
+        SCOPED_TRACE(width);
+        TempDir dir;
+        writeText(dir.file("t.track"), "level {\n    rect 0 0 9000 800\n}\nterrain ground {\n    point -100 200\n"
+                                       "    point 0 200\n    piece bridge " +
+                                           std::to_string(width) + " 60\n    piece flat 100\n    point 8900 -300\n"
+                                                                   "    point -100 -300\n}\n");
+        GameRegisterLevelClasses();
+        SourceCompilers::context().bundleDir.clear();
+        try {
+            compileSources("track", {dir.file("t.track")});
+            EXPECT_TRUE(ok);
+        } catch (const CompileError& e) {
+            EXPECT_FALSE(ok) << e.what();
+            EXPECT_NE(std::string(e.what()).find("t.track:7: a bridge spans at"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(TrackPieces, UpperAndLowerLinesRunAlongTheirGroundWithHeadroom) {
+    TempDir dir;
+    // An upper line over a roller: the deck's top 150 over the ground, its
+    // underside 110 over it, tapering to a lip at each end.
+    Value nodes = compileLevel(
+        dir, source("    piece flat 400\n    piece roller 600 60\n    piece flat 800\n",
+                    "line upper {\n    ground ground\n    from 300\n    to 1300\n    above 150\n    thickness 40\n"
+                    "    strip 0 grass.png 16 4\n}\n"));
+    ASSERT_EQ(nodes.asArray().size(), 2u);
+    const std::vector<CGPoint> ground = outline(nodes.asArray()[0]);
+    const std::vector<CGPoint> deck = outline(nodes.asArray()[1]);
+    for (double x : {400.0, 700.0, 1200.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(surface(deck, x) - surface(ground, x), 150, 12);
+        EXPECT_NEAR(surface(deck, x) - underside(deck, x), 40, 1);
+    }
+    EXPECT_LT(surface(deck, 302) - underside(deck, 302), 5);  // a thin lip
+    EXPECT_LT(surface(deck, 1298) - underside(deck, 1298), 5);
+    EXPECT_EQ(nodes.asArray()[1]["Points"].asArray()[0]["hasFrame0"].intValue(), 1);
+
+    // A level line keeps its start's height over the roller.
+    nodes = compileLevel(
+        dir, source("    piece flat 400\n    piece roller 600 60\n    piece flat 800\n",
+                    "line upper {\n    ground ground\n    from 300\n    to 1300\n    above 170\n    thickness 40\n"
+                    "    level\n}\n"));
+    ASSERT_EQ(nodes.asArray().size(), 2u);
+    const std::vector<CGPoint> flatDeck = outline(nodes.asArray()[1]);
+    for (double x : {400.0, 700.0, 1200.0}) EXPECT_NEAR(surface(flatDeck, x), 370, 0.5) << x;
+
+    // A lower line under a floating deck (itself a terrain), 100 under its top.
+    nodes = compileLevel(
+        dir, source("    piece flat 300\n",
+                    "terrain deck {\n    point 500 400\n    point 1500 400\n    point 1500 360\n    point 500 360\n}\n"
+                    "line lower {\n    ground deck\n    from 600\n    to 1400\n    below 120\n    thickness 30\n}\n"));
+    ASSERT_EQ(nodes.asArray().size(), 3u);
+    const std::vector<CGPoint> lower = outline(nodes.asArray()[2]);
+    EXPECT_NEAR(surface(lower, 1000), 280, 0.5);
+    EXPECT_NEAR(underside(lower, 1000), 250, 0.5);
+}
+
 TEST(TrackPieces, BadPiecesFailAtTheirLine) {
     struct Case {
         std::string body, extra, message;
@@ -153,6 +254,17 @@ TEST(TrackPieces, BadPiecesFailAtTheirLine) {
          "t.track:12: no terrain \"nothing\" before this tunnel"},
         {"    piece flat 300\n", "tunnel roof {\n    ground ground\n    from 0\n    to 9000\n    clearance 100\n    thickness 40\n}\n",
          "t.track:11: the tunnel runs past the end"},
+        {"    piece flat 300\n", "line l {\n    ground ground\n    from 0\n    to 200\n    above 90\n    thickness 40\n}\n",
+         "t.track:15: an upper line leaves at least 60 points of headroom"},
+        {"    piece flat 300\n", "line l {\n    ground ground\n    from 0\n    to 200\n    below 90\n    thickness 40\n}\n",
+         "t.track:15: a lower line leaves at least 60 points of headroom"},
+        {"    piece flat 300\n",
+         "line l {\n    ground ground\n    from 0\n    to 200\n    above 90\n    below 90\n    thickness 40\n}\n",
+         "t.track:11: a line is either above or below its ground"},
+        {"    piece flat 300\n", "line l {\n    ground nothing\n    from 0\n    to 200\n    above 200\n    thickness 40\n}\n",
+         "t.track:12: no terrain \"nothing\" before this line"},
+        {"    piece flat 300\n", "line l {\n    ground ground\n    from 0\n    to 9000\n    above 200\n    thickness 40\n}\n",
+         "t.track:11: the line runs past the end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body + c.extra);

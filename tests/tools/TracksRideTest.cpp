@@ -1,15 +1,18 @@
 // The track tools on the default bundle: the standard autopilot finishes
-// every track there is under its two-star time within a time budget; the
+// every track of each pack under its two-star time within a time budget; the
 // unlock walk opens every pack, track and bike from a fresh store with two
 // stars a track and names what never opens; the contact sheet draws every
 // level and crosses out one it cannot read.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -33,26 +36,67 @@ std::vector<std::map<std::string, std::string>> rides(const std::string& output)
     return out;
 }
 
-TEST(TracksRide, TheStandardAutopilotFinishesEveryTrackUnderTwoStars) {
-    size_t sources = 0;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(VM_CONTENT_DIR) + "/tracks"))
-        sources += e.path().extension() == ".track";
+// The game's table: each pack's level files, in order.
+struct PackRide {
+    const char* pack;
+    std::vector<std::string> files;
+};
+
+const PackRide kPacks[] = {
+    {"Beginner", {"k01", "k12", "k33", "k36", "k05", "sno01", "k37", "k04", "k14", "woo02"}},
+    {"Average", {"k07", "k03", "k35", "woo04", "sno02", "sno03", "sno04", "oce05", "k15", "r02"}},
+    {"Dirt Bike Cup", {"k02", "k20"}},
+    {"Experienced", {"woo06", "sno07", "k38", "woo03", "k17", "k08", "des05", "k06", "k09", "k23"}},
+    {"Future Bike Cup", {"k16", "oce02"}},
+    {"Master", {"k10", "k24", "k19", "des04", "k22", "k11", "k25", "des06", "des01", "oce04"}},
+    {"Quad Cup", {"k13", "sno06"}},
+    {"Extreme", {"k34", "k21", "oce06", "r03", "woo07", "oce01", "k27", "oce03", "k32", "k28"}},
+    {"Rocket Bike Cup", {"k39", "k40"}},
+    {"Pro", {"p01", "r05", "k32", "k30", "r04", "p02", "p03", "k31", "p04", "k26"}},
+    {"Rampage", {"k29", "ram02", "oceStones01", "ram03", "ram01", "snowTrial01", "woo01", "ram06", "ram05", "snoStones01"}},
+};
+
+void PrintTo(const PackRide& p, std::ostream* os) { *os << p.pack; }
+
+class TracksRidePack : public testing::TestWithParam<PackRide> {};
+
+// One pack a test, so the suite spreads the rides over its cores.
+TEST_P(TracksRidePack, TheStandardAutopilotFinishesEveryTrackUnderTwoStars) {
+    const PackRide& p = GetParam();
+    std::vector<std::string> expected;
+    for (const std::string& f : p.files)
+        if (std::filesystem::exists(std::string(VM_CONTENT_DIR) + "/tracks/" + f + ".track")) expected.push_back(f);
     const auto start = std::chrono::steady_clock::now();
-    CommandResult r = runCommand({VM_TRACKBOT, "--bundle", kBundle, "--all", "--existing"});
+    CommandResult r = runCommand({VM_TRACKBOT, "--bundle", kBundle, "--pack", p.pack, "--existing"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const auto rs = rides(r.output);
-    // "k32" rides twice, once per entry.
-    EXPECT_GE(rs.size(), sources) << r.output;
+    std::vector<std::string> ridden;
     for (const auto& f : rs) {
         SCOPED_TRACE(f.at("pack") + " " + f.at("file"));
+        ridden.push_back(f.at("file"));
+        EXPECT_EQ(f.at("pack"), p.pack);
         EXPECT_EQ(f.at("result"), "finished") << (f.count("problem") ? f.at("problem") : std::string());
         EXPECT_LT(std::stod(f.at("time")), std::stod(f.at("s2")));
         EXPECT_GE(std::stoi(f.at("stars")), 2);
     }
-    // Sanitized builds ride several times slower than the 6 minutes on two
-    // cores a plain build is held to for all 78.
-    EXPECT_LT(seconds, 20.0 * 60) << "riding took " << seconds << " s";
+    EXPECT_EQ(ridden, expected) << r.output;
+    // Sanitized builds ride several times slower than a plain build, which
+    // is held to 6 minutes on two cores for all 78.
+    EXPECT_LT(seconds, 60.0 + 60.0 * double(expected.size())) << "riding took " << seconds << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, TracksRidePack, testing::ValuesIn(kPacks), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.pack; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+});
+
+TEST(TracksRide, AnUnknownPackIsAUsageError) {
+    CommandResult r = runCommand({VM_TRACKBOT, "--bundle", kBundle, "--pack", "Nowhere"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("no pack \"Nowhere\" in the table"), std::string::npos) << r.output;
 }
 
 TEST(TracksRide, BadTracksCountAsFailedAndTheRestRideOn) {

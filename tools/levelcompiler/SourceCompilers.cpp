@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "GameEngineDataFile.h"
@@ -61,9 +62,10 @@ int64_t pointsToPixels(const SourceEntry& at, double points) {
     return int64_t(pixels);
 }
 
-void checkFrame(const SourceEntry& at, const std::string& frame) {
-    const std::string& dir = SourceCompilers::context().bundleDir;
-    if (dir.empty()) return;
+namespace {
+
+// The frames of the bundle's default sheet, read once per bundle folder.
+const Value& sheetFrames(const std::string& dir) {
     static std::string loadedFrom;
     static Value frames;
     if (loadedFrom != dir) {
@@ -71,7 +73,27 @@ void checkFrame(const SourceEntry& at, const std::string& frame) {
         std::optional<Value> sheet = PropertyList::readFile(dir + "/gameEngineSpriteSheetDefault.plist");
         frames = sheet ? (*sheet)["frames"] : Value();
     }
-    if (!frames.contains(frame)) at.fail("no frame \"" + frame + "\" in the default sprite sheet");
+    return frames;
+}
+
+}  // namespace
+
+void checkFrame(const SourceEntry& at, const std::string& frame) {
+    const std::string& dir = SourceCompilers::context().bundleDir;
+    if (dir.empty()) return;
+    if (!sheetFrames(dir).contains(frame)) at.fail("no frame \"" + frame + "\" in the default sprite sheet");
+}
+
+std::optional<std::pair<double, double>> frameSize(const std::string& frame) {
+    const std::string& dir = SourceCompilers::context().bundleDir;
+    if (dir.empty()) return std::nullopt;
+    const Value* f = sheetFrames(dir).find(frame);
+    if (!f || !f->isDictionary()) return std::nullopt;
+    const Value* size = f->find("sourceSize");
+    if (!size || !size->isString()) return std::nullopt;
+    double w = 0, h = 0;
+    if (std::sscanf(size->asString().c_str(), "{%lf,%lf}", &w, &h) != 2 || w <= 0 || h <= 0) return std::nullopt;
+    return std::make_pair(w, h);
 }
 
 void checkBundleFile(const SourceEntry& at, const std::string& file, const char* what) {

@@ -62,4 +62,7 @@ int64_t pointsToPixels(const SourceEntry& at, double points);
 // Bundle checks (nothing without a bundle folder): a frame of the default
 // sprite sheet, a bundle file.
 void checkFrame(const SourceEntry& at, const std::string& frame);
+// The size in points of a frame of the default sprite sheet, or nothing
+// without a bundle (or when the sheet lacks the frame).
+std::optional<std::pair<double, double>> frameSize(const std::string& frame);
 void checkBundleFile(const SourceEntry& at, const std::string& file, const char* what);

@@ -11,6 +11,8 @@
 //   camera NAME { ... }                camera framing
 //   text NAME { ... }                  bitmap-font text
 //   tunnel NAME { ... }                a roof over a stretch of a terrain
+//   line NAME { ... }                  an upper or lower line along a terrain
+//                                      (compileLine below)
 //
 // Every node block takes the common entries: class NAME, zOrder Z,
 // margin LEFT BOTTOM RIGHT TOP, persistant, manual, sheet INDEX,
@@ -27,6 +29,8 @@
 // point without them ends a straight segment; smooth derives both handles
 // from the neighbours. Closed outlines run clockwise (y up) so strips lie on
 // the surface, must not cross themselves, and end on their first point.
+// A `piece bridge` also adds a Bridge object named TERRAIN"Bridge"N over its
+// pit, lip to lip.
 //
 // Image: frame NAME, position X Y, size W H, scale SX SY, anchor AX AY,
 // rotation DEG (counter-clockwise), opacity O.
@@ -214,7 +218,38 @@ bool segmentsCross(const CGPoint& a0, const CGPoint& a1, const CGPoint& b0, cons
            (o3 == 0 && onSegment(b0, b1, a0)) || (o4 == 0 && onSegment(b0, b1, a1));
 }
 
-Value compileTerrain(const SourceEntry& node, std::vector<CGPoint>* sampled = nullptr) {
+// The planks a Bridge lays over a span of width w with planks pw wide: whole
+// planks, one more when the rest is at least half a plank.
+int bridgePlanks(double w, double pw) {
+    int n = int(w / pw);
+    const int u = int(pw * n);
+    if (int(w - u) >= pw / 2) ++n;
+    return n;
+}
+
+// The Bridge object over a bridge piece's span, as an object block makes it.
+Value bridgeObject(const SourceEntry& at, const std::string& name, const PieceSpan& span) {
+    const double pw = frameSize("bridgePart.png").value_or(std::make_pair(30.0, 8.0)).first;
+    const double w = std::hypot(span.x1 - span.x0, span.y1 - span.y0);
+    const int planks = bridgePlanks(w, pw);
+    if (planks < 2) at.fail("a bridge spans at least two planks (" + std::to_string(int(std::ceil(pw * 1.5))) + " points)");
+    if (planks > 256) at.fail("a bridge spans at most 256 planks");
+    Value d = Value::dictionary();
+    d.set("Type", GameEngineLandscapeClasses::typeForKind(Kind::Object));
+    d.set("Name", name);
+    d.set("className", "Bridge");
+    d.set("Keys", Value::array());
+    d.set("position.x", pixels(at, (span.x0 + span.x1) / 2));
+    d.set("position.y", pixels(at, (span.y0 + span.y1) / 2));
+    d.set("size.x", pixels(at, w));
+    d.set("size.y", pixels(at, 8));
+    d.set("rotation", Value(std::atan2(span.y1 - span.y0, span.x1 - span.x0) * 180 / 3.14159265358979323846));
+    d.set("opacity", Value(int64_t(255)));
+    return d;
+}
+
+Value compileTerrain(const SourceEntry& node, std::vector<CGPoint>* sampled = nullptr,
+                     std::vector<Value>* objects = nullptr) {
     Value dict = Value::dictionary();
     compileCommon(node, Kind::Shape, dict);
     if (!dict.contains("enablePhysics")) dict.set("enablePhysics", true);
@@ -259,6 +294,7 @@ Value compileTerrain(const SourceEntry& node, std::vector<CGPoint>* sampled = nu
         bool frames[3] = {false, false, false};
     };
     std::vector<Src> pts;
+    std::vector<std::pair<const SourceEntry*, PieceSpan>> bridges;
     // Points and named pieces, in the order written.
     for (const SourceEntry& child : node.children) {
         if (child.key != "point" && child.key != "piece") continue;
@@ -269,7 +305,9 @@ Value compileTerrain(const SourceEntry& node, std::vector<CGPoint>* sampled = nu
             if (pts.empty()) e->fail("a piece continues from a point before it");
             size_t used = 0;
             const Src& before = pts.back();
-            const std::vector<PiecePoint> added = expandPiece(*e, before.main.x, before.main.y, used);
+            PieceSpan span{};
+            const std::vector<PiecePoint> added = expandPiece(*e, before.main.x, before.main.y, used, &span);
+            if (e->text(0) == "bridge") bridges.push_back({e, span});
             bool frames[3] = {before.frames[0], before.frames[1], before.frames[2]};
             if (used < e->argCount()) {
                 if (e->text(used) != "strips") e->fail("unknown piece word \"" + e->text(used) + "\" (strips)");
@@ -400,6 +438,11 @@ Value compileTerrain(const SourceEntry& node, std::vector<CGPoint>* sampled = nu
     }
     node.finish();
     if (sampled) *sampled = outline;
+    const std::string base = node.argCount() == 1 ? node.text(0) : std::string("terrain");
+    for (size_t k = 0; k < bridges.size(); ++k) {
+        Value bridge = bridgeObject(*bridges[k].first, base + "Bridge" + std::to_string(k + 1), bridges[k].second);
+        if (objects) objects->push_back(std::move(bridge));
+    }
     return dict;
 }
 
@@ -472,6 +515,99 @@ Value compileTunnel(const SourceEntry& node, const std::map<std::string, std::ve
     for (size_t i = xs.size(); i-- > 0;) point(xs[i], under[i], false);
     for (const SourceEntry& c : node.children) c.markTaken();
     return compileTerrain(roof);
+}
+
+// The lowest crossing of the outline at x (the underside of a deck).
+std::optional<double> undersideAt(const std::vector<CGPoint>& outline, double x) {
+    std::optional<double> best;
+    for (size_t i = 0; i + 1 < outline.size(); ++i) {
+        const CGPoint& a = outline[i];
+        const CGPoint& b = outline[i + 1];
+        if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x)) continue;
+        const double y = a.x == b.x ? std::min(a.y, b.y) : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        if (!best || y < *best) best = y;
+    }
+    return best;
+}
+
+// An upper or lower line: a second terrain riding parallel to a stretch of
+// an earlier one, so the rider picks a route.
+//
+//   line NAME {
+//       ground TERRAIN     the terrain (written before) it runs along
+//       from X             where the line starts and ends
+//       to X
+//       above H            its surface H points over the ground's surface
+//       below H            (or) its surface H points under it
+//       thickness T        the line's own depth
+//       level              (optional) the line runs level at its start's
+//                          height instead of following the ground
+//       fill, strip, zOrder, friction ... as a terrain takes them
+//   }
+//
+// Both ends taper to a thin lip, to be landed on from a jump (a kicker
+// before an upper line, the end of a deck before a lower one) and ridden
+// off. Whichever line a rider takes, the other keeps at least 60 points of
+// headroom: an upper line's underside over the ground, a lower line's
+// surface under the ground's underside. A line takes strip 0 on its top.
+Value compileLine(const SourceEntry& node, const std::map<std::string, std::vector<CGPoint>>& outlines,
+                  std::vector<CGPoint>* sampled) {
+    constexpr double kHeadroom = 60;
+    const SourceEntry& ground = node.require("ground");
+    ground.expectArgs(1);
+    auto it = outlines.find(ground.text(0));
+    if (it == outlines.end()) ground.fail("no terrain \"" + ground.text(0) + "\" before this line");
+    const SourceEntry& fromE = node.require("from");
+    const SourceEntry& toE = node.require("to");
+    const SourceEntry& thickE = node.require("thickness");
+    const SourceEntry* aboveE = node.optional("above");
+    const SourceEntry* belowE = node.optional("below");
+    if ((aboveE != nullptr) == (belowE != nullptr)) node.fail("a line is either above or below its ground");
+    const SourceEntry& offE = aboveE ? *aboveE : *belowE;
+    for (const SourceEntry* e : {&fromE, &toE, &thickE, &offE}) e->expectArgs(1);
+    const double from = fromE.number(0), to = toE.number(0);
+    const double thickness = thickE.number(0), offset = offE.number(0);
+    if (to - from < 100) toE.fail("a line is at least 100 points long");
+    if (thickness < 10) thickE.fail("a line's thickness must be at least 10 points");
+    if (offset <= 0) offE.fail("a line's offset must be above 0");
+    SourceEntry deck = node;
+    deck.key = "terrain";
+    deck.children.clear();
+    for (const SourceEntry& c : node.children)
+        if (c.key != "ground" && c.key != "from" && c.key != "to" && c.key != "thickness" && c.key != "above" &&
+            c.key != "below" && c.key != "level")
+            deck.children.push_back(c);
+    const bool level = flag(node, "level", false);
+    const int steps = std::max(2, int(std::ceil((to - from) / 40.0)));
+    std::vector<double> xs, top;
+    for (int i = 0; i <= steps; ++i) {
+        const double x = std::round(from + (to - from) * i / steps);
+        std::optional<double> g = surfaceAt(it->second, x);
+        if (!g) node.fail("the line runs past the end of \"" + ground.text(0) + "\"");
+        const double base = level && !top.empty() ? (aboveE ? top.front() - offset : top.front() + offset) : *g;
+        const double y = std::round(aboveE ? base + offset : base - offset);
+        if (aboveE && y - thickness - *g < kHeadroom)
+            offE.fail("an upper line leaves at least 60 points of headroom over its ground (above >= thickness + 60)");
+        if (belowE && *undersideAt(it->second, x) - y < kHeadroom)
+            offE.fail("a lower line leaves at least 60 points of headroom under its ground");
+        xs.push_back(x);
+        top.push_back(y);
+    }
+    auto point = [&](double x, double y, bool strip) {
+        SourceEntry p;
+        p.key = "point";
+        p.file = node.file;
+        p.line = node.line;
+        p.args = {{std::to_string(int64_t(x))}, {std::to_string(int64_t(y))}};
+        if (strip) p.args.insert(p.args.end(), {{"strips"}, {"0"}});
+        deck.children.push_back(p);
+    };
+    // Clockwise (y up): the top left to right, the underside back without
+    // its two ends, so each end is a lip.
+    for (size_t i = 0; i < xs.size(); ++i) point(xs[i], top[i], i + 1 < xs.size());
+    for (size_t i = xs.size() - 1; i-- > 1;) point(xs[i], top[i] - thickness, false);
+    for (const SourceEntry& c : node.children) c.markTaken();
+    return compileTerrain(deck, sampled);
 }
 
 Value compileImage(const SourceEntry& node) {
@@ -568,14 +704,21 @@ CompileOutput compileTrack(const std::vector<SourceFile>& sources) {
         e.expectBlock();
         if (e.key == "terrain") {
             std::vector<CGPoint> outline;
-            nodes.push(compileTerrain(e, &outline));
+            std::vector<Value> objects;
+            nodes.push(compileTerrain(e, &outline, &objects));
+            for (Value& o : objects) nodes.push(std::move(o));
             if (e.argCount() == 1) outlines[e.text(0)] = std::move(outline);
         } else if (e.key == "tunnel") nodes.push(compileTunnel(e, outlines));
+        else if (e.key == "line") {
+            std::vector<CGPoint> outline;
+            nodes.push(compileLine(e, outlines, &outline));
+            if (e.argCount() == 1) outlines[e.text(0)] = std::move(outline);
+        }
         else if (e.key == "image") nodes.push(compileImage(e));
         else if (e.key == "object") nodes.push(compileObject(e, Kind::Object));
         else if (e.key == "camera") nodes.push(compileObject(e, Kind::Camera));
         else if (e.key == "text") nodes.push(compileText(e));
-        else e.fail("unknown node kind \"" + e.key + "\" (terrain, tunnel, image, object, camera, text)");
+        else e.fail("unknown node kind \"" + e.key + "\" (terrain, tunnel, line, image, object, camera, text)");
     }
     out.set("nodes", nodes);
     root.finish();

@@ -21,16 +21,16 @@ double positive(const SourceEntry& e, size_t i, const char* what) {
 
 }  // namespace
 
-std::vector<PiecePoint> expandPiece(const SourceEntry& e, double x0, double y0, size_t& argsUsed) {
+std::vector<PiecePoint> expandPiece(const SourceEntry& e, double x0, double y0, size_t& argsUsed, PieceSpan* span) {
     if (e.argCount() < 1) e.fail("a piece needs a kind");
     const std::string& kind = e.text(0);
     static const std::map<std::string, size_t> arity{
         {"flat", 1}, {"slope", 2}, {"roller", 2}, {"kicker", 2}, {"step-up", 2},
-        {"drop", 2}, {"gap", 2},   {"pool", 2},   {"quarter-pipe", 1},
+        {"drop", 2}, {"gap", 2},   {"pool", 2},   {"quarter-pipe", 1}, {"bridge", 2},
     };
     auto it = arity.find(kind);
     if (it == arity.end())
-        e.fail("unknown piece \"" + kind + "\" (flat, slope, roller, kicker, step-up, drop, gap, pool, quarter-pipe)");
+        e.fail("unknown piece \"" + kind + "\" (flat, slope, roller, kicker, step-up, drop, gap, pool, quarter-pipe, bridge)");
     size_t count = it->second;
     // An optional angle after the quarter-pipe's radius.
     const bool angleGiven = kind == "quarter-pipe" && e.argCount() > 2 && e.text(2) != "strips";
@@ -70,13 +70,14 @@ std::vector<PiecePoint> expandPiece(const SourceEntry& e, double x0, double y0, 
         // A rounded edge, then a ramp that flattens out at the bottom.
         out.push_back(curve(x0 + L * 0.12, y0, x0 + L * 0.2, y0 - H * 0.25, x0 + L * 0.35, y0 - H * 0.55));
         out.push_back(curve(x0 + L * 0.5, y0 - H * 0.85, x0 + L * 0.75, y0 - H, x0 + L, y0 - H));
-    } else if (kind == "gap") {
+    } else if (kind == "gap" || kind == "bridge") {
         const double W = positive(e, 1, "width");
         const double D = positive(e, 2, "depth");
         const double wall = std::min(D * 0.15, W * 0.2);
         out.push_back(line(x0, y0, x0 + wall, y0 - D));
         out.push_back(line(x0 + wall, y0 - D, x0 + W - wall, y0 - D));
         out.push_back(line(x0 + W - wall, y0 - D, x0 + W, y0));
+        if (kind == "bridge" && span) *span = {x0, y0, x0 + W, y0};
     } else if (kind == "pool") {
         const double W = positive(e, 1, "width");
         const double D = positive(e, 2, "depth");

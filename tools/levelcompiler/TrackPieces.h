@@ -10,6 +10,9 @@
 //   piece step-up LENGTH HEIGHT        a ramp up onto a higher plateau
 //   piece drop LENGTH HEIGHT           an edge, then a landing ramp HEIGHT lower
 //   piece gap WIDTH DEPTH              a pit with steep walls to jump over
+//   piece bridge WIDTH DEPTH           a pit spanned by a Bridge object from
+//                                      lip to lip (its holders on the two
+//                                      edges); WIDTH gives the plank count
 //   piece pool WIDTH DEPTH             a round-bottomed basin
 //   piece quarter-pipe RADIUS [DEG]    a curve up to DEG degrees (default 80)
 //
@@ -26,7 +29,13 @@ struct PiecePoint {
     double c1x, c1y, c2x, c2y;  // control points of the curve ending here
 };
 
+// The span a piece leaves for an object to bridge (the bridge piece's lips).
+struct PieceSpan {
+    double x0, y0, x1, y1;
+};
+
 // The points a piece adds after (x0, y0); fails at the entry on bad input.
 // `argsUsed` is set to the count of arguments the piece itself took (the
-// rest are the point words, such as strips).
-std::vector<PiecePoint> expandPiece(const SourceEntry& entry, double x0, double y0, size_t& argsUsed);
+// rest are the point words, such as strips). A bridge piece sets `span`.
+std::vector<PiecePoint> expandPiece(const SourceEntry& entry, double x0, double y0, size_t& argsUsed,
+                                    PieceSpan* span = nullptr);

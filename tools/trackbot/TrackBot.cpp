@@ -232,7 +232,12 @@ TrackBotResult TrackBot::rideOnce(const std::string& pack, const std::string& fi
         }
         case GameHelper::kDeathCrash: r.result = "crashed"; r.time = gh->currentTime(); break;
         case GameHelper::kDeathFellOut: r.result = "fell"; r.time = gh->currentTime(); break;
-        default: r.result = "timeout"; r.time = gh->currentTime(); break;
+        default:
+            // A bike that crashed without a death reason (a hard landing)
+            // ends the run too: that is no timeout.
+            r.result = game->bike() && game->bike()->isCrashed() ? "crashed" : "timeout";
+            r.time = gh->currentTime();
+            break;
     }
     if (game->bike() && r.result != "finished") {
         const CGPoint p = game->bike()->getPosition();

@@ -19,31 +19,45 @@ double wrap(double a) {
     return a;
 }
 
-// The nearest static, solid fixture a ray meets; sensors and moving bodies
-// (the bike, its rider) are passed through.
+// The physic type of a bridge's planks: moving, yet ground to ride on.
+constexpr int kBridgePlankType = 27;
+// The speed (m/s) the pilot keeps to on and just before a bridge.
+constexpr double kBridgeSpeed = 36;
+
+bool isBridgePlank(b2Body* body) {
+    auto* object = reinterpret_cast<GameEnginePhysicObject*>(body->GetUserData().pointer);
+    return object && object->physicType() == kBridgePlankType;
+}
+
+// The nearest static, solid fixture a ray meets, or a bridge plank; sensors
+// and other moving bodies (the bike, its rider, loose planks) are passed
+// through.
 class GroundRay : public b2RayCastCallback {
 public:
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-        if (fixture->IsSensor() || fixture->GetBody()->GetType() != b2_staticBody) return -1;
+        if (fixture->IsSensor()) return -1;
+        if (fixture->GetBody()->GetType() != b2_staticBody && !isBridgePlank(fixture->GetBody())) return -1;
         hit = true;
+        bridge = isBridgePlank(fixture->GetBody());
         this->point = point;
         this->normal = normal;
         return fraction;
     }
-    bool hit = false;
+    bool hit = false, bridge = false;
     b2Vec2 point{0, 0}, normal{0, 1};
 };
 
 struct Ground {
     bool found = false;
     double y = 0;
+    bool bridge = false;  // a bridge's plank
 };
 
 // The ground's height at x below `fromY` (within `depth` metres).
 Ground groundAt(b2World* world, double x, double fromY, double depth = 60) {
     GroundRay ray;
     world->RayCast(&ray, b2Vec2(float(x), float(fromY)), b2Vec2(float(x), float(fromY - depth)));
-    return {ray.hit, ray.hit ? double(ray.point.y) : 0};
+    return {ray.hit, ray.hit ? double(ray.point.y) : 0, ray.bridge};
 }
 
 double slopeAt(b2World* world, double x, double fromY, double half = 0.6) {
@@ -192,6 +206,15 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
         previous = g.y;
     }
     if (_tuning.speedCap > 0 && speed > _tuning.speedCap && !rampAhead) keys.throttle = false;
+    // A hanging bridge sags under a fast bike until its far edge trips it:
+    // every mode crosses bridges at a moderate speed, braking for one ahead.
+    bool bridgeNear = gr.bridge || gf.bridge;
+    for (double d = 5; d <= 60 && !bridgeNear; d += 5)
+        bridgeNear = groundAt(world, rp.x + d, rp.y + 6.0, 40).bridge;
+    if (bridgeNear && speed > kBridgeSpeed) {
+        keys.throttle = false;
+        keys.brake = speed > kBridgeSpeed + 4 && !gr.bridge && !gf.bridge;
+    }
     if (_tuning.brakeBeforeCrests && crestAhead && !rampAhead && speed > _tuning.speedCap * 0.7) {
         keys.throttle = false;
         keys.brake = true;

@@ -4,7 +4,9 @@
 //
 //   trackbot [options] [PACK:FILE | FILE]...
 //     --all               every track of the table
-//     --existing          with --all: only tracks whose level is in the bundle
+//     --pack NAME         every track of the pack NAME (repeatable)
+//     --existing          with --all or --pack: only tracks whose level is in
+//                         the bundle
 //     --mode MODE         standard (default), fast (best of its variants),
 //                         careful or stunt
 //     --bike NAME         the bike on tracks of packs without a required bike
@@ -24,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,7 +49,7 @@ namespace {
 
 int usage(const std::string& message) {
     fprintf(stderr, "trackbot: %s\n", message.c_str());
-    fprintf(stderr, "usage: trackbot [--all [--existing]] [--mode standard|fast|careful|stunt] [--bike NAME]\n"
+    fprintf(stderr, "usage: trackbot [--all | --pack NAME]... [--existing] [--mode standard|fast|careful|stunt] [--bike NAME]\n"
                     "                [--bundle DIR] [--documents DIR] [--device NAME] [--draw]\n"
                     "                [--screenshot SECONDS FILE] [PACK:FILE | FILE]...\n");
     return 2;
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
     TrackBotOptions options;
     bool all = false, existing = false;
     std::string bundle, documents, device = "iphone5";
-    std::vector<std::string> wanted;
+    std::vector<std::string> wanted, packs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&](std::string& out) {
@@ -76,6 +79,10 @@ int main(int argc, char** argv) {
         std::string v;
         if (arg == "--all") all = true;
         else if (arg == "--existing") existing = true;
+        else if (arg == "--pack") {
+            if (!next(v) || v.empty()) return usage("--pack needs a name");
+            packs.push_back(v);
+        }
         else if (arg == "--draw") options.draw = true;
         else if (arg == "--mode") {
             if (!next(v)) return usage("--mode needs a name");
@@ -104,7 +111,7 @@ int main(int argc, char** argv) {
             wanted.push_back(arg);
         }
     }
-    if (!all && wanted.empty()) return usage("name tracks or give --all");
+    if (!all && wanted.empty() && packs.empty()) return usage("name tracks or give --all or --pack");
     if (bundle.empty()) bundle = defaultBundle();
     if (!std::filesystem::is_directory(bundle)) return usage("no bundle folder \"" + bundle + "\"");
     AppPaths::setBundleDirectory(bundle);
@@ -121,12 +128,19 @@ int main(int argc, char** argv) {
     // The rides: table entries as PACK:FILE (a FILE alone: its first pack).
     std::vector<std::pair<std::string, std::string>> rides;
     TrackManager* manager = TrackManager::Instance();
-    if (all) {
-        for (const Ref<TrackPack>& pack : manager->trackPacks())
+    for (const std::string& name : packs) {
+        bool known = false;
+        for (const Ref<TrackPack>& pack : manager->trackPacks()) known = known || pack->name() == name;
+        if (!known) return usage("no pack \"" + name + "\" in the table");
+    }
+    if (all || !packs.empty()) {
+        for (const Ref<TrackPack>& pack : manager->trackPacks()) {
+            if (!all && std::find(packs.begin(), packs.end(), pack->name()) == packs.end()) continue;
             for (const Ref<Track>& track : pack->tracks()) {
                 if (existing && !std::filesystem::exists(bundle + "/" + track->landscapePath() + ".landscape")) continue;
                 rides.emplace_back(pack->name(), track->landscapePath());
             }
+        }
     }
     for (const std::string& w : wanted) {
         const size_t colon = w.rfind(':');
