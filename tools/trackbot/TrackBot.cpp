@@ -17,6 +17,7 @@
 #include "GameClasses.h"
 #include "GameEngineAppDelegate.h"
 #include "GameEngineGameController.h"
+#include "GameEnginePhysic.h"
 #include "GameEnginePhysicWorld.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
@@ -203,6 +204,14 @@ TrackBotResult TrackBot::rideOnce(const std::string& pack, const std::string& fi
 
     const double limit = r.seconds1 > 0 ? 1.5 * r.seconds1 : kNoStarTimesLimit;
     TrackPilot pilot(_options.mode, tuning);
+    // Object nodes named "frontFlipSpot..." mark where stunt flips turn
+    // forward (the box's width, in metres).
+    for (const auto& node : level->nodes()) {
+        if (node->name().rfind("frontFlipSpot", 0) != 0) continue;
+        const CGRect box = node->boundingBox();
+        pilot.addFrontFlipSpot(box.origin.x / GameEnginePhysic::kPointsPerMeter,
+                               (box.origin.x + box.size.width) / GameEnginePhysic::kPointsPerMeter);
+    }
     b2World* world = GameEnginePhysicWorld::Instance()->world();
     bool shot = false;
     while (game->gameState() == LrGame::kStateRacing && gh->currentTime() < limit) {

@@ -129,7 +129,7 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
         double tLand = 0, landX = px, landY = py;
         bool lands = false;
         const double dt = 1.0 / 30;
-        for (double t = dt; t < 4.0; t += dt) {
+        for (double t = dt; t < 8.0; t += dt) {
             px += vx * dt, py += vy * dt;
             vx += g.x * dt, vy += g.y * dt;
             Ground under = groundAt(world, px, py + 2.0);
@@ -143,10 +143,24 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
         // The lean keys set the frame's spin outright (no key: none), so the
         // angle is steered straight to the landing slope. In stunt mode a long
         // flight first turns one whole back turn.
+        // A flight long enough for two turns at the lean keys' spin (and
+        // the landing) turns two; a front-flip spot turns them forward.
         double error = wrap(target - angle);
-        if (_tuning.stunts && lands && _flipPlanned) error = (2 * kPi - _airTurn) + 0.3;
-        if (_tuning.stunts && lands && _airTurn == 0 && tLand > 2.0) _flipPlanned = true;
-        if (_flipPlanned && _airTurn > 2 * kPi - 0.5) _flipPlanned = false;
+        if (_tuning.stunts && lands && _flipPlanned)
+            error = _flipSign * ((2 * kPi * _flipTurns - _flipSign * _airTurn) + 0.3);
+        // Planned once per flight, in its first ticks (the very first one
+        // still sees the lip under the wheel).
+        if (_tuning.stunts && lands && !_flipPlanned && !_flipDone && std::fabs(_airTurn) < 0.3 && tLand > 2.0) {
+            _flipPlanned = true;
+            _flipTurns = tLand > 4.8 ? 2 : 1;
+            _flipSign = 1;
+            for (const auto& spot : _frontSpots)
+                if (rp.x >= spot.first && rp.x <= spot.second) _flipSign = -1;
+        }
+        if (_flipPlanned && _flipSign * _airTurn > 2 * kPi * _flipTurns - 0.5) {
+            _flipPlanned = false;
+            _flipDone = true;
+        }
         if (error > _tuning.leanDeadband) keys.leanBack = true;
         else if (error < -_tuning.leanDeadband) keys.leanFore = true;
         keys.throttle = true;
@@ -158,6 +172,7 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
         if (_airTurn > 2 * kPi - 1.2) ++_backFlips;
         _airTurn = 0;
         _flipPlanned = false;
+        _flipDone = false;
     }
     // Along the slope under the wheels.
     Ground gr = groundAt(world, rp.x, rp.y + 1.0), gf = groundAt(world, fp.x, fp.y + 1.0);

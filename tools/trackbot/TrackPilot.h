@@ -10,6 +10,8 @@
 // ground and turns back flips on long jumps.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class Bike;
 class b2World;
@@ -42,6 +44,10 @@ public:
     // Flips the bike turned in the air so far (whole turns, back positive).
     int backFlips() const { return _backFlips; }
 
+    // Stretches of the track (x from, x to, in metres) where a stunt ride
+    // turns its flips forward; elsewhere it turns them backward.
+    void addFrontFlipSpot(double fromX, double toX) { _frontSpots.push_back({fromX, toX}); }
+
 private:
     double landingTarget(b2World* world, bool lands, double x, double y) const;
 
@@ -53,4 +59,8 @@ private:
     bool _flipPlanned = false;
     bool _wheeling = false;
     int _backFlips = 0;
+    bool _flipDone = false;   // this flight's flip is turned
+    int _flipTurns = 1;       // whole turns planned for this flight
+    double _flipSign = 1;     // 1 back, -1 front
+    std::vector<std::pair<double, double>> _frontSpots;
 };

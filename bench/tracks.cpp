@@ -1,0 +1,396 @@
+// Every track of the table that has a level in the default bundle: its load
+// and its busiest race frame on the autopilot's run.
+//
+// Each track runs in a process of its own (as the trackbot rides them), so
+// no track inherits another's bodies, pools or random state. The game
+// starts offscreen as the program does; then, RIDES times over:
+//   load: the track is selected and menu mode left as the track selection
+//         does; the frame that builds the race (level file, nodes, terrain
+//         bodies, bike, rider) is timed;
+//   ride: the standard autopilot rides it to the goal (undrawn frames, the
+//         race layer's tick with its physics sub-steps, level objects, bike,
+//         effects and camera), each racing frame timed; the frame that ends
+//         the run (the result saved, the finish sounds) is not a race frame.
+// The load figure is the least of the loads and a frame's figure the least
+// it took over the rides (the rides follow the same run, so the least time
+// is the work itself without the machine's noise); the busiest frame is the
+// largest of those. The result and race time are the first ride's.
+//
+// After the tracks, the summary: the median track's load and busiest frame,
+// and the slowest load (held to 3 x the median) and busiest frame (held to
+// 2 x the median); the exit status is 1 when one is over.
+//
+// Environment: VM_BUNDLE the default bundle folder (default: the build's),
+// VM_BENCH_RIDES the rides per track (default 3), VM_BENCH_TRACKS a
+// comma-separated list of level files to limit the run to.
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppPaths.h"
+#include "Bike.h"
+#include "BikeInfoManager.h"
+#include "CCDirector.h"
+#include "CCDisplayLink.h"
+#include "CCScheduler.h"
+#include "Clock.h"
+#include "GameClasses.h"
+#include "GameEngineAppDelegate.h"
+#include "GameEngineGameController.h"
+#include "GameEnginePhysicWorld.h"
+#include "GameHelper.h"
+#include "GameTestDriver.h"
+#include "Landscape.h"
+#include "Log.h"
+#include "LrGame.h"
+#include "ScGame.h"
+#include "TaskQueue.h"
+#include "Track.h"
+#include "TrackManager.h"
+#include "TrackPack.h"
+#include "TrackPilot.h"
+
+namespace {
+
+using Clk = std::chrono::steady_clock;
+constexpr double kStep = 1.0 / 60.0;
+constexpr int kStartFrames = 3000;
+constexpr int kSettleFrames = 120;
+// A ride that has not finished by then stops (a track without star times).
+constexpr double kRideLimit = 180;
+
+double us(Clk::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+std::string bundleDir() {
+    if (const char* env = std::getenv("VM_BUNDLE")) return env;
+    return VM_BUNDLE;
+}
+
+int rides() {
+    const char* env = std::getenv("VM_BENCH_RIDES");
+    const int n = env ? std::atoi(env) : 3;
+    return n > 0 ? n : 3;
+}
+
+struct Entry {
+    std::string pack, file;
+};
+
+// What a track's process reports.
+struct Figures {
+    std::string result = "no-result";
+    double loadUs = 0;        // least of the loads
+    double busiestUs = 0;     // the largest per-frame least time
+    double medianFrameUs = 0; // the median per-frame least time
+    int busiestFrame = -1;
+    int frames = 0;
+    double raceSeconds = 0;
+};
+
+ScGame* gameScene() { return dynamic_cast<ScGame*>(CCDirector::sharedDirector()->runningScene()); }
+
+// One undrawn frame of the program's loop.
+void step() {
+    MainThreadQueue::shared().drain();
+    Clock::advance(kStep);
+    CCDirector::sharedDirector()->scheduler()->update(kStep);
+}
+
+void backToMenu() {
+    ScGame* scene = gameScene();
+    if (!scene) return;
+    if (scene->getLayerWithName("LrSummary")) scene->hideLayerWithName("LrSummary");
+    if (!scene->isMenuActive()) scene->showMenu("LrMenu");
+    step();
+}
+
+// In the track's own process: starts the game and measures the track.
+Figures measure(const Entry& entry) {
+    Figures f;
+    setLogSink([](const std::string& line) {
+        if (line.find("Unable") != std::string::npos || line.find("not found") != std::string::npos)
+            fprintf(stderr, "%s\n", line.c_str());
+    });
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        f.result = "no-video";
+        return f;
+    }
+    GameRegisterClasses();
+    Ref<GameEngineAppDelegate> app = makeRef<GameEngineAppDelegate>();
+    if (!app->applicationDidFinishLaunching()) {
+        f.result = "no-gl";
+        return f;
+    }
+    for (int i = 0; i < kStartFrames && !gameScene(); ++i) {
+        MainThreadQueue::shared().drain();
+        Clock::advance(kStep);
+        if (CCDisplayLink* link = CCDisplayLink::active()) link->fire(Clock::now());
+    }
+    if (!gameScene() || !LrGame::current()) {
+        f.result = "no-game-scene";
+        return f;
+    }
+    GameEngineGameController* keys = GameEngineGameController::Instance();
+    keys->setConnectedController(kGameEngineControllerPlatform);
+
+    TrackManager* manager = TrackManager::Instance();
+    std::vector<double> loads;
+    std::vector<double> frameUs;
+    for (int rep = 0; rep < rides(); ++rep) {
+        if (!manager->setCurrentPack(entry.pack, entry.file)) {
+            f.result = "not-in-table";
+            return f;
+        }
+        Track* track = manager->selectedTrack();
+        TrackPack* pack = track->trackPack();
+        const std::string bikeName = pack && !pack->requiredBike().empty() ? pack->requiredBike() : "Dirt Bike";
+        BikeInfoManager* bikes = BikeInfoManager::Instance();
+        if (BikeInfo* bike = bikes->getBikeWithName(bikeName)) bikes->setSelectedBike(bike);
+        GameTestDriver::seed(1);
+        ScGame* scene = gameScene();
+        LrGame* game = LrGame::current();
+        if (!scene->isMenuActive()) backToMenu();
+
+        // The load: the frame that leaves menu mode builds the race.
+        const auto t0 = Clk::now();
+        scene->hideLayerWithNameCreateIfNonExist("LrMenu", false);
+        scene->hideMenu();
+        step();
+        loads.push_back(us(Clk::now() - t0));
+        Landscape* level = game->landscape();
+        if (!level || level->nodesDict().empty()) {
+            f.result = "unloadable";
+            return f;
+        }
+        GameHelper* gh = game->gh();
+        for (int i = 0; i < kSettleFrames && (!game->bike() || game->bike()->state() == 0); ++i) step();
+        if (!game->bike() || game->bike()->state() == 0) {
+            f.result = "unsettled";
+            return f;
+        }
+
+        PilotKeys held;
+        auto apply = [&](const PilotKeys& want) {
+            auto change = [&](int code, bool now, bool before) {
+                if (now != before) keys->notifyKeyEvent(code, now);
+            };
+            change(1, want.throttle, held.throttle);
+            change(2, want.brake, held.brake);
+            change(11, want.leanBack, held.leanBack);
+            change(14, want.leanFore, held.leanFore);
+            held = want;
+        };
+        PilotKeys go;
+        go.throttle = true;
+        apply(go);
+        step();
+        TrackPilot pilot(PilotMode::Standard, TrackPilot::tuningFor(PilotMode::Standard, 0));
+        b2World* world = GameEnginePhysicWorld::Instance()->world();
+        const double limit = gh->time1Stars() > 0 ? 1.5 * gh->time1Stars() : kRideLimit;
+        size_t frame = 0;
+        while (game->gameState() == LrGame::kStateRacing && gh->currentTime() < limit && game->bike()) {
+            apply(pilot.decide(game->bike(), world, kStep));
+            const auto a = Clk::now();
+            step();
+            const double t = us(Clk::now() - a);
+            if (game->gameState() != LrGame::kStateRacing) break;
+            if (frame < frameUs.size()) frameUs[frame] = std::min(frameUs[frame], t);
+            else frameUs.push_back(t);
+            ++frame;
+        }
+        apply(PilotKeys{});
+        if (rep == 0) {
+            f.raceSeconds = gh->currentTime();
+            f.result = gh->deathReason() == GameHelper::kDeathGoal ? "finished"
+                       : gh->deathReason() == GameHelper::kDeathCrash ? "crashed"
+                       : gh->deathReason() == GameHelper::kDeathFellOut ? "fell"
+                                                                       : "timeout";
+        }
+        for (int i = 0; i < 60 && game->gameState() != LrGame::kStateSummary; ++i) step();
+        backToMenu();
+    }
+    f.loadUs = *std::min_element(loads.begin(), loads.end());
+    f.frames = int(frameUs.size());
+    if (!frameUs.empty()) {
+        const auto busiest = std::max_element(frameUs.begin(), frameUs.end());
+        f.busiestUs = *busiest;
+        f.busiestFrame = int(busiest - frameUs.begin());
+        std::vector<double> sorted = frameUs;
+        std::sort(sorted.begin(), sorted.end());
+        f.medianFrameUs = sorted[sorted.size() / 2];
+    }
+    for (int key : {1, 2, 11, 14}) keys->notifyKeyEvent(key, false);
+    app->applicationWillTerminate();
+    CCDirector::sharedDirector()->end();
+    SDL_Quit();
+    return f;
+}
+
+// Runs `measure` in a child process and reads its one line of figures.
+Figures measureApart(const Entry& entry) {
+    Figures f;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        f.result = "no-pipe";
+        return f;
+    }
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        f.result = "no-fork";
+        return f;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const Figures c = measure(entry);
+        char line[512];
+        const int n = snprintf(line, sizeof line, "%s %.3f %.3f %.3f %d %d %.3f\n", c.result.c_str(), c.loadUs,
+                               c.busiestUs, c.medianFrameUs, c.busiestFrame, c.frames, c.raceSeconds);
+        if (write(fds[1], line, size_t(n)) != n) _exit(2);
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0) text.append(buffer, size_t(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::istringstream in(text);
+    if (!(in >> f.result >> f.loadUs >> f.busiestUs >> f.medianFrameUs >> f.busiestFrame >> f.frames >> f.raceSeconds))
+        f.result = WIFSIGNALED(status) ? "signal-" + std::to_string(WTERMSIG(status)) : "no-result";
+    return f;
+}
+
+std::map<std::string, Figures>& results() {
+    static std::map<std::string, Figures> r;
+    return r;
+}
+
+void BM_Track(benchmark::State& state, Entry entry) {
+    Figures f;
+    for (auto _ : state) {
+        f = measureApart(entry);
+        state.SetIterationTime(f.loadUs / 1e6);
+    }
+    results()[entry.file] = f;
+    if (f.result != "finished" && f.result != "timeout" && f.result != "crashed" && f.result != "fell") {
+        state.SkipWithError(("the track did not load or ride: " + f.result).c_str());
+        return;
+    }
+    state.SetLabel(f.result);
+    state.counters["load_ms"] = f.loadUs / 1e3;
+    state.counters["busiest_frame_us"] = f.busiestUs;
+    state.counters["median_frame_us"] = f.medianFrameUs;
+    state.counters["busiest_at_frame"] = f.busiestFrame;
+    state.counters["frames"] = f.frames;
+    state.counters["race_s"] = f.raceSeconds;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The table's level files in the bundle, each once (in its first entry).
+std::vector<Entry> entries() {
+    std::vector<Entry> out;
+    std::vector<std::string> only;
+    if (const char* env = std::getenv("VM_BENCH_TRACKS")) {
+        std::stringstream list(env);
+        for (std::string item; std::getline(list, item, ',');)
+            if (!item.empty()) only.push_back(item);
+    }
+    for (const Ref<TrackPack>& pack : TrackManager::Instance()->trackPacks())
+        for (const Ref<Track>& track : pack->tracks()) {
+            const std::string file = track->landscapePath();
+            if (!std::filesystem::exists(bundleDir() + "/" + file + ".landscape")) continue;
+            if (!only.empty() && std::find(only.begin(), only.end(), file) == only.end()) continue;
+            if (std::any_of(out.begin(), out.end(), [&](const Entry& e) { return e.file == file; })) continue;
+            out.push_back({pack->name(), file});
+        }
+    return out;
+}
+
+// The medians and the two ratios; false when a ratio is over its limit.
+bool summary() {
+    std::vector<double> loads, busiest;
+    std::string slowestLoad, busiestTrack;
+    double maxLoad = 0, maxFrame = 0;
+    for (const auto& [file, f] : results()) {
+        if (f.frames == 0) continue;
+        loads.push_back(f.loadUs);
+        busiest.push_back(f.busiestUs);
+        if (f.loadUs > maxLoad) maxLoad = f.loadUs, slowestLoad = file;
+        if (f.busiestUs > maxFrame) maxFrame = f.busiestUs, busiestTrack = file;
+    }
+    if (loads.empty()) {
+        printf("tracks: no track measured\n");
+        return false;
+    }
+    const double medLoad = median(loads), medFrame = median(busiest);
+    const double loadRatio = maxLoad / medLoad, frameRatio = maxFrame / medFrame;
+    printf("\ntracks: %zu measured, %d ride(s) each\n", loads.size(), rides());
+    printf("tracks: median load %.2f ms; slowest load %.2f ms (%s) = %.2f x the median (limit 3)\n", medLoad / 1e3,
+           maxLoad / 1e3, slowestLoad.c_str(), loadRatio);
+    printf("tracks: median busiest frame %.0f us; busiest frame %.0f us (%s) = %.2f x the median (limit 2)\n",
+           medFrame, maxFrame, busiestTrack.c_str(), frameRatio);
+    const bool ok = loadRatio <= 3 && frameRatio <= 2;
+    printf("tracks: %s\n", ok ? "within the limits" : "OVER A LIMIT");
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!std::filesystem::is_directory(bundleDir())) {
+        fprintf(stderr, "tracks: no bundle folder %s (set VM_BUNDLE)\n", bundleDir().c_str());
+        return 1;
+    }
+    AppPaths::setBundleDirectory(bundleDir());
+    char pattern[] = "/tmp/vmbench-tracks-XXXXXX";
+    const char* documents = mkdtemp(pattern);
+    if (!documents) return 1;
+    AppPaths::setDocumentsDirectory(documents);
+    Clock::setManual();
+    for (const Entry& e : entries())
+        benchmark::RegisterBenchmark(("BM_Track/" + e.file).c_str(), BM_Track, e)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const bool ok = summary();
+    std::error_code ec;
+    std::filesystem::remove_all(documents, ec);
+    return ok ? 0 : 1;
+}
