@@ -40,7 +40,7 @@ struct Reader {
 
 std::optional<CGRect> GameEngineInterstitialNewsfeedFeedAction::parseRect(const std::string& text) {
     Reader r{text};
-    double x, y, w, h;
+    double x = 0, y = 0, w = 0, h = 0;
     if (!(r.expect('{') && r.expect('{') && r.number(x) && r.expect(',') && r.number(y) && r.expect('}') &&
           r.expect(',') && r.expect('{') && r.number(w) && r.expect(',') && r.number(h) && r.expect('}') &&
           r.expect('}')))
