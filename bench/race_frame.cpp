@@ -2,10 +2,14 @@
 // program does (splash, game scene, `--level raceFlat --bike "Dirt Bike"`),
 // the bike rides the flat test track on a held throttle, and every frame is
 //   the race layer's tick (3 physics sub-steps, bike, level, dirt, smoke,
-//   sounds, camera), then
-//   raw Box2D stepping the same world by 3 x Step(1/180, 5, 8) with our
-//   contact listener detached (the floor), then
+//   sounds, camera) and raw Box2D stepping the same world by
+//   3 x Step(1/180, 5, 8) with our contact listener detached (the floor),
+//   in turns first after the draw, then
 //   the offscreen draw of the scene (the director's frame, glFinish).
+// The draw leaves the world out of the caches, so whichever runs first after
+// it pays for that: taking turns gives both the same share (the counters
+// *_cold_us and *_hot_us show each position). VM_BENCH_TRACE_ALLOCS=1 prints
+// the call stack of each allocation in a measured tick.
 // After the bike stands ready and 120 warm-up frames, 600 frames are
 // measured: tick against raw, tick plus draw against the 16.7 ms frame, heap
 // allocations per tick (every malloc and operator new of the main thread)
@@ -15,6 +19,7 @@
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <execinfo.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -47,9 +52,23 @@ extern "C" void* __libc_realloc(void*, size_t);
 namespace {
 std::atomic<uint64_t> gMallocs{0};
 thread_local bool tCounting = false;
+bool gTrace = false;
+bool gMeasuring = false;
+void traceAllocation() {
+    if (!gTrace || !gMeasuring) return;
+    tCounting = false;
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    fprintf(stderr, "--- allocation in the tick\n");
+    backtrace_symbols_fd(frames, n, 2);
+    tCounting = true;
+}
 }  // namespace
 extern "C" void* malloc(size_t n) {
-    if (tCounting) gMallocs.fetch_add(1, std::memory_order_relaxed);
+    if (tCounting) {
+        gMallocs.fetch_add(1, std::memory_order_relaxed);
+        traceAllocation();
+    }
     return __libc_malloc(n);
 }
 extern "C" void* calloc(size_t n, size_t m) {
@@ -89,6 +108,11 @@ struct Game {
     Game() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
+        if (getenv("VM_BENCH_TRACE_ALLOCS")) {
+            void* warm[2];
+            backtrace(warm, 2);
+            gTrace = true;
+        }
         setLogSink([](const std::string& line) {
             // Only what says something went wrong.
             if (line.find("Unable") != std::string::npos || line.find("cannot") != std::string::npos)
@@ -164,32 +188,52 @@ struct Game {
     std::vector<BodyState> saved = std::vector<BodyState>(4096);
 
     struct FrameTimes {
-        double tickUs = 0, rawUs = 0, drawUs = 0, drawCpuUs = 0;
+        // Time of the tick and of the raw steps when each ran first after
+        // the draw (cold caches: the draw and the wait for the rasteriser
+        // leave little of the world in the caches) and when each ran second.
+        double tickColdUs = 0, tickHotUs = 0, rawColdUs = 0, rawHotUs = 0;
+        int coldFrames = 0, hotFrames = 0;
+        double drawUs = 0, drawCpuUs = 0, tickCpuUs = 0;
         uint64_t tickAllocations = 0, drawNews = 0;
+        double tickUs() const { return tickColdUs + tickHotUs; }
+        double rawUs() const { return rawColdUs + rawHotUs; }
+        void add(const FrameTimes& o) {
+            tickColdUs += o.tickColdUs, tickHotUs += o.tickHotUs, rawColdUs += o.rawColdUs, rawHotUs += o.rawHotUs;
+            coldFrames += o.coldFrames, hotFrames += o.hotFrames;
+            drawUs += o.drawUs, drawCpuUs += o.drawCpuUs, tickCpuUs += o.tickCpuUs;
+            tickAllocations += o.tickAllocations, drawNews += o.drawNews;
+        }
     };
 
-    void frame(FrameTimes& t) {
-        LrGame* game = race();
-        b2World* world = GameEnginePhysicWorld::Instance()->world();
+    static double us(Clk::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+    // The race layer's tick, timed, with the heap allocations it makes.
+    double tick(FrameTimes& t) {
+        LrGame* game = race();
         const uint64_t mallocsBefore = gMallocs.load(std::memory_order_relaxed);
         tCounting = true;
+        const double c0 = threadCpuUs();
         const auto t0 = Clk::now();
         game->tick(kStep);
         const auto t1 = Clk::now();
+        t.tickCpuUs += threadCpuUs() - c0;
         tCounting = false;
         t.tickAllocations += gMallocs.load(std::memory_order_relaxed) - mallocsBefore;
+        return us(t1 - t0);
+    }
 
-        // The raw steps move the world on by another frame without the
-        // bike's control; every body is put back afterwards, so the race
-        // rides on as if they had not run.
+    // The raw steps move the world on by another frame without the bike's
+    // control and with our listener detached; every body is put back
+    // afterwards, so the race rides on as if they had not run.
+    double raw() {
+        b2World* world = GameEnginePhysicWorld::Instance()->world();
         saved.clear();
         for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
             saved.push_back({b, b->GetTransform(), b->GetLinearVelocity(), b->GetAngularVelocity(), b->IsAwake()});
         world->SetContactListener(nullptr);
-        const auto t2 = Clk::now();
+        const auto t0 = Clk::now();
         for (int i = 0; i < 3; ++i) world->Step(1.0f / 180.0f, 5, 8);
-        const auto t3 = Clk::now();
+        const auto t1 = Clk::now();
         world->SetContactListener(listener.get());
         for (const BodyState& b : saved) {
             b.body->SetTransform(b.transform.p, b.transform.q.GetAngle());
@@ -197,23 +241,41 @@ struct Game {
             b.body->SetAngularVelocity(b.spin);
             b.body->SetAwake(b.awake);
         }
+        return us(t1 - t0);
+    }
+
+    // One frame: tick and raw steps in turns first after the draw (so each
+    // meets the caches the draw leaves as often as the other), then the
+    // offscreen draw of the scene.
+    void frame(FrameTimes& t) {
+        if (frameCount++ % 2 == 0) {
+            t.tickColdUs += tick(t);
+            t.rawHotUs += raw();
+            ++t.coldFrames;
+        } else {
+            t.rawColdUs += raw();
+            t.tickHotUs += tick(t);
+            ++t.hotFrames;
+        }
 
         Clock::advance(kStep);
         const uint64_t newsBefore = bench::allocationCount();
         const auto t4 = Clk::now();
         const double cpu4 = threadCpuUs();
-        CCDirector::sharedDirector()->drawScene();
-        glFinish();
+        // VM_BENCH_NO_DRAW leaves the draw out: tick and raw steps then find
+        // the world in the caches (a diagnosis, not the game's frame).
+        static const bool noDraw = getenv("VM_BENCH_NO_DRAW") != nullptr;
+        if (!noDraw) {
+            CCDirector::sharedDirector()->drawScene();
+            glFinish();
+        }
         const double cpu5 = threadCpuUs();
         const auto t5 = Clk::now();
         t.drawCpuUs += cpu5 - cpu4;
         t.drawNews += bench::allocationCount() - newsBefore;
-
-        auto us = [](Clk::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-        t.tickUs += us(t1 - t0);
-        t.rawUs += us(t3 - t2);
         t.drawUs += us(t5 - t4);
     }
+    uint64_t frameCount = 0;
 };
 
 Game& game() {
@@ -237,25 +299,28 @@ void BM_RaceFrame(benchmark::State& state) {
         startX = Game::race()->bike()->getPosition().x;
         state.ResumeTiming();
         Game::FrameTimes run;
+        gMeasuring = true;
         for (int i = 0; i < kMeasuredFrames; ++i) g.frame(run);
+        gMeasuring = false;
         endX = Game::race()->bike()->getPosition().x;
-        total.tickUs += run.tickUs;
-        total.rawUs += run.rawUs;
-        total.drawUs += run.drawUs;
-        total.drawCpuUs += run.drawCpuUs;
-        total.tickAllocations += run.tickAllocations;
-        total.drawNews += run.drawNews;
+        total.add(run);
     }
     if (!racing) state.SkipWithError("the bike was not racing after the warm-up");
     const double frames = double(state.iterations()) * kMeasuredFrames;
-    state.counters["tick_us"] = total.tickUs / frames;
-    state.counters["raw_box2d_us"] = total.rawUs / frames;
-    state.counters["tick_over_raw"] = total.tickUs / total.rawUs;
+    state.counters["tick_us"] = total.tickUs() / frames;
+    state.counters["raw_box2d_us"] = total.rawUs() / frames;
+    state.counters["tick_over_raw"] = total.tickUs() / total.rawUs();
+    // Each first after the draw (cold) and second (hot).
+    state.counters["tick_cold_us"] = total.tickColdUs / total.coldFrames;
+    state.counters["raw_cold_us"] = total.rawColdUs / total.hotFrames;
+    state.counters["tick_hot_us"] = total.tickHotUs / total.hotFrames;
+    state.counters["raw_hot_us"] = total.rawHotUs / total.coldFrames;
+    state.counters["tick_thread_cpu_us"] = total.tickCpuUs / frames;
     state.counters["draw_us"] = total.drawUs / frames;
     state.counters["draw_thread_cpu_us"] = total.drawCpuUs / frames;
-    state.counters["tick_plus_draw_us"] = (total.tickUs + total.drawUs) / frames;
-    state.counters["tick_plus_draw_cpu_share"] = (total.tickUs + total.drawCpuUs) / frames / kFrameBudgetUs;
-    state.counters["frame_share"] = (total.tickUs + total.drawUs) / frames / kFrameBudgetUs;
+    state.counters["tick_plus_draw_us"] = (total.tickUs() + total.drawUs) / frames;
+    state.counters["tick_plus_draw_cpu_share"] = (total.tickUs() + total.drawCpuUs) / frames / kFrameBudgetUs;
+    state.counters["frame_share"] = (total.tickUs() + total.drawUs) / frames / kFrameBudgetUs;
     state.counters["allocs_per_tick"] = double(total.tickAllocations) / frames;
     state.counters["news_in_draw"] = double(total.drawNews);
     state.counters["ridden_points"] = endX - startX;

@@ -253,6 +253,50 @@ TEST_F(CDSoundEngineTest, LentSourceControlsItsOwnSource) {
     source = nullptr;
 }
 
+// Gain and pitch are kept by the source: a repeated value skips the driver,
+// yet what the source answers and what the driver holds always agree, and a
+// refused value is reported every time and forgets nothing it should keep.
+TEST_F(CDSoundEngineTest, LentSourceGainAndPitchAgreeWithTheDriver) {
+    Ref<CDSoundSource> source = engine->soundSourceForSound(0, 0);
+    ASSERT_TRUE(source);
+    auto driver = [&](ALenum what) {
+        ALfloat v = -1;
+        alGetSourcef(source->sourceId(), what, &v);
+        return v;
+    };
+    source->setGain(0.25f);
+    source->setGain(0.25f);
+    source->setPitch(1.25f);
+    source->setPitch(1.25f);
+    EXPECT_EQ(source->lastError(), AL_NO_ERROR);
+    EXPECT_EQ(source->gain(), 0.25f);
+    EXPECT_EQ(driver(AL_GAIN), 0.25f);
+    EXPECT_EQ(source->pitch(), 1.25f);
+    EXPECT_EQ(driver(AL_PITCH), 1.25f);
+    for (int i = 0; i < 2; ++i) {
+        source->setGain(-1);
+        EXPECT_NE(source->lastError(), AL_NO_ERROR) << "a negative gain is refused each time";
+        source->setPitch(-1);
+        EXPECT_NE(source->lastError(), AL_NO_ERROR) << "a negative pitch is refused each time";
+    }
+    EXPECT_EQ(source->gain(), driver(AL_GAIN));
+    EXPECT_EQ(source->pitch(), driver(AL_PITCH));
+    source->setGain(0.25f);
+    source->setPitch(1.25f);
+    EXPECT_EQ(source->lastError(), AL_NO_ERROR);
+    EXPECT_EQ(driver(AL_GAIN), 0.25f);
+    EXPECT_EQ(driver(AL_PITCH), 1.25f);
+    // Muted, the driver holds 0; unmuted, the kept gain comes back.
+    source->setMute(true);
+    EXPECT_EQ(driver(AL_GAIN), 0.0f);
+    source->setGain(0.0f);
+    source->setMute(false);
+    EXPECT_EQ(driver(AL_GAIN), 0.0f);
+    source->setGain(0.5f);
+    EXPECT_EQ(driver(AL_GAIN), 0.5f);
+    EXPECT_EQ(source->gain(), 0.5f);
+}
+
 namespace {
 class SwitchProbe : public Object, public CDAudioInterruptProtocol {
 public:

@@ -51,10 +51,10 @@ std::string pythonHeaderAndConfiguration(const std::string& file) {
 TEST(GhostRun, RecordedRideReplaysInAnotherProcess) {
     TempDir dir;
     writeText(dir.file("keys.txt"), "90 down Up\n");
-    CommandResult rec = runCommand({VM_GHOSTRUN, "record", "ghostRun", "Dirt Bike", VM_TEST_BUNDLE, dir.path(), "700",
+    CommandResult rec = runCommand({VM_GHOSTRUN, "record", "testBridge", "Dirt Bike", VM_TEST_BUNDLE, dir.path(), "700",
                                     dir.file("keys.txt"), dir.file("recorded.txt")});
     ASSERT_EQ(rec.exitCode, 0) << rec.output;
-    ASSERT_TRUE(fileExists(dir.file("ghostRun_ghost.bin"))) << rec.output;
+    ASSERT_TRUE(fileExists(dir.file("testBridge_ghost.bin"))) << rec.output;
     const std::vector<PoseLine> recorded = readPoses(dir.file("recorded.txt"));
     ASSERT_GT(recorded.size(), 200u);
     // The tick where the bike's frame is over the middle of the span.
@@ -72,7 +72,7 @@ TEST(GhostRun, RecordedRideReplaysInAnotherProcess) {
     const char* asan = getenv("ASAN_OPTIONS");
     const std::string savedAsan = asan ? asan : "";
     setenv("ASAN_OPTIONS", (savedAsan.empty() ? "" : savedAsan + ":") .append("detect_leaks=0").c_str(), 1);
-    CommandResult play = runCommand({VM_GHOSTRUN, "play", "ghostRun", "Dirt Bike", VM_TEST_BUNDLE, dir.path(), "700",
+    CommandResult play = runCommand({VM_GHOSTRUN, "play", "testBridge", "Dirt Bike", VM_TEST_BUNDLE, dir.path(), "700",
                                      dir.file("keys.txt"), dir.file("played.txt"), std::to_string(shotTick), shot});
     if (asan)
         setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
@@ -99,19 +99,19 @@ TEST(GhostRun, RecordedRideReplaysInAnotherProcess) {
 TEST(GhostRun, RaceToTheSummarySavesLastAndBestGhosts) {
     TempDir dir;
     writeText(dir.file("script.txt"), "90 key-down Up\n");
-    CommandResult r = runCommand({VM_PROGRAM, "--fixed-step", "--seed", "1", "--level", "ghostRun", "--bike", "Dirt Bike",
-                                  "--input", dir.file("script.txt"), "--frames", "700", "--bundle", VM_TEST_BUNDLE,
+    CommandResult r = runCommand({VM_PROGRAM, "--fixed-step", "--seed", "1", "--level", "testBridge", "--bike", "Dirt Bike",
+                                  "--input", dir.file("script.txt"), "--frames", "1000", "--bundle", VM_TEST_BUNDLE,
                                   "--documents", dir.path()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_NE(r.output.find("race: summary after"), std::string::npos) << r.output;
     // The race neither records nor plays: header and configuration only.
     const std::string expected = "1 20 20 0 0 {'Bike': 'Dirt Bike'}\n";
-    for (const char* name : {"ghostRun_ghost.bin", "ghostRun_best_ghost.bin"}) {
+    for (const char* name : {"testBridge_ghost.bin", "testBridge_best_ghost.bin"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fileExists(dir.file(name))) << r.output;
         EXPECT_EQ(pythonHeaderAndConfiguration(dir.file(name)), expected);
     }
-    EXPECT_NE(r.output.find("saving ghost '" + dir.file("ghostRun_best_ghost.bin") + "'"), std::string::npos);
+    EXPECT_NE(r.output.find("saving ghost '" + dir.file("testBridge_best_ghost.bin") + "'"), std::string::npos);
 }
 
 }  // namespace

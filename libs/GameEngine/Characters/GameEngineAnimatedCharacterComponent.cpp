@@ -95,6 +95,7 @@ bool GameEngineAnimatedCharacterComponent::initWithDict(const Value& dict, GameE
             _keyframes[size_t(index)] = std::move(slot);
         }
     }
+    for (size_t i = 0; i < _keyframes.size(); ++i) _slotValid[i] = _keyframes[i].valid;
     if (_keyframes[0].valid) {
         const GameEngineAnimatedCharacterKeyframe& k = _keyframes[0];
         setKeyframeTexture(&k, true);
@@ -166,13 +167,13 @@ GameEngineAnimatedCharacterComponent::Pose GameEngineAnimatedCharacterComponent:
     // Selection stays within the 100 slots.
     int prev = -1;
     for (int i = std::min(f, kSlots - 1); i >= 0; --i)
-        if (_keyframes[size_t(i)].valid) {
+        if (_slotValid[size_t(i)]) {
             prev = i;
             break;
         }
     int next = -1;
     for (int i = std::max(f + 1, 0); i < kSlots; ++i)
-        if (_keyframes[size_t(i)].valid) {
+        if (_slotValid[size_t(i)]) {
             next = i;
             break;
         }

@@ -112,6 +112,9 @@ private:
 
     std::string _name;
     std::array<GameEngineAnimatedCharacterKeyframe, kSlots> _keyframes;
+    // Which slots hold a keyframe, packed: the per-frame search for the
+    // keyframes around the time reads these instead of the large slots.
+    std::array<bool, kSlots> _slotValid{};
     GameEngineAnimatedCharacter* _character = nullptr;
     GameEngineAnimatedCharacterKeyframe _morphEnd, _morphStart;
     Ref<CCSpriteFrame> _currentFrame;

@@ -29,6 +29,17 @@ bool GameEngineScoreLabelBMFont::initWithString(const std::string& text, const s
     if (!CCLabelBMFont::initWithString(text, fntFile, width, alignment, CGPointZero)) return false;
     // The cells lay out their own glyphs, tagged by cell.
     hideAllChildren();
+    // One glyph sprite per cell from the start (hidden until shown), so
+    // setting a longer value later adds no sprite in the middle of a race.
+    if (_textureAtlas) {
+        for (int32_t i = 0; i < kCells; ++i) {
+            if (getChildByTag(i)) continue;
+            Ref<CCSprite> sprite = CCSprite::spriteWithTexture(_textureAtlas->texture(), CGRectZero);
+            if (!sprite) continue;
+            sprite->setVisible(false);
+            addChild(sprite.get(), i, i);
+        }
+    }
     _decimalPoints = 2;
     resetIniChars();
     return true;

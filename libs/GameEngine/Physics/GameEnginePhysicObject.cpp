@@ -470,7 +470,12 @@ bool finitePoint(const CGPoint& p) { return std::isfinite(p.x) && std::isfinite(
 
 void GameEnginePhysicObject::setPos(const CGPoint& p) {
     if (!_body || !finitePoint(p)) return;
-    _body->SetTransform(GameEnginePhysic::toMeters(p), _body->GetAngle());
+    const b2Vec2 to = GameEnginePhysic::toMeters(p);
+    // A static body already there stays as it is: moving it onto itself
+    // changes nothing but costs a transform and a broad-phase check, and
+    // objects such as perched birds set their sensor's place every frame.
+    if (_body->GetType() == b2_staticBody && _body->GetPosition() == to) return;
+    _body->SetTransform(to, _body->GetAngle());
 }
 
 void GameEnginePhysicObject::setXPos(float x) {

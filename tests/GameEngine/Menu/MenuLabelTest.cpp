@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "CCArray.h"
 #include "CCSprite.h"
 #include "GameEngineScoreLabel.h"
 #include "GameEngineScoreLabelBMFont.h"
@@ -102,6 +103,12 @@ TEST_F(MenuLabelTest, ScoreLabelRedrawsOnlyWhenACellChanges) {
     label->setScore(1.51f);
     EXPECT_EQ(label->layoutCount(), drawn + 1);
     EXPECT_EQ(label->shownText(), "1.51");
+    // Every cell has its glyph from the start: a longer value adds none.
+    ASSERT_TRUE(label->children());
+    const size_t glyphs = label->children()->count();
+    label->setScore(1234.56f);
+    EXPECT_EQ(label->shownText(), "1234.56");
+    EXPECT_EQ(label->children()->count(), glyphs);
 }
 
 }  // namespace

@@ -200,6 +200,12 @@ private:
     bool enabled_ = true;
     bool mute_ = false;
     int lastError_ = AL_NO_ERROR;
+    // The gain and pitch last set on the source without error (-1 unknown):
+    // owners set them every frame, mostly to the value they already have,
+    // and the source is lent to this object alone, so an unchanged value
+    // skips the driver call and a read needs none.
+    float _gainSet = -1.0f;
+    float _pitchSet = -1.0f;
 };
 
 // Passes mute and enable switches on to its members.

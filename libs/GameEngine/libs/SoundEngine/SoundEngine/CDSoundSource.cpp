@@ -15,11 +15,17 @@ CDSoundSource::~CDSoundSource() {
 }
 
 void CDSoundSource::setPitch(float pitch) {
+    if (_pitchSet >= 0 && pitch == _pitchSet) {
+        lastError_ = AL_NO_ERROR;
+        return;
+    }
     alSourcef(_sourceId, AL_PITCH, pitch);
     storeError();
+    _pitchSet = lastError_ == AL_NO_ERROR && pitch >= 0 ? pitch : -1.0f;
 }
 
 float CDSoundSource::pitch() {
+    if (_pitchSet >= 0) return _pitchSet;
     ALfloat value = 0.0f;
     alGetSourcef(_sourceId, AL_PITCH, &value);
     storeError();
@@ -31,12 +37,18 @@ void CDSoundSource::setGain(float gain) {
         _preMuteGain = gain;
         return;
     }
+    if (_gainSet >= 0 && gain == _gainSet) {
+        lastError_ = AL_NO_ERROR;
+        return;
+    }
     alSourcef(_sourceId, AL_GAIN, gain);
     storeError();
+    _gainSet = lastError_ == AL_NO_ERROR && gain >= 0 ? gain : -1.0f;
 }
 
 float CDSoundSource::gain() {
     if (mute_) return _preMuteGain;
+    if (_gainSet >= 0) return _gainSet;
     ALfloat value = 0.0f;
     alGetSourcef(_sourceId, AL_GAIN, &value);
     storeError();
@@ -116,6 +128,7 @@ void CDSoundSource::setMute(bool mute) {
         _preMuteGain = gain();
         alSourcef(_sourceId, AL_GAIN, 0.0f);
         storeError();
+        _gainSet = lastError_ == AL_NO_ERROR ? 0.0f : -1.0f;
         mute_ = true;
     } else {
         mute_ = false;

@@ -1,0 +1,243 @@
+// The level objects' cost per frame, offscreen: the game starts as the
+// program does (`--level testObjectsBenchBare --bike "Dirt Bike"`), and the
+// race is switched between two levels of one terrain: testObjectsBenchBare
+// (no objects) and testObjectsBench (60 birds in 12 flocks, 6 waters of 1300
+// points, 4 bridges of 16 planks, 16 loose planks, 24 plant movers, 8 waving
+// images, 6 sound sources, 4 emitters, 8 triggers with 16 DynamicEx, 12
+// crumbles, 4 animations, 4 chamois, every one persistant so all tick).
+// The bike stands at the start. After 300 settling frames, 1000 frames are
+// measured: the update (the race layer's tick: bike, level tick with every
+// object, 3 physics sub-steps), its heap allocations (every malloc and
+// operator new of the main thread) and the offscreen draw. The levels take
+// turns, so both meet the same machine load.
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "AppPaths.h"
+#include "BenchSupport.h"
+#include "Bike.h"
+#include "CCDirector.h"
+#include "CCDisplayLink.h"
+#include "Clock.h"
+#include "GameClasses.h"
+#include "GameEngineAppDelegate.h"
+#include "GameEngineLandscape.h"
+#include "GameEnginePhysicWorld.h"
+#include "GameEngineScene.h"
+#include "GameTestDriver.h"
+#include "Log.h"
+#include "Landscape.h"
+#include "LrGame.h"
+
+// --- every malloc of the main thread while counting ---
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+namespace {
+std::atomic<uint64_t> gMallocs{0};
+thread_local bool tCounting = false;
+}  // namespace
+extern "C" void* malloc(size_t n) {
+    if (tCounting) gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t m) {
+    if (tCounting) gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, m);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    if (tCounting) gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+
+namespace {
+
+using Clk = std::chrono::steady_clock;
+
+double threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+double us(Clk::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+constexpr double kStep = GameEnginePhysicWorld::kFixedStep;
+constexpr int kSettlingFrames = 300;
+constexpr int kMeasuredFrames = 1000;
+// VM_BENCH_FRAMES measures more frames (for a profiler).
+int measuredFrames() {
+    const char* n = getenv("VM_BENCH_FRAMES");
+    return n ? std::max(1, atoi(n)) : kMeasuredFrames;
+}
+constexpr const char* kBare = "testObjectsBenchBare";
+constexpr const char* kFull = "testObjectsBench";
+
+struct Totals {
+    double updateUs = 0, updateCpuUs = 0, drawUs = 0, drawCpuUs = 0;
+    uint64_t allocations = 0, framesWithAllocations = 0, frames = 0;
+    size_t nodes = 0, bodies = 0, awake = 0;
+};
+
+struct Game {
+    Ref<GameEngineAppDelegate> app;
+    std::string documents;
+    bool ok = false;
+
+    Game() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setLogSink([](const std::string& line) {
+            if (line.find("Unable") != std::string::npos || line.find("cannot") != std::string::npos)
+                fprintf(stderr, "%s\n", line.c_str());
+        });
+        char pattern[] = "/tmp/vmbench-objects-XXXXXX";
+        documents = mkdtemp(pattern);
+        AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
+        AppPaths::setDocumentsDirectory(documents);
+        Clock::setManual();
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
+        GameRegisterClasses();
+        GameTestDriver::seed(1);
+        GameTestDriver::requestRace(kBare, "Dirt Bike");
+        app = makeRef<GameEngineAppDelegate>();
+        if (!app->applicationDidFinishLaunching()) return;
+        SDL_GL_SetSwapInterval(0);
+        for (int i = 0; i < 2000 && !race(); ++i) {
+            Clock::advance(1.0 / 60);
+            if (CCDisplayLink* link = CCDisplayLink::active()) link->fire(Clock::now());
+        }
+        LrGame* game = race();
+        if (!game) return;
+        // From here the benchmark calls the race layer's tick itself.
+        game->unschedule(schedule_selector(LrGame::tick));
+        ok = true;
+    }
+
+    static LrGame* race() {
+        LrGame* game = LrGame::current();
+        return game && game->bike() && game->landscape() ? game : nullptr;
+    }
+
+    // The race on another level: the track is selected and the race layer
+    // builds it at its next tick, as the summary's next-track does.
+    bool switchTo(const std::string& level) {
+        LrGame* game = race();
+        GameEngineScene* scene = game ? game->sceneDelegate() : nullptr;
+        if (!scene) return false;
+        GameTestDriver::selectTrackForLevel(level);
+        scene->setIsNewLevelRequested(true);
+        scene->setIsRestartRequested(true);
+        Totals ignored;
+        for (int i = 0; i < kSettlingFrames; ++i) frame(ignored);
+        return race() != nullptr;
+    }
+
+    void frame(Totals& t) {
+        LrGame* game = race();
+        const uint64_t mallocsBefore = gMallocs.load(std::memory_order_relaxed);
+        const double c0 = threadCpuUs();
+        tCounting = true;
+        const auto t0 = Clk::now();
+        game->tick(kStep);
+        const auto t1 = Clk::now();
+        tCounting = false;
+        const double c1 = threadCpuUs();
+        const uint64_t made = gMallocs.load(std::memory_order_relaxed) - mallocsBefore;
+        t.allocations += made;
+        t.framesWithAllocations += made ? 1 : 0;
+
+        Clock::advance(kStep);
+        const double c2 = threadCpuUs();
+        const auto t2 = Clk::now();
+        CCDirector::sharedDirector()->drawScene();
+        glFinish();
+        const auto t3 = Clk::now();
+        const double c3 = threadCpuUs();
+        t.updateUs += us(t1 - t0);
+        t.updateCpuUs += c1 - c0;
+        t.drawUs += us(t3 - t2);
+        t.drawCpuUs += c3 - c2;
+        ++t.frames;
+    }
+};
+
+Game& game() {
+    static Game g;
+    return g;
+}
+
+Totals gBare, gFull;
+
+void report(benchmark::State& state, const Totals& t) {
+    const double n = double(t.frames);
+    state.counters["update_us"] = t.updateUs / n;
+    state.counters["update_cpu_us"] = t.updateCpuUs / n;
+    state.counters["draw_us"] = t.drawUs / n;
+    state.counters["draw_cpu_us"] = t.drawCpuUs / n;
+    state.counters["allocs_per_frame"] = double(t.allocations) / n;
+    state.counters["frames_with_allocs"] = double(t.framesWithAllocations);
+    state.counters["level_nodes"] = double(t.nodes);
+    state.counters["bodies"] = double(t.bodies);
+    state.counters["awake_bodies"] = double(t.awake);
+}
+
+// One iteration: the bare level, then the full one, each settled and measured.
+void BM_Objects(benchmark::State& state) {
+    Game& g = game();
+    if (!g.ok) {
+        state.SkipWithError("the game did not start a race (is the test bundle built?)");
+        return;
+    }
+    for (auto _ : state) {
+        for (Totals* t : {&gBare, &gFull}) {
+            state.PauseTiming();
+            const bool switched = g.switchTo(t == &gBare ? kBare : kFull);
+            state.ResumeTiming();
+            if (!switched) {
+                state.SkipWithError("the race did not build the level");
+                return;
+            }
+            for (int i = 0, n = measuredFrames(); i < n; ++i) g.frame(*t);
+            LrGame* race = Game::race();
+            t->nodes = race->landscape()->nodes().size();
+            b2World* world = GameEnginePhysicWorld::Instance()->world();
+            t->bodies = size_t(world->GetBodyCount());
+            t->awake = 0;
+            for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+                if (b->GetType() != b2_staticBody && b->IsAwake()) ++t->awake;
+        }
+    }
+}
+BENCHMARK(BM_Objects)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ObjectsBare(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    if (gBare.frames) report(state, gBare);
+}
+BENCHMARK(BM_ObjectsBare)->Iterations(1);
+
+void BM_ObjectsFull(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    if (!gFull.frames || !gBare.frames) return;
+    report(state, gFull);
+    state.counters["update_over_bare"] = gFull.updateUs / gBare.updateUs;
+    state.counters["update_cpu_over_bare"] = gFull.updateCpuUs / gBare.updateCpuUs;
+}
+BENCHMARK(BM_ObjectsFull)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
