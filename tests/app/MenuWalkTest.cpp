@@ -134,6 +134,15 @@ Walk runWalk(const TempDir& dir, const Device& d, const std::vector<std::string>
 
 std::string at(int frame, const std::string& what) { return std::to_string(frame) + " " + what; }
 
+// Dumps of the main menu while it is up, every 30 frames until kMenu + 150.
+constexpr int kMenuBikeDumps = 6;
+std::vector<std::string> menuBikeDumps(const TempDir& dir) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < kMenuBikeDumps; ++i)
+        lines.push_back(at(kMenu + 30 * i, "dump " + dir.file("menuBike" + std::to_string(i) + ".txt")));
+    return lines;
+}
+
 // A tap at a logical point (y up), as the script's view points (y down).
 std::vector<std::string> tap(int frame, const Device& d, double x, double y) {
     const std::string p = std::to_string(x * d.viewScale) + " " + std::to_string((d.h - y) * d.viewScale);
@@ -163,11 +172,14 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
         EXPECT_TRUE(find(menu, name)) << where << ": " << name;
     EXPECT_FALSE(find(menu, "btnGhost")) << where;
     expectTidy(menu, d, where + " menu");
+    // The demo bikes come and go at random times: one rides on screen in at
+    // least one of the dumps taken while the menu is up.
     bool bikeOnScreen = false;
-    for (const Node& n : readDump(dir.file("menuBike.txt")))
-        if (n.depth >= 3 && n.texture.find("gameEngineSpriteSheetDefault") != std::string::npos && n.x > 0 &&
-            n.x < d.w && n.y > 0 && n.y < d.h)
-            bikeOnScreen = true;
+    for (int i = 0; i < kMenuBikeDumps; ++i)
+        for (const Node& n : readDump(dir.file("menuBike" + std::to_string(i) + ".txt")))
+            if (n.depth >= 3 && n.texture.find("gameEngineSpriteSheetDefault") != std::string::npos && n.x > 0 &&
+                n.x < d.w && n.y > 0 && n.y < d.h)
+                bikeOnScreen = true;
     EXPECT_TRUE(bikeOnScreen) << where << ": no demo bike on screen";
 
     // Options: the ghost image swapped, "ghostType" stored.
@@ -243,7 +255,7 @@ TEST(MenuWalk, ByMouseOnEveryDevice) {
         std::vector<std::string> s;
         auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
         add({at(kMenu, "dump " + dir.file("menu.txt")), at(kMenu, "screenshot " + dir.file("menu.png"))});
-        add({at(kMenu + 150, "dump " + dir.file("menuBike.txt"))});
+        add(menuBikeDumps(dir));
         add(tap(kMenu + 160, d, cx - 60, 40));  // Options
         add({at(kMenu + 200, "dump " + dir.file("options.txt")), at(kMenu + 200, "screenshot " + dir.file("options.png"))});
         add(tap(kMenu + 210, d, cx - 111, 48));  // Ghost
@@ -272,7 +284,8 @@ TEST(MenuWalk, ByKeysOnly) {
         TempDir dir;
         std::vector<std::string> s;
         auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
-        add({at(kMenu, "dump " + dir.file("menu.txt")), at(kMenu + 150, "dump " + dir.file("menuBike.txt"))});
+        add({at(kMenu, "dump " + dir.file("menu.txt"))});
+        add(menuBikeDumps(dir));
         add(key(kMenu + 160, "G"));  // Options (4)
         add({at(kMenu + 200, "dump " + dir.file("options.txt"))});
         add(key(kMenu + 210, "Return"));  // Ghost (1)

@@ -145,8 +145,10 @@ TEST(TracksRide, TheContactSheetDrawsEveryLevelAndCrossesOutBadOnes) {
     size_t sources = 0;
     for (const auto& e : std::filesystem::directory_iterator(std::string(VM_CONTENT_DIR) + "/tracks"))
         sources += e.path().extension() == ".track";
-    // Levels still to come are crossed out; every existing one is drawn.
-    EXPECT_NE(r.output.find("contactsheet: " + std::to_string(sources + (sources >= 77 ? 1 : 0)) + " levels drawn"),
+    // Levels still to come are crossed out; every existing one is drawn, and
+    // "k32" twice (Extreme 09 and Pro 03 share it).
+    const size_t drawn = sources + (std::filesystem::exists(std::string(VM_CONTENT_DIR) + "/tracks/k32.track") ? 1 : 0);
+    EXPECT_NE(r.output.find("contactsheet: " + std::to_string(drawn) + " levels drawn"),
               std::string::npos)
         << r.output;
     CommandResult size = runPython("import struct,sys\nb=open(sys.argv[1],'rb').read(24)\nprint(struct.unpack('>II',b[16:24]))",
@@ -160,7 +162,7 @@ TEST(TracksRide, TheContactSheetDrawsEveryLevelAndCrossesOutBadOnes) {
     writeText(bad.file("k12.landscape"), "not a level");
     r = runCommand({VM_CONTACTSHEET, "--bundle", bad.path(), dir.file("bad.png")});
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find(std::to_string(sources - 1) + " levels drawn"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::to_string(drawn - 1) + " levels drawn"), std::string::npos) << r.output;
 }
 
 }  // namespace

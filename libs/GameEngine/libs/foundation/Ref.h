@@ -22,7 +22,15 @@ public:
     Ref(const Ref<U>& o) noexcept : _p(o.get()) { if (_p) _p->retain(); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(Ref<U>&& o) noexcept : _p(o.detach()) {}
-    ~Ref() { if (_p) _p->release(); }
+    // Empties itself before the release, so that code run by the object's
+    // destruction (a static slot torn down at exit) reads null, not the
+    // object being destroyed.
+    ~Ref() {
+        if (T* p = _p) {
+            _p = nullptr;
+            p->release();
+        }
+    }
 
     Ref& operator=(const Ref& o) noexcept { reset(o._p); return *this; }
     Ref& operator=(Ref&& o) noexcept {
