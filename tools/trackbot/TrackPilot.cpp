@@ -23,6 +23,10 @@ double wrap(double a) {
 constexpr int kBridgePlankType = 27;
 // The speed (m/s) the pilot keeps to on and just before a bridge.
 constexpr double kBridgeSpeed = 36;
+// How much lower (m) a bridge's far holder hangs than its near one for the
+// pilot to take it at speed: a slow bike sinks into a downhill bridge and
+// meets its far lip.
+constexpr double kDownhillBridgeDrop = 1.5;
 
 bool isBridgePlank(b2Body* body) {
     auto* object = reinterpret_cast<GameEnginePhysicObject*>(body->GetUserData().pointer);
@@ -221,12 +225,13 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
         previous = g.y;
     }
     if (_tuning.speedCap > 0 && speed > _tuning.speedCap && !rampAhead) keys.throttle = false;
-    // A hanging bridge sags under a fast bike until its far edge trips it:
-    // every mode crosses bridges at a moderate speed, braking for one ahead.
+    // A level hanging bridge sags under a fast bike until its far edge trips
+    // it: every mode crosses those at a moderate speed, braking for one
+    // ahead. A bridge running downhill is taken at speed instead.
     bool bridgeNear = gr.bridge || gf.bridge;
     for (double d = 5; d <= 60 && !bridgeNear; d += 5)
         bridgeNear = groundAt(world, rp.x + d, rp.y + 6.0, 40).bridge;
-    if (bridgeNear && speed > kBridgeSpeed) {
+    if (bridgeNear && speed > kBridgeSpeed && !downhillBridgeAhead(rp.x)) {
         keys.throttle = false;
         keys.brake = speed > kBridgeSpeed + 4 && !gr.bridge && !gf.bridge;
     }
@@ -236,6 +241,14 @@ PilotKeys TrackPilot::decide(Bike* bike, b2World* world, double step) {
     }
     (void)step;
     return keys;
+}
+
+bool TrackPilot::downhillBridgeAhead(double x) const {
+    // The nearest bridge that ends ahead of x and starts within the look-ahead.
+    const std::pair<b2Vec2, b2Vec2>* nearest = nullptr;
+    for (const auto& span : _bridges)
+        if (span.second.x > x && span.first.x < x + 60 && (!nearest || span.first.x < nearest->first.x)) nearest = &span;
+    return nearest && nearest->first.y - nearest->second.y > kDownhillBridgeDrop;
 }
 
 double TrackPilot::landingTarget(b2World* world, bool lands, double x, double y) const {

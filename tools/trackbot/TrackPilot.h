@@ -9,12 +9,13 @@
 // speed and brakes before crests; the stunt mode rides wheelies on flat
 // ground and turns back flips on long jumps.
 
+#include <box2d/box2d.h>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 class Bike;
-class b2World;
 
 enum class PilotMode { Standard, Fast, Careful, Stunt };
 
@@ -48,8 +49,16 @@ public:
     // turns its flips forward; elsewhere it turns them backward.
     void addFrontFlipSpot(double fromX, double toX) { _frontSpots.push_back({fromX, toX}); }
 
+    // A bridge's span (its holders, x and y in metres, left to right).
+    void addBridge(double x0, double y0, double x1, double y1) {
+        _bridges.push_back({b2Vec2(float(x0), float(y0)), b2Vec2(float(x1), float(y1))});
+    }
+
 private:
     double landingTarget(b2World* world, bool lands, double x, double y) const;
+    // Whether the next bridge (ending ahead of x, starting within 60 m)
+    // runs downhill.
+    bool downhillBridgeAhead(double x) const;
 
     PilotMode _mode;
     PilotTuning _tuning;
@@ -63,4 +72,5 @@ private:
     int _flipTurns = 1;       // whole turns planned for this flight
     double _flipSign = 1;     // 1 back, -1 front
     std::vector<std::pair<double, double>> _frontSpots;
+    std::vector<std::pair<b2Vec2, b2Vec2>> _bridges;
 };
