@@ -68,9 +68,16 @@ public:
 
     void step(double) {
         const auto now = std::chrono::steady_clock::now();
-        if (_slot < 0) _start = now;
-        const int due = int(std::chrono::duration<double>(now - _start).count() / kSlotSeconds);
+        if (_slot < 0) _start = _first = now;
+        int due = int(std::chrono::duration<double>(now - _start).count() / kSlotSeconds);
         if (due == _slot) return;
+        // A frame late by more than a slot (a busy machine) plays the next
+        // slot in full rather than skipping it: the clock starts over there.
+        if (due > _slot + 1) {
+            due = _slot + 1;
+            _start = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(due * kSlotSeconds));
+        }
         stopCurrent();
         _slot = due;
         if (_slot >= kSlotCount) {
@@ -80,7 +87,8 @@ public:
         }
         const Slot& slot = kSlots[_slot];
         _label->setString(slot.file);
-        VMLog("SoundsScene: slot %d %s", _slot, slot.file);
+        VMLog("SoundsScene: slot %d %s at %.3f s", _slot, slot.file,
+              std::chrono::duration<double>(now - _first).count());
         GameEngineAudio* audio = GameEngineAudio::Instance();
         switch (slot.play) {
             case Play::Effect: _effect = audio->playEffect(slot.file); break;
@@ -104,7 +112,7 @@ private:
 
     Ref<CCLabelTTF> _label;
     Ref<GameEngineAudioStream> _stream;
-    std::chrono::steady_clock::time_point _start;
+    std::chrono::steady_clock::time_point _start, _first;
     int _slot = -1;
     int _effect = 0;
 };

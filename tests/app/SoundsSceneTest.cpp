@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
@@ -46,11 +47,22 @@ TEST(SoundsScene, EverySlotIsAudibleThroughTheWaveWriter) {
     const size_t start = size_t(first - mix.begin());
     const size_t slot = size_t(kSlotSeconds * info.samplerate);
     const size_t window = size_t(0.05 * info.samplerate);
-    ASSERT_GE(mix.size(), start + kSlots * slot);
+    // Each slot's start as the scene logged it, from the first slot's; a busy
+    // machine can start a slot late.
+    std::vector<double> offsets;
+    for (int s = 0; s < kSlots; ++s) {
+        const std::string tag = "SoundsScene: slot " + std::to_string(s) + " ";
+        const size_t line = r.output.find(tag);
+        ASSERT_NE(line, std::string::npos) << "slot " << s << " was not played";
+        const size_t at = r.output.find(" at ", line + tag.size());
+        ASSERT_NE(at, std::string::npos) << r.output.substr(line, 80);
+        offsets.push_back(std::atof(r.output.c_str() + at + 4));
+    }
+    ASSERT_GE(mix.size(), start + size_t(offsets.back() * info.samplerate) + slot);
     for (int s = 0; s < kSlots; ++s) {
         // The loudest 50 ms of the slot, as RMS in dBFS.
         double best = 0;
-        const size_t from = start + size_t(s) * slot;
+        const size_t from = start + size_t(offsets[size_t(s)] * info.samplerate);
         for (size_t w = from; w + window <= from + slot; w += window / 4) {
             double sum = 0;
             for (size_t i = w; i < w + window; ++i) sum += double(mix[i]) * mix[i];

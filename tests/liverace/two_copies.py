@@ -11,6 +11,7 @@ brings A to "Player disconnected" and the main menu within 2 s."""
 import glob
 import os
 import plistlib
+import re
 import sys
 import tempfile
 import time
@@ -68,7 +69,10 @@ def main():
             deadline = time.monotonic() + 30
             later = []
             while not later and time.monotonic() < deadline:
-                later = [p for p in glob.glob(host_dump + "-*") if os.path.getmtime(p) > won + 0.2]
+                # Finished dumps only: "-FRAME"; a dump being written is a
+                # temporary file beside it that is renamed when complete.
+                later = [p for p in glob.glob(host_dump + "-*")
+                         if re.fullmatch(r"-\d+", p[len(host_dump):]) and os.path.getmtime(p) > won + 0.2]
                 time.sleep(0.1)
             assert later, "no dump of A's result page after the win"
             time.sleep(0.2)
