@@ -8,15 +8,17 @@
 #include "FuzzSupport.h"
 #include "GameEngineGhost.h"
 #include "GameEngineMultiplayer.h"
+#include "Singletons.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLogs();
-    // The engine's own match object stands in for the game's.
-    GameEngineMultiplayer::installInstance(makeRef<GameEngineMultiplayer>());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The engine's own match object stands in for the game's; every input
+    // gets a fresh one and drops it with the other singletons at the end.
+    GameEngineMultiplayer::installInstance(makeRef<GameEngineMultiplayer>());
     Ref<GameEngineGhost> ghost = GameEngineGhost::ghost();
     ghost->receiveMultiplayerData();
     GameEngineMultiplayer* mp = GameEngineMultiplayer::Instance();
@@ -35,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ghost->newTick();
     }
     ghost->reset();
+    ghost = nullptr;
+    Singletons::resetAll();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "GameEngineMultiplayer.h"
+#include "Singletons.h"
 
 namespace {
 // A match without a transport: what it would send goes nowhere.
@@ -29,5 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int kStates[] = {1, 4, 5, 6, 7};
     match->enter(kStates[data[0] % 5]);
     match->receivePacket(data + 1, size - 1);
+    match = nullptr;
+    // An ended match posts a banner, which queues on the notification
+    // centre and the director's actions: drop every singleton, so memory
+    // stays flat over a long run.
+    Singletons::resetAll();
     return 0;
 }

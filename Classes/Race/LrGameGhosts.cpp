@@ -23,9 +23,11 @@ void LrGame::createGhosts() {
     const std::string& name = track->name();
     if (Multiplayer::Instance()->isConnected()) {
         _timeCountDown = 3.0;
+        // The opponent's bike is not shown (no ghost bike exists), so the
+        // recorder keeps its records to itself: a live race carries only
+        // the handshake, the start synchronisation and the finish reports.
         _ghostPlayback = Ghost::ghostWithBikeForMultiplayer(ghost());
         _ghostRecord = Ghost::ghostWithBike(_bike.get(), name);
-        _ghostRecord->setSendMultiplayerData(true);
         return;
     }
     const std::string playbackName = _gh->ghostType() == GameHelper::kGhostBestRun ? name + "_best" : name;

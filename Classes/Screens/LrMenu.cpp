@@ -11,6 +11,7 @@
 #include "GameEngineDevice.h"
 #include "GameEngineFacebook.h"
 #include "GameEngineGameCenter.h"
+#include "GameEngineInterstitial.h"
 #include "GameEngineMath.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
@@ -103,6 +104,7 @@ void LrMenu::show() {
     if (GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet()) sheet->addToLayer(this, 3);
     _touchLocked = false;
     _optionsVisible = false;
+    GameEngineInterstitial::Instance()->show(this, "Menu", 100);
     schedule(schedule_selector(LrMenu::tick));
     LrBase::show();
 
@@ -145,6 +147,7 @@ void LrMenu::hide() {
     if (_gh && _gh->menuLayer() == this) _gh->setMenuLayer(nullptr);
     _bike = nullptr;
     _poFloor = nullptr;
+    GameEngineInterstitial::Instance()->hide();
     unschedule(schedule_selector(LrMenu::tick));
     LrBase::hide();
 }

@@ -88,6 +88,8 @@ def main():
             a.wait_for("GameEngineMultiplayer: match ended: Player disconnected", 2, seen)
             a.wait_for("live race: matchmaking", 2 - (time.monotonic() - killed), seen)
             assert time.monotonic() - killed <= 2.0, "main menu after %.2f s" % (time.monotonic() - killed)
+            # The live race carries no ghost records: A raced a whole run.
+            a.wait_for("GameEngineMultiplayer: 0 ghost records sent by this process", 5, seen)
             assert a.terminate() == 0, "A's exit code"
         finally:
             a.kill()

@@ -5,6 +5,7 @@
 #include "GameEngineAnalytics.h"
 #include "GameEngineAudio.h"
 #include "GameEngineInterstitial.h"
+#include "GameEngineSettings.h"
 
 GameEngineInterstitialHeyzap* GameEngineInterstitialHeyzap::Instance() {
     return EngineSingleton<GameEngineInterstitialHeyzap>::instance("GameEngineInterstitialHeyzap");
@@ -22,7 +23,7 @@ void GameEngineInterstitialHeyzap::initInterstitial() {
     if (std::optional<bool> v = ads::boolAt(entry, "VideosForInterstitial")) _showVideos = *v;
     if (std::optional<bool> v = ads::boolAt(entry, "RewardedVideosForInterstitial")) _showRewarded = *v;
     GameEngineInterstitialMediationService* service = GameEngineInterstitialMediationService::shared();
-    service->start(kPublisherId);
+    service->start(kMediationPublisherId);
     service->setDelegate(this);
     fetchIfRequired();
 }

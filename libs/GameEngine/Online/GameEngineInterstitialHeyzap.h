@@ -9,9 +9,6 @@
 
 class GameEngineInterstitialHeyzap : public GameEngineInterstitialBase, public GameEngineInterstitialMediationDelegate {
 public:
-    // The publisher id the service is started with.
-    static constexpr const char* kPublisherId = "5e0c9b1fd2a47e86c3b05f9d1a6e24c7";
-
     static GameEngineInterstitialHeyzap* Instance();
     GameEngineInterstitialHeyzap();
 

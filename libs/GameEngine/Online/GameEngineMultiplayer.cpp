@@ -297,6 +297,7 @@ void GameEngineMultiplayer::matchEnded() {
         _state == kStatePlaying) {
         const char* message = _versionMismatch ? "Player disconnected, wrong version" : "Player disconnected";
         VMLog("GameEngineMultiplayer: match ended: %s", message);
+        VMLog("GameEngineMultiplayer: %d ghost records sent by this process", ghostRecordsSent());
         GameEngineNotificationCenter::defaultCenter()->notifyWithTitle("Multiplayer", message);
     }
     reset();

@@ -43,3 +43,5 @@
 #define kAnalyticsTrackingId "UA-48213907-1"
 // The ad network's publisher id.
 #define kAdPublisherId "pub-7302958164027315"
+// The ad-mediation service's publisher id, which starts the service.
+#define kMediationPublisherId "5e0c9b1fd2a47e86c3b05f9d1a6e24c7"

@@ -15,6 +15,7 @@
 #include "GameEngineInterstitialAmazonAds.h"
 #include "GameEngineInterstitialHeyzap.h"
 #include "GameEngineInterstitialNewsfeed.h"
+#include "GameEngineSettings.h"
 #include "GameEngineStorage.h"
 #include "InterstitialTestSupport.h"
 #include "Log.h"
@@ -339,7 +340,7 @@ TEST(InterstitialTest, FrameworksSwitchOnByConfiguration) {
     EXPECT_FALSE(engine->interstitialAmazonAds()->frameworkEnabled());
     GameEngineInterstitialHeyzap* heyzap = engine->interstitialHeyzap();
     EXPECT_TRUE(heyzap->frameworkEnabled());
-    EXPECT_EQ(mediation.service->count(std::string("start ") + GameEngineInterstitialHeyzap::kPublisherId), 1u);
+    EXPECT_EQ(mediation.service->count(std::string("start ") + kMediationPublisherId), 1u);
     EXPECT_EQ(mediation.service->delegate(), heyzap);
     // With rewarded videos kept out of interstitials, a ready video alone is not enough.
     mediation.service->rewardedReady = true;
@@ -349,7 +350,7 @@ TEST(InterstitialTest, FrameworksSwitchOnByConfiguration) {
     configure(conf(Value::dictionary(), Value::dictionary()));
     EXPECT_TRUE(heyzap->frameworkEnabled());
     heyzap->initInterstitial();
-    EXPECT_EQ(mediation.service->count(std::string("start ") + GameEngineInterstitialHeyzap::kPublisherId), 1u);
+    EXPECT_EQ(mediation.service->count(std::string("start ") + kMediationPublisherId), 1u);
     // The inert framework is never ready.
     EXPECT_FALSE(engine->interstitialAmazonAds()->interstitialAvailable());
 }
