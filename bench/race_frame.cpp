@@ -9,7 +9,8 @@
 // The draw leaves the world out of the caches, so whichever runs first after
 // it pays for that: taking turns gives both the same share (the counters
 // *_cold_us and *_hot_us show each position). VM_BENCH_TRACE_ALLOCS=1 prints
-// the call stack of each allocation in a measured tick.
+// the call stack of each allocation in a measured tick; VM_BENCH_NO_DRAW and
+// VM_BENCH_EVICT replace the draw for a diagnosis (see frame()).
 // After the bike stands ready and 120 warm-up frames, 600 frames are
 // measured: tick against raw, tick plus draw against the 16.7 ms frame, heap
 // allocations per tick (every malloc and operator new of the main thread)
@@ -265,7 +266,14 @@ struct Game {
         // VM_BENCH_NO_DRAW leaves the draw out: tick and raw steps then find
         // the world in the caches (a diagnosis, not the game's frame).
         static const bool noDraw = getenv("VM_BENCH_NO_DRAW") != nullptr;
-        if (!noDraw) {
+        // VM_BENCH_EVICT=MB replaces the draw by writing that many megabytes
+        // (a diagnosis: how much of the tick's cost after a draw is the
+        // caches the draw empties).
+        static const size_t evictBytes = getenv("VM_BENCH_EVICT") ? size_t(atoi(getenv("VM_BENCH_EVICT"))) << 20 : 0;
+        static std::vector<char> evict(evictBytes);
+        if (evictBytes) {
+            for (size_t i = 0; i < evict.size(); i += 64) evict[i] = char(evict[i] + 1);
+        } else if (!noDraw) {
             CCDirector::sharedDirector()->drawScene();
             glFinish();
         }

@@ -20,7 +20,7 @@ bool DirtParticle::initWithFrameName(const std::string& frameName, GameEngineSpr
     _n = frameName;
     if (spriteSheet) _sprite = spriteSheet->spriteWithFrame(frameName, CGPoint{0, 0}, z);
     if (_sprite) _sprite->setVisible(false);
-    _isActive = false;
+    *_isActive = false;
     _opacityMod = 0;
     _camOffsetFactorY = 1;
     return true;
@@ -45,7 +45,7 @@ void DirtParticle::activateWithWorldPos(const CGPoint& pos, const CGPoint& speed
         _sprite->setRotation(float(rotation));
     }
     _camOffsetFactorY = 1;
-    _isActive = true;
+    *_isActive = true;
 }
 
 void DirtParticle::activateWithWorldPos(const CGPoint& pos, const CGPoint& speed, float rotationSpeed,
@@ -56,7 +56,7 @@ void DirtParticle::activateWithWorldPos(const CGPoint& pos, const CGPoint& speed
 }
 
 void DirtParticle::tick(double dt, const CGPoint& positionOffset) {
-    if (!_isActive) return;
+    if (!*_isActive) return;
     if (_scaleMod != 0) {
         const float s = _scale + _scaleMod * float(dt);
         if (s <= kMinScale) {
@@ -88,9 +88,9 @@ void DirtParticle::tick(double dt, const CGPoint& positionOffset) {
 }
 
 void DirtParticle::deactivate() {
-    if (!_isActive) return;
+    if (!*_isActive) return;
     if (_sprite) _sprite->setVisible(false);
-    _isActive = false;
+    *_isActive = false;
 }
 
 void DirtParticle::setTexture(const std::string& frameName) {

@@ -39,7 +39,15 @@ public:
     // Shows that frame of the default sheet and records its name.
     void setTexture(const std::string& frameName);
 
-    bool isActive() const { return _isActive; }
+    bool isActive() const { return *_isActive; }
+    // Where the particle keeps its activity: a slot of its pool's packed
+    // flags (so the pool finds its live particles without visiting each
+    // particle), or its own flag again when null. The value moves along.
+    void keepActivityIn(bool* slot) {
+        bool* to = slot ? slot : &_ownActive;
+        *to = *_isActive;
+        _isActive = to;
+    }
     CCSprite* sprite() const { return _sprite.get(); }
     float opacityMod() const { return _opacityMod; }
     float scaleMod() const { return _scaleMod; }
@@ -58,7 +66,8 @@ public:
     void setRefreshAlternateTexture(bool v) { _refreshAlternateTexture = v; }
 
 private:
-    bool _isActive = false;
+    bool _ownActive = false;
+    bool* _isActive = &_ownActive;
     Ref<CCSprite> _sprite;
     CGPoint _speed{0, 0};
     float _rotationSpeed = 0;

@@ -49,11 +49,19 @@ DirtParticleManager::DirtParticleManager() {
 
 void DirtParticleManager::initParticles() {
     GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+    for (const Ref<DirtParticle>& p : _particles) p->keepActivityIn(nullptr);
     _particles.clear();
     _particles.reserve(size_t(_maxCount));
-    for (int k = 0; k < _maxCount; ++k)
-        _particles.push_back(
-            DirtParticle::particleWithFrameName(k % 2 == 0 ? "txSnow1.png" : "txSnow2.png", sheet, kParticleZ));
+    for (int k = 0; k < _maxCount; ++k) {
+        Ref<DirtParticle> p =
+            DirtParticle::particleWithFrameName(k % 2 == 0 ? "txSnow1.png" : "txSnow2.png", sheet, kParticleZ);
+        if (size_t(k) < _active.size()) p->keepActivityIn(&_active[size_t(k)]);
+        _particles.push_back(std::move(p));
+    }
+}
+
+DirtParticleManager::~DirtParticleManager() {
+    for (const Ref<DirtParticle>& p : _particles) p->keepActivityIn(nullptr);
 }
 
 void DirtParticleManager::setParticleTextures(const std::vector<std::string>& names) {
@@ -73,10 +81,10 @@ void DirtParticleManager::setAlternateParticleTextures(const std::vector<std::st
 }
 
 DirtParticle* DirtParticleManager::getUnusedParticle() {
-    for (const Ref<DirtParticle>& p : _particles) {
-        if (p->isActive()) continue;
-        checkAlternateTextureForParticle(p.get());
-        return p.get();
+    for (size_t k = 0; k < _particles.size(); ++k) {
+        if (activeAt(k)) continue;
+        checkAlternateTextureForParticle(_particles[k].get());
+        return _particles[k].get();
     }
     return nullptr;
 }
@@ -120,7 +128,8 @@ void DirtParticleManager::tick(double dt) {
     CGPoint offset{0, 0};
     if (!_firstTick)
         offset = CGPoint{(_prevCameraPosition.x - camera.x) * 0.5, (_prevCameraPosition.y - camera.y) * 0.5};
-    for (const Ref<DirtParticle>& p : _particles) p->tick(dt, offset);
+    for (size_t k = 0; k < _particles.size(); ++k)
+        if (activeAt(k)) _particles[k]->tick(dt, offset);
     _prevCameraPosition = camera;
     _firstTick = false;
 }

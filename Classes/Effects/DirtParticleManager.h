@@ -10,6 +10,7 @@
 // Nothing here allocates once the pool is made: effects take free particles
 // in pool order and stop silently when the pool is exhausted.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     static DirtParticleManager* existing();
 
     DirtParticleManager();
+    ~DirtParticleManager() override;
 
     void initParticles();
     // Up to three frame names; further names are ignored.
@@ -90,7 +92,11 @@ private:
     static int whole(float v) { return int(v); }
     static CGPoint unit(float degrees);
 
+    // Whether the particle at that index is live: the pool keeps its
+    // particles' activity here, packed, so a tick visits only live ones.
+    bool activeAt(size_t k) const { return k < _active.size() ? _active[k] : _particles[k]->isActive(); }
     std::vector<Ref<DirtParticle>> _particles;
+    std::array<bool, kPoolSizeFast> _active{};
     GameHelper* _gh = nullptr;
     int32_t _maxCount = kPoolSizeFast;
     CGPoint _prevCameraPosition{0, 0};

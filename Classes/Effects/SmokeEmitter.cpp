@@ -40,6 +40,7 @@ bool SmokeEmitter::init() {
 }
 
 SmokeEmitter::~SmokeEmitter() {
+    for (const Ref<SmokeParticle>& p : _particles) p->keepActivityIn(nullptr);
     if (_batchNode) _batchNode->removeFromParent();
 }
 
@@ -48,12 +49,13 @@ void SmokeEmitter::createParticle() {
     Ref<SmokeParticle> p = SmokeParticle::particleWithSpriteSheet(_batchNode.get(), _rcParticle);
     if (!p) return;
     p->setStartOpacity(_startOpacity);
+    if (_particles.size() < _active.size()) p->keepActivityIn(&_active[_particles.size()]);
     _particles.push_back(p);
 }
 
 SmokeParticle* SmokeEmitter::getInactiveParticle() const {
-    for (const Ref<SmokeParticle>& p : _particles)
-        if (!p->isActive()) return p.get();
+    for (size_t k = 0; k < _particles.size(); ++k)
+        if (!activeAt(k)) return _particles[k].get();
     return nullptr;
 }
 
@@ -71,9 +73,9 @@ void SmokeEmitter::tick(double dt) {
             ++_emitCounter;
         }
     }
-    for (const Ref<SmokeParticle>& p : _particles) {
-        if (!p->isActive()) continue;
-        p->tick(dt);
+    for (size_t k = 0; k < _particles.size(); ++k) {
+        if (!activeAt(k)) continue;
+        _particles[k]->tick(dt);
         _hasActiveParticles = true;
     }
 }

@@ -6,6 +6,7 @@
 // a puff starts on every second tick.
 
 #include <cstdint>
+#include <array>
 #include <vector>
 
 #include "CCSprite.h"
@@ -58,7 +59,12 @@ public:
     int activeCount() const;
 
 private:
+    // Whether the particle at that index is live: the pool's first
+    // particles keep their activity here, packed.
+    bool activeAt(size_t k) const { return k < _active.size() ? _active[k] : _particles[k]->isActive(); }
+
     std::vector<Ref<SmokeParticle>> _particles;
+    std::array<bool, kPoolSizeFast> _active{};
     CGPoint _emitPos{0, 0};
     int32_t _emitCounter = 0;
     bool _bigSmoke = false;

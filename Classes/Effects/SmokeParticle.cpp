@@ -27,7 +27,7 @@ bool SmokeParticle::initWithSpriteSheet(GameEngineSpriteSheet* sheet, const CGRe
     sheet->spriteBatchNode()->removeChild(_sprite.get(), false);
     _startOpacity = 155.0f;
     _color = ccColor3B{0, 0, 0};
-    _isActive = false;
+    *_isActive = false;
     _blowUp = false;
     return true;
 }
@@ -50,14 +50,14 @@ void SmokeParticle::activateAt(const CGPoint& position, bool bigSize, const CGPo
     _sprite->setScale(_blowUp ? 2 * s : s);
     _sprite->setOpacity(uint8_t(std::min(int(o), 255)));
     _sprite->setPosition(CGPoint{position.x + jx * 0.5, position.y + jy * 0.5});
-    if (!_isActive) _spriteBatchNode->addSprite(_sprite.get(), kActiveZ);
+    if (!*_isActive) _spriteBatchNode->addSprite(_sprite.get(), kActiveZ);
     _sprite->setColor(_color);
     _spriteOpacity = o;
-    _isActive = true;
+    *_isActive = true;
 }
 
 void SmokeParticle::tick(double dt) {
-    if (!_isActive) return;
+    if (!*_isActive) return;
     _spriteOpacity -= _opacityLoss;
     if (_spriteOpacity <= 0) {
         deactivate();
@@ -71,7 +71,7 @@ void SmokeParticle::tick(double dt) {
 }
 
 void SmokeParticle::deactivate() {
-    if (!_isActive) return;
+    if (!*_isActive) return;
     if (_spriteBatchNode->spriteBatchNode()) _spriteBatchNode->spriteBatchNode()->removeChild(_sprite.get(), false);
-    _isActive = false;
+    *_isActive = false;
 }

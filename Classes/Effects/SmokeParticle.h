@@ -21,7 +21,15 @@ public:
     void deactivate();
     void setStartColor(const ccColor3B& color) { _color = color; }
 
-    bool isActive() const { return _isActive; }
+    bool isActive() const { return *_isActive; }
+    // Where the particle keeps its activity: a slot of its pool's packed
+    // flags (so the pool finds its live particles without visiting each
+    // particle), or its own flag again when null. The value moves along.
+    void keepActivityIn(bool* slot) {
+        bool* to = slot ? slot : &_ownActive;
+        *to = *_isActive;
+        _isActive = to;
+    }
     CCSprite* sprite() const { return _sprite.get(); }
     float startOpacity() const { return _startOpacity; }
     void setStartOpacity(float o) { _startOpacity = o; }
@@ -36,7 +44,8 @@ public:
 
 private:
     Ref<CCSprite> _sprite;
-    bool _isActive = false;
+    bool _ownActive = false;
+    bool* _isActive = &_ownActive;
     float _speedY = 0, _speedX = 0;
     float _opacityLoss = 0;
     bool _isBig = false;

@@ -58,8 +58,12 @@ void Woodplank::tick(double dt) {
         target = targetGain(_physicObject->getAngularVelocity(), std::sqrt(dx * dx + dy * dy));
     }
     const bool wasLoud = _audioGain > kLoudGain;
-    _audioGain = 0.8f * _audioGain + 0.2f * target;
-    _audio->setGain(_audioGain);
+    float gain = 0.8f * _audioGain + 0.2f * target;
+    // The fade would creep towards 0 for hundreds of frames; below hearing
+    // it ends at 0, and the stream hears of a gain only when it changes.
+    if (gain < kSilentGain) gain = 0;
+    if (gain != _audioGain) _audio->setGain(gain);
+    _audioGain = gain;
     if (wasLoud != (_audioGain > kLoudGain))
         VMLog("Woodplank %s: rattle %s", _name.c_str(), wasLoud ? "faded" : "loud");
 }

@@ -14,6 +14,8 @@ public:
     // Above this gain the plank is loud: kept by the landscape (and logged
     // as it rises past it and fades below it).
     static constexpr float kLoudGain = 0.1f;
+    // A rattle below this gain is silence.
+    static constexpr float kSilentGain = 0.001f;
 
     static Ref<GameEngineLandscapeNode> nodeWithDict(const Value& dict, GameEngineLandscape* landscape);
     ~Woodplank() override;

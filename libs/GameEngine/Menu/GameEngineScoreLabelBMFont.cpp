@@ -73,51 +73,81 @@ std::string GameEngineScoreLabelBMFont::shownText() const {
     return text;
 }
 
+const ccBMFontDef* GameEngineScoreLabelBMFont::glyphFor(char16_t c) const {
+    if (c < _glyphs.size()) return _glyphs[c];
+    const auto& characterSet = _configuration->characterSet();
+    return characterSet.find(c) == characterSet.end() ? nullptr : _configuration->fontDefForCharacter(c);
+}
+
+void GameEngineScoreLabelBMFont::createFontChars() {
+    CCLabelBMFont::createFontChars();
+    _cellsKnown = false;
+}
+
 void GameEngineScoreLabelBMFont::createScoreFontChars() {
     if (!_configuration || !_textureAtlas) return;
     ++_layoutCount;
+    if (_glyphsOf != _configuration.get()) {
+        _glyphsOf = _configuration;
+        const auto& characterSet = _configuration->characterSet();
+        for (char16_t k = 0; k < _glyphs.size(); ++k)
+            _glyphs[k] = characterSet.find(k) == characterSet.end() ? nullptr : _configuration->fontDefForCharacter(k);
+        _cellsKnown = false;
+    }
     const float scale = ccSharedScaleFactor;
     const int64_t commonHeight = _configuration->commonHeight();
-    const auto& characterSet = _configuration->characterSet();
     CCTexture2D* pageTexture = _textureAtlas->texture();
     const int32_t firstShown = kCells - _shownCells;
+    const bool kerning = _configuration->kerningCount() > 0;
     int64_t pen = 0, widest = 0, lastAdvance = 0, lastWidth = 0;
     uint16_t previous = 0xFFFF;
     bool placed = false;
+    // A changed tint reaches every glyph; sprites laid out elsewhere are
+    // laid out again.
+    const bool layAll = !_cellsKnown || _cellsColor.r != _displayedColor.r || _cellsColor.g != _displayedColor.g ||
+                             _cellsColor.b != _displayedColor.b || _cellsOpacity != _displayedOpacity ||
+                             _cellsOpacityModifyRGB != _opacityModifyRGB;
+    _cellsColor = _displayedColor;
+    _cellsOpacity = _displayedOpacity;
+    _cellsOpacityModifyRGB = _opacityModifyRGB;
+    _cellsKnown = true;
 
     for (int32_t i = 0; i < kCells; ++i) {
         const char16_t c = _iniChars[size_t(i)];
-        auto* glyph = static_cast<CCSprite*>(getChildByTag(i));
-        const ccBMFontDef* def =
-            characterSet.find(c) == characterSet.end() ? nullptr : _configuration->fontDefForCharacter(c);
-        if (!def) {
-            if (glyph) glyph->setVisible(false);
+        CellShown& shown = _cellsShown[size_t(i)];
+        const ccBMFontDef* def = glyphFor(c);
+        if (!def || i < firstShown) {
+            // Kerning only counts between shown glyphs of the font.
+            if (shown.visible || layAll)
+                if (auto* glyph = static_cast<CCSprite*>(getChildByTag(i))) glyph->setVisible(false);
+            shown.visible = false;
             continue;
         }
-        const int32_t kern = kerningAmountForFirst(previous, c);
-        if (i < firstShown) {
-            if (glyph) glyph->setVisible(false);
-            continue;
+        const int32_t kern = kerning ? kerningAmountForFirst(previous, c) : 0;
+        const bool same = shown.visible && shown.c == c && shown.pen == pen && shown.kern == kern && !layAll;
+        if (!same) {
+            CGRect rect = def->rect;
+            rect.origin.x = rect.origin.x / scale + _imageOffset.x;
+            rect.origin.y = rect.origin.y / scale + _imageOffset.y;
+            rect.size.width /= scale;
+            rect.size.height /= scale;
+            auto* glyph = static_cast<CCSprite*>(getChildByTag(i));
+            if (!glyph) {
+                Ref<CCSprite> sprite = CCSprite::spriteWithTexture(pageTexture, rect);
+                addChild(sprite.get(), i, i);
+                glyph = sprite.get();
+            } else {
+                glyph->setVisible(true);
+                glyph->setTextureRect(rect, false, rect.size);
+            }
+            const double x = (double(pen + def->xOffset + kern) + def->rect.size.width / 2) / scale;
+            const double y = (double(commonHeight - def->yOffset) - rect.size.height * scale / 2) / scale;
+            glyph->setPosition(CGPointMake(x, y));
+            glyph->setOpacityModifyRGB(_opacityModifyRGB);
+            glyph->updateDisplayedColor(_displayedColor);
+            glyph->updateDisplayedOpacity(_displayedOpacity);
+            shown = CellShown{c, true, pen, kern};
         }
-        CGRect rect = def->rect;
-        rect.origin.x = rect.origin.x / scale + _imageOffset.x;
-        rect.origin.y = rect.origin.y / scale + _imageOffset.y;
-        rect.size.width /= scale;
-        rect.size.height /= scale;
-        if (!glyph) {
-            Ref<CCSprite> sprite = CCSprite::spriteWithTexture(pageTexture, rect);
-            addChild(sprite.get(), i, i);
-            glyph = sprite.get();
-        } else {
-            glyph->setVisible(true);
-            glyph->setTextureRect(rect, false, rect.size);
-        }
-        const double x = (double(pen + def->xOffset + kern) + def->rect.size.width / 2) / scale;
-        const double y = (double(commonHeight - def->yOffset) - rect.size.height * scale / 2) / scale;
-        glyph->setPosition(CGPointMake(x, y));
-        glyph->setOpacityModifyRGB(_opacityModifyRGB);
-        glyph->updateDisplayedColor(_displayedColor);
-        glyph->updateDisplayedOpacity(_displayedOpacity);
         pen += def->xAdvance + kern;
         widest = std::max(widest, pen);
         previous = c;

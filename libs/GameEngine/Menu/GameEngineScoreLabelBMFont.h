@@ -33,6 +33,8 @@ public:
     int32_t decimalPoints() const { return _decimalPoints; }
     // Lays the shown cells out as glyph sprites.
     void createScoreFontChars();
+    // The plain label's layout; the cells are laid out in full next time.
+    void createFontChars() override;
 
     const std::array<char16_t, kCells>& iniChars() const { return _iniChars; }
     // The least number of cells, from the right, that the last value shows.
@@ -45,7 +47,32 @@ public:
     uint64_t layoutCount() const { return _layoutCount; }
 
 private:
+    // The glyph of a character, through a table of the ASCII glyphs made
+    // once per font (the race sets its time every frame; hash lookups into a
+    // table the draw has pushed out of the caches cost more than the rest).
+    const ccBMFontDef* glyphFor(char16_t c) const;
+
+    // What each cell's sprite shows since the last layout, so an unchanged
+    // cell is not touched again.
+    struct CellShown {
+        char16_t c = 0;
+        bool visible = false;
+        int64_t pen = 0;
+        int32_t kern = 0;
+    };
+
     int32_t _decimalPoints = 2;
+    Ref<CCBMFontConfiguration> _glyphsOf;
+    std::array<const ccBMFontDef*, 128> _glyphs{};
+    std::array<CellShown, kCells> _cellsShown{};
+    // The label's tint when the cells were last laid out; a change lays
+    // every cell out again.
+    ccColor3B _cellsColor{0, 0, 0};
+    uint8_t _cellsOpacity = 0;
+    bool _cellsOpacityModifyRGB = false;
+    // The sprites show what _cellsShown says (cleared when anything else
+    // may have laid them out).
+    bool _cellsKnown = false;
     std::array<char16_t, kCells> _iniChars{};
     uint32_t _textLen = 0;
     int32_t _maxDigits = 0;

@@ -10,7 +10,7 @@
 #include "Landscape.h"
 #include "LrGame.h"
 #include "Log.h"
-#include "ObjectsTestSupport.h"
+#include "LevelObjectsTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "GameEngineAudioStream.h"
 #include "GameEnginePhysicObject.h"
 #include "Log.h"
-#include "ObjectsTestSupport.h"
+#include "LevelObjectsTestSupport.h"
 #include "Woodplank.h"
 
 namespace {
@@ -197,7 +197,8 @@ TEST_F(BridgeTest, ASpinningPlankRattlesNearThePlayerAndIsKeptUntilItFades) {
     EXPECT_GT(fading, 0.1f);
     EXPECT_FALSE(p->allowedToRemove()) << "a loud plank is kept";
     for (int i = 0; i < 60; ++i) p->tick(1.0 / 60);
-    EXPECT_LT(p->audioGain(), 0.001f) << "silent at rest";
+    EXPECT_EQ(p->audioGain(), 0.0f) << "silent at rest: the fade ends at 0";
+    EXPECT_EQ(p->audio()->gain(), 0.0f);
     EXPECT_TRUE(p->allowedToRemove());
     landscape->deactivateNode(p);
     EXPECT_FALSE(p->audio()->isPlaying());

@@ -13,7 +13,7 @@
 #include "GameEngineDevice.h"
 #include "Log.h"
 #include "PlantMover.h"
-#include "SceneryTestSupport.h"
+#include "LevelObjectsTestSupport.h"
 #include "SoundSource.h"
 #include "Waving.h"
 

@@ -10,7 +10,7 @@
 #include "Crumble.h"
 #include "DynamicEx.h"
 #include "Log.h"
-#include "SceneryTestSupport.h"
+#include "LevelObjectsTestSupport.h"
 #include "TestSupport.h"
 #include "Trigger.h"
 

@@ -5,7 +5,7 @@
 
 #include "GameEnginePhysicObject.h"
 #include "Log.h"
-#include "ObjectsTestSupport.h"
+#include "LevelObjectsTestSupport.h"
 #include "Water.h"
 #include "WaterNode.h"
 

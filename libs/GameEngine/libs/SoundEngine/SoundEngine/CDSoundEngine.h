@@ -206,6 +206,10 @@ private:
     // skips the driver call and a read needs none.
     float _gainSet = -1.0f;
     float _pitchSet = -1.0f;
+    // The source was seen not playing, or stopped, and has not been played
+    // since: nothing else plays a lent source, so it is still not playing
+    // and `isPlaying` needs no driver call.
+    bool _knownStopped = false;
 };
 
 // Passes mute and enable switches on to its members.

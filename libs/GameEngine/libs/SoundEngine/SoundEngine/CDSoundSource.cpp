@@ -80,14 +80,20 @@ bool CDSoundSource::looping() {
 }
 
 bool CDSoundSource::isPlaying() {
+    if (_knownStopped) {
+        lastError_ = AL_NO_ERROR;
+        return false;
+    }
     ALint state = 0;
     alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
     storeError();
+    _knownStopped = lastError_ == AL_NO_ERROR && state != AL_PLAYING;
     return state == AL_PLAYING;
 }
 
 bool CDSoundSource::play() {
     if (!enabled_) return false;
+    _knownStopped = false;
     alSourcePlay(_sourceId);
     storeError();
     if (lastError_ == AL_NO_ERROR) return true;
@@ -104,6 +110,7 @@ bool CDSoundSource::pause() {
 bool CDSoundSource::stop() {
     alSourceStop(_sourceId);
     storeError();
+    if (lastError_ == AL_NO_ERROR) _knownStopped = true;
     return lastError_ == AL_NO_ERROR;
 }
 
