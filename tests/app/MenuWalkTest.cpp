@@ -215,10 +215,8 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
     EXPECT_EQ(title->text, "Select Stage");
     expectTidy(packs, d, where + " packs");
     bool beginner = false, count = false, lockedSecond = false;
-    int tiles = 0;
     for (size_t i = 0; i < packDump.size(); ++i) {
         if (packDump[i].name == "LrPackSelectNode") {
-            ++tiles;
             std::vector<Node> tile;
             for (size_t j = i + 1; j < packDump.size() && packDump[j].depth > packDump[i].depth; ++j)
                 tile.push_back(packDump[j]);
@@ -228,7 +226,9 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
                 const Node* stars = find(tile, "lbStarText");
                 count = stars && stars->text == "0/30";
             }
-            if (tiles == 2) lockedSecond = find(tile, "spLocked") != nullptr && find(tile, "lbUnlock1") != nullptr;
+            // The second pack (the centred page is drawn last, so found by name).
+            if (header && header->text == "Average")
+                lockedSecond = find(tile, "spLocked") != nullptr && find(tile, "lbUnlock1") != nullptr;
         }
     }
     EXPECT_TRUE(beginner && count) << where;
