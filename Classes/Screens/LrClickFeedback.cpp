@@ -13,3 +13,17 @@ void LrClickFeedback::run(CCNode* node, Object* screen, float scale, SEL_CallFun
                                          CCCallFunc::actionWithTarget(screen, action).get()})
                         .get());
 }
+
+void LrClickFeedback::pulse(CCNode* node, Object* screen, SEL_CallFunc action) {
+    if (!node) return;
+    if (!action) {
+        node->runAction(CCSequence::actionOne(CCScaleTo::actionWithDuration(0.2, 1.2f).get(),
+                                              CCScaleTo::actionWithDuration(0.2, 1.0f).get())
+                            .get());
+        return;
+    }
+    node->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.2, 1.2f).get(),
+                                         CCScaleTo::actionWithDuration(0.2, 1.0f).get(),
+                                         CCCallFunc::actionWithTarget(screen, action).get()})
+                        .get());
+}

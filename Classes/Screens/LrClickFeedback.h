@@ -12,4 +12,7 @@ class Object;
 class LrClickFeedback {
 public:
     static void run(CCNode* node, Object* screen, float scale, SEL_CallFunc unlockTouch, SEL_CallFunc action);
+    // The tapped tile's pulse: scale to 1.2 in 0.2 s and back to 1.0 in
+    // 0.2 s, then the screen's action (when one is given).
+    static void pulse(CCNode* node, Object* screen, SEL_CallFunc action);
 };

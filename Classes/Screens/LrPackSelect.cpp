@@ -2,43 +2,28 @@
 
 #include "BikeInfo.h"
 #include "BikeInfoManager.h"
-#include "CCActionEase.h"
 #include "CCActionInstant.h"
 #include "CCActionInterval.h"
 #include "CCDirector.h"
 #include "GameEngineAds.h"
 #include "GameEngineAudio.h"
-#include "GameEngineDevice.h"
 #include "GameEngineMultiplayer.h"
 #include "GameEngineScene.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
+#include "LrCardStrip.h"
 #include "LrClickFeedback.h"
+#include "LrFade.h"
 #include "LrPackSelectFacebook.h"
 #include "LrPackSelectNode.h"
 #include "LrPackSelectShop.h"
 #include "TrackManager.h"
 #include "TrackPack.h"
 
-namespace {
-constexpr const char* kMenuFile = "menu";
-
-template <class T>
-Ref<T> makeTile(GameEngineScene* scene, const char* layerName, TrackPack* pack = nullptr) {
-    Ref<T> tile = makeRef<T>();
-    tile->initFromDict(kMenuFile, layerName);
-    tile->setSceneDelegate(scene);
-    if (pack) tile->setTrackPack(pack);
-    tile->initLayer();
-    return tile;
-}
-}  // namespace
-
 void LrPackSelect::setProperty(const std::string& name, CCNode* node) {
-    static const GameEngineMenuMembers members{
-        menuMember("btnBack", &LrPackSelect::btnBack), menuMember("btnGarage", &LrPackSelect::btnGarage),
-        menuMember("btnGo", &LrPackSelect::btnGo), menuMember("lbTitle", &LrPackSelect::lbTitle)};
-    if (!members.bind(*this, name, node)) GameEngineMenuLayer::setProperty(name, node);
+    static const GameEngineMenuMembers members{menuMember("btnGarage", &LrPackSelect::btnGarage),
+                                               menuMember("btnGo", &LrPackSelect::btnGo)};
+    if (!members.bind(*this, name, node)) LrTitledScreen::setProperty(name, node);
 }
 
 SEL_CallFuncO LrPackSelect::clickHandler(std::string_view selector) const {
@@ -46,7 +31,7 @@ SEL_CallFuncO LrPackSelect::clickHandler(std::string_view selector) const {
                                         {"btnGarageClicked:", callfuncO_selector(LrPackSelect::btnGarageClicked)},
                                         {"btnGoClicked:", callfuncO_selector(LrPackSelect::btnGoClicked)}};
     if (SEL_CallFuncO handler = handlers.find(selector)) return handler;
-    return GameEngineMenuLayer::clickHandler(selector);
+    return LrTitledScreen::clickHandler(selector);
 }
 
 void LrPackSelect::initLayer() {
@@ -55,34 +40,26 @@ void LrPackSelect::initLayer() {
     setInitialZOrder(0);
     _packNodes.clear();
     for (const Ref<TrackPack>& pack : packs)
-        _packNodes.push_back(makeTile<LrPackSelectNode>(sceneDelegate(), "LrPackSelectNode", pack.get()));
-    Ref<LrPackSelectShop> shop = makeTile<LrPackSelectShop>(sceneDelegate(), "LrPackSelectShop");
+        _packNodes.push_back(makePage<LrPackSelectNode>("LrPackSelectNode", sceneDelegate(),
+                                                        [&](LrPackSelectNode& tile) { tile.setTrackPack(pack.get()); }));
+    Ref<LrPackSelectShop> shop = makePage<LrPackSelectShop>("LrPackSelectShop", sceneDelegate());
     _nodeShop = shop.get();
     _packNodes.push_back(shop);
-    Ref<LrPackSelectFacebook> like = makeTile<LrPackSelectFacebook>(sceneDelegate(), "LrPackSelectFacebook");
+    Ref<LrPackSelectFacebook> like = makePage<LrPackSelectFacebook>("LrPackSelectFacebook", sceneDelegate());
     _nodeFacebook = like.get();
     _packNodes.push_back(like);
 
-    GameEngineDevice* device = GameEngineDevice::Instance();
-    std::vector<Ref<CCNode>> pages(_packNodes.begin(), _packNodes.end());
-    _scrollLayer = GameEngineScrollLayer::nodeWithLayers(pages, device->is4InchDevice() || device->isIPad() ? 250 : 220);
-    _scrollLayer->setShowPagesIndicator(true);
-    _scrollLayer->setPagesIndicatorPosition(CGPoint{device->logicalScreenCenter().x, 50});
-    _scrollLayer->setPagesIndicatorNormalColor(ccColor4B{50, 50, 50, 255});
-    _scrollLayer->setMarginOffset(CCDirector::sharedDirector()->winSize().width / 2);
-    const CGPoint at = _scrollLayer->position();
-    _scrollLayer->setPosition(CGPoint{at.x, at.y + 2});
-    _scrollLayer->setScaleMinValue(0.7f);
+    _scrollLayer = LrCardStrip::make(std::vector<Ref<CCNode>>(_packNodes.begin(), _packNodes.end()),
+                                     LrCardStrip::Spacing{250, 250, 220}, ccColor4B{50, 50, 50, 255},
+                                     CCDirector::sharedDirector()->winSize().width / 2, 2, 0.7f);
     addChild(_scrollLayer.get(), 0);
     setTouchEnabled(true);
-    GameEngineMenuLayer::initLayer();
+    LrTitledScreen::initLayer();
 }
-
-void LrPackSelect::onEnter() { GameEngineMenuLayer::onEnter(); }
 
 void LrPackSelect::show() {
     _touchLocked = false;
-    GameEngineMenuLayer::show();
+    LrTitledScreen::show();
     if (btnGo) btnGo->hide();
     _scrollLayer->removeAllPages();
     for (const Ref<LrPackSelectNode>& node : _packNodes) node->hide();
@@ -120,31 +97,21 @@ void LrPackSelect::show() {
         _scrollLayer->selectPage(page);
         if (lbTitle) lbTitle->setString("Select Stage");
     }
-    if (lbTitle) {
-        const CGPoint at = lbTitle->position();
-        lbTitle->setPosition(CGPoint{at.x, at.y + 100});
-        lbTitle->runAction(CCEaseBackOut::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, -100}).get()).get());
-    }
+    slideTitleIn();
     GameEngineAds::Instance()->setLocation("TrackSelect");
 }
 
-void LrPackSelect::hide() {
-    if (_scrollLayer) _scrollLayer->hide();
-    GameEngineMenuLayer::hide();
-}
-
-bool LrPackSelect::ccDown(const CGPoint& point) {
-    GameEngineMenuLayer::ccDown(point);
-    return true;
-}
-
-void LrPackSelect::moveTitleUp(double duration) {
-    if (lbTitle)
-        lbTitle->runAction(CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(duration, CGPoint{0, 100}).get()).get());
+void LrPackSelect::shakeTile(CCNode* tile) {
+    GameEngineAudio::Instance()->playEffect("buzz.wav");
+    _touchLocked = true;
+    tile->runAction(CCSequence::actions({CCRotateTo::actionWithDuration(0.1, -2).get(), CCRotateBy::actionWithDuration(0.2, 2).get(),
+                                         CCRotateBy::actionWithDuration(0.1, 0).get(),
+                                         CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::unlockTouch)).get()})
+                        .get());
 }
 
 void LrPackSelect::ccUp(const CGPoint& point) {
-    if (_touchLocked || !visible() || !_scrollLayer || !_scrollLayer->canSelect()) return;
+    if (!canTapPage()) return;
     GameEngineAudio* audio = GameEngineAudio::Instance();
     for (const Ref<LrPackSelectNode>& holder : std::vector<Ref<LrPackSelectNode>>(_packNodes)) {
         LrPackSelectNode* node = holder.get();
@@ -156,10 +123,7 @@ void LrPackSelect::ccUp(const CGPoint& point) {
             if (pack->isUnlocked()) {
                 TrackManager::Instance()->setSelectedTrackPack(pack);
                 audio->playEffect("click.wav");
-                node->runAction(CCSequence::actions(
-                                    {CCScaleTo::actionWithDuration(0.2, 1.2f).get(), CCScaleTo::actionWithDuration(0.2, 1.0f).get(),
-                                     CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::startGameWithSelectedTrack)).get()})
-                                    .get());
+                LrClickFeedback::pulse(node, this, callfunc_selector(LrPackSelect::startGameWithSelectedTrack));
                 moveTitleUp(0.4);
                 _touchLocked = true;
             } else if (!pack->requiredBike().empty()) {
@@ -175,29 +139,14 @@ void LrPackSelect::ccUp(const CGPoint& point) {
                     return;
                 }
                 // The bike is unlocked but the pack is not: the same shake.
-                audio->playEffect("buzz.wav");
-                _touchLocked = true;
-                node->runAction(CCSequence::actions(
-                                    {CCRotateTo::actionWithDuration(0.1, -2).get(), CCRotateBy::actionWithDuration(0.2, 2).get(),
-                                     CCRotateBy::actionWithDuration(0.1, 0).get(),
-                                     CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::unlockTouch)).get()})
-                                    .get());
+                shakeTile(node);
             } else {
-                audio->playEffect("buzz.wav");
-                _touchLocked = true;
-                node->runAction(CCSequence::actions(
-                                    {CCRotateTo::actionWithDuration(0.1, -2).get(), CCRotateBy::actionWithDuration(0.2, 2).get(),
-                                     CCRotateBy::actionWithDuration(0.1, 0).get(),
-                                     CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::unlockTouch)).get()})
-                                    .get());
+                shakeTile(node);
             }
         } else if (code == 3) {
             setLastSelectedPack();
             audio->playEffect("click.wav");
-            node->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.2, 1.2f).get(),
-                                                 CCScaleTo::actionWithDuration(0.2, 1.0f).get(),
-                                                 CCCallFunc::actionWithTarget(this, callfunc_selector(LrPackSelect::shop)).get()})
-                                .get());
+            LrClickFeedback::pulse(node, this, callfunc_selector(LrPackSelect::shop));
             moveTitleUp(0.4);
         }
     }
@@ -219,12 +168,6 @@ void LrPackSelect::btnGarageClicked(Object* sender) {
 void LrPackSelect::btnGoClicked(Object* sender) {
     if (_touchLocked) return;
     clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrPackSelect::multiplayerGo), 1.1f);
-}
-
-void LrPackSelect::clickAnimation(CCNode* node, SEL_CallFunc method, float scale) {
-    if (_touchLocked || !node) return;
-    _touchLocked = true;
-    LrClickFeedback::run(node, this, scale, callfunc_selector(LrPackSelect::unlockTouch), method);
 }
 
 void LrPackSelect::multiplayerGo() { GameEngineMultiplayer::Instance()->synchronizeGameConfiguration(); }
@@ -262,11 +205,7 @@ void LrPackSelect::setLastSelectedPack() {
 }
 
 void LrPackSelect::backToMainMenu() {
-    for (const Ref<LrPackSelectNode>& node : _packNodes)
-        for (const Ref<CCNode>& child : std::vector<Ref<CCNode>>(node->nodes()))
-            child->runAction(CCSequence::actionOne(CCDelayTime::actionWithDuration(0).get(),
-                                                   CCFadeTo::actionWithDuration(0.3, 0).get())
-                                 .get());
+    for (const Ref<LrPackSelectNode>& node : _packNodes) LrFade::fadeOutNodes(node.get(), 0.3);
     moveTitleUp(0.3);
 }
 
@@ -288,15 +227,4 @@ bool LrPackSelect::onBackKey() {
     if (!pack || !scene) return false;
     GameEngineMenuLayer* layer = scene->getLayerWithName(pack->className());
     return layer ? layer->onBackKey() : false;
-}
-
-bool LrPackSelect::onControllerKeyDown(int key) {
-    if (visible() && _scrollLayer) {
-        if (_scrollLayer->selectPageForControllerKey(key)) return true;
-        if (key == 1) {
-            ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
-            return true;
-        }
-    }
-    return GameEngineMenuLayer::onControllerKeyDown(key);
 }

@@ -9,30 +9,22 @@
 #include <vector>
 
 #include "GameEngineImageButton.h"
-#include "GameEngineLabel.h"
-#include "GameEngineMenuLayer.h"
-#include "GameEngineScrollLayer.h"
 #include "LrPackSelectNode.h"
+#include "LrTitledScreen.h"
 
-
-class LrPackSelect : public GameEngineMenuLayer {
+class LrPackSelect : public LrTitledScreen {
 public:
     void initLayer() override;
     void show() override;
-    void hide() override;
-    void onEnter() override;
-    bool ccDown(const CGPoint& point) override;
     void ccUp(const CGPoint& point) override;
+    // While shown: Back; while hidden: the selected pack's track selection answers.
     bool onBackKey() override;
-    bool onControllerKeyDown(int key) override;
     void setProperty(const std::string& name, CCNode* node) override;
     SEL_CallFuncO clickHandler(std::string_view selector) const override;
 
-    void btnBackClicked(Object* sender);
+    void btnBackClicked(Object* sender) override;
     void btnGarageClicked(Object* sender);
     void btnGoClicked(Object* sender);
-    void clickAnimation(CCNode* node, SEL_CallFunc method, float scale);
-    void unlockTouch() { _touchLocked = false; }
     void showMain();
     void shop();
     void startGameWithSelectedTrack();
@@ -42,20 +34,16 @@ public:
     void update();
     void multiplayerGo();
 
-    GameEngineScrollLayer* scrollLayer() const { return _scrollLayer.get(); }
     const std::vector<Ref<LrPackSelectNode>>& packNodes() const { return _packNodes; }
-    bool touchLocked() const { return _touchLocked; }
 
-    GameEngineImageButton *btnBack = nullptr, *btnGarage = nullptr, *btnGo = nullptr;
-    GameEngineLabel* lbTitle = nullptr;
+    GameEngineImageButton *btnGarage = nullptr, *btnGo = nullptr;
 
 private:
-    void moveTitleUp(double duration);
+    // The locked tile's shake with a buzz; the screen stays locked meanwhile.
+    void shakeTile(CCNode* tile);
 
-    Ref<GameEngineScrollLayer> _scrollLayer;
     int32_t _availablePacks = 0;
     std::vector<Ref<LrPackSelectNode>> _packNodes;
-    bool _touchLocked = false;
     LrPackSelectNode* _nodeShop = nullptr;
     LrPackSelectNode* _nodeFacebook = nullptr;
 };

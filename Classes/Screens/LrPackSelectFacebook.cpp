@@ -33,7 +33,7 @@ void LrPackSelectFacebook::facebookLikeChanged() {
 }
 
 int LrPackSelectFacebook::hasHit(const CGPoint& point) {
-    if (!spriteHit(spPreview, point)) return 0;
+    if (!LrTapArea::contains(spPreview, point)) return 0;
     GameEngineFacebook::Instance()->initiateLike("Quorvantis");
     return 4;
 }

@@ -98,11 +98,4 @@ void LrPackSelectNode::show() {
     }
 }
 
-bool LrPackSelectNode::spriteHit(CCSprite* sprite, const CGPoint& point) {
-    if (!sprite) return false;
-    const CGPoint local = sprite->convertToNodeSpace(point);
-    const CGRect box = sprite->boundingBox();
-    return local.x >= 0 && local.y >= 0 && local.x < box.size.width && local.y < box.size.height;
-}
-
-int LrPackSelectNode::hasHit(const CGPoint& point) { return spriteHit(spPreview, point) ? 1 : 0; }
+int LrPackSelectNode::hasHit(const CGPoint& point) { return LrTapArea::contains(spPreview, point) ? 1 : 0; }

@@ -7,6 +7,7 @@
 #include "GameEngineLabel.h"
 #include "GameEngineMenuLayer.h"
 #include "GameEngineSprite.h"
+#include "LrTapArea.h"
 #include "TrackPack.h"
 
 
@@ -21,9 +22,6 @@ public:
     TrackPack* trackPack() const { return _trackPack.get(); }
     void setTrackPack(TrackPack* pack) { _trackPack = pack; }
 
-    // Whether the point lies in the sprite's bounding box, lower edges
-    // included; NO for a null sprite.
-    static bool spriteHit(CCSprite* sprite, const CGPoint& point);
 
     GameEngineSprite* spPreview = nullptr;
     GameEngineSprite *spPreviewLocked = nullptr, *spPreviewUnlocked = nullptr, *spLocked = nullptr, *spStar = nullptr;

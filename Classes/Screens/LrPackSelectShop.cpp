@@ -17,4 +17,4 @@ void LrPackSelectShop::show() {
     LrFade::fadeInNodes(this);
 }
 
-int LrPackSelectShop::hasHit(const CGPoint& point) { return spriteHit(spPreview, point) ? 3 : 0; }
+int LrPackSelectShop::hasHit(const CGPoint& point) { return LrTapArea::contains(spPreview, point) ? 3 : 0; }

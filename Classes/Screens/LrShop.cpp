@@ -1,7 +1,6 @@
 #include "LrShop.h"
 
 #include "BikeInfoManager.h"
-#include "CCActionEase.h"
 #include "CCActionInstant.h"
 #include "CCActionInterval.h"
 #include "GameEngineAds.h"
@@ -19,12 +18,8 @@
 #include "LrShopNodeFacebook.h"
 
 void LrShop::setProperty(const std::string& name, CCNode* node) {
-    static const GameEngineMenuMembers members{
-        menuMember("btnBack", &LrShop::btnBack),
-        menuMember("btnVideo", &LrShop::btnVideo),
-        menuMember("lbTitle", &LrShop::lbTitle),
-    };
-    if (!members.bind(*this, name, node)) GameEngineMenuLayer::setProperty(name, node);
+    static const GameEngineMenuMembers members{menuMember("btnVideo", &LrShop::btnVideo)};
+    if (!members.bind(*this, name, node)) LrTitledScreen::setProperty(name, node);
 }
 
 SEL_CallFuncO LrShop::clickHandler(std::string_view selector) const {
@@ -33,7 +28,7 @@ SEL_CallFuncO LrShop::clickHandler(std::string_view selector) const {
         {"btnVideoClicked:", callfuncO_selector(LrShop::btnVideoClicked)},
     };
     if (SEL_CallFuncO handler = handlers.find(selector)) return handler;
-    return GameEngineMenuLayer::clickHandler(selector);
+    return LrTitledScreen::clickHandler(selector);
 }
 
 void LrShop::initLayer() {
@@ -41,31 +36,23 @@ void LrShop::initLayer() {
     _availableBikes = bikes->getBikesCount();
     setInitialZOrder(0);
     _bikeNodes.clear();
+    // Bike cards get no scene; the social-page card needs the garage's.
     for (const Ref<BikeInfo>& bike : bikes->bikes()) {
-        Ref<LrShopCard> card;
+        const auto setBike = [&](LrShopCard& card) { card.setBikeInfo(bike.get()); };
         if (bike->customizeable()) {
-            Ref<LrShopNodeCustomize> customize = makeRef<LrShopNodeCustomize>();
-            customize->initFromDict("menu", "LrShopNodeCustomize");
+            Ref<LrShopNodeCustomize> customize = makePage<LrShopNodeCustomize>("LrShopNodeCustomize", nullptr, setBike);
             _nodeCustomize = customize.get();
-            card = Ref<LrShopCard>(customize.get());
+            _bikeNodes.push_back(customize);
         } else {
-            card = Ref<LrShopCard>(makeRef<LrShopNode>().get());
-            card->initFromDict("menu", "LrShopNode");
+            _bikeNodes.push_back(makePage<LrShopNode>("LrShopNode", nullptr, setBike));
         }
-        card->setBikeInfo(bike.get());
-        card->initLayer();
-        _bikeNodes.push_back(card);
     }
-    Ref<LrShopNodeFacebook> social = makeRef<LrShopNodeFacebook>();
-    social->initFromDict("menu", "LrShopNodeFacebook");
-    social->setSceneDelegate(sceneDelegate());
-    social->initLayer();
-    _bikeNodes.push_back(social);
+    _bikeNodes.push_back(makePage<LrShopNodeFacebook>("LrShopNodeFacebook", sceneDelegate()));
 
     _scrollLayer = LrCardStrip::make(std::vector<Ref<CCNode>>(_bikeNodes.begin(), _bikeNodes.end()), 260, 2, 0.9f);
     addChild(_scrollLayer.get(), 0);
     setTouchEnabled(true);
-    GameEngineMenuLayer::initLayer();
+    LrTitledScreen::initLayer();
 }
 
 int32_t LrShop::pageOfBike(const std::string& name) const {
@@ -78,15 +65,12 @@ int32_t LrShop::pageOfBike(const std::string& name) const {
 
 void LrShop::show() {
     _touchLocked = false;
-    GameEngineMenuLayer::show();
+    LrTitledScreen::show();
     for (const Ref<LrShopCard>& card : std::vector<Ref<LrShopCard>>(_bikeNodes)) card->show();
     if (std::optional<std::string> selected = GameEngineStorage::Instance()->getStringValueForKey("SelectedBike")) {
         if (int32_t page = pageOfBike(*selected); page >= 0 && _scrollLayer) _scrollLayer->selectPage(page);
     }
-    if (lbTitle) {
-        lbTitle->setPosition(CGPoint{lbTitle->position().x, lbTitle->position().y + 100});
-        lbTitle->runAction(CCEaseBackOut::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, -100}).get()).get());
-    }
+    slideTitleIn();
     GameEngineAds::Instance()->setLocation("Shop");
     GameHelper* gh = GameHelper::Instance();
     if (gh->shopProductPurchase()) {
@@ -95,11 +79,6 @@ void LrShop::show() {
         gh->setShopProductPurchase(std::nullopt);
     }
     if (btnVideo && !GameEngineDevice::Instance()->isVideoPlaybackSupported()) btnVideo->hide();
-}
-
-void LrShop::hide() {
-    if (_scrollLayer) _scrollLayer->hide();
-    GameEngineMenuLayer::hide();
 }
 
 void LrShop::refreshCards() {
@@ -121,41 +100,27 @@ void LrShop::selectBike(BikeInfo* bike) {
 
 void LrShop::update() { refreshCards(); }
 
-bool LrShop::ccDown(const CGPoint& point) {
-    GameEngineMenuLayer::ccDown(point);
-    return true;
-}
-
 void LrShop::ccUp(const CGPoint& point) {
-    if (_touchLocked || !visible() || !_scrollLayer || !_scrollLayer->canSelect()) return;
+    if (!canTapPage()) return;
     for (const Ref<LrShopCard>& card : std::vector<Ref<LrShopCard>>(_bikeNodes)) {
         if (card->hasHit(point) != LrShopCard::kHitSelect) continue;
         GameEngineAudio::Instance()->playEffect("click.wav");
-        card->runAction(CCSequence::actionOne(CCScaleTo::actionWithDuration(0.2, 1.2f).get(),
-                                              CCScaleTo::actionWithDuration(0.2, 1.0f).get())
-                            .get());
+        LrClickFeedback::pulse(card.get(), this, nullptr);
         selectBike(card->bikeInfo());
     }
-}
-
-void LrShop::clickAnimation(CCNode* button, SEL_CallFunc selector, float scale) {
-    if (_touchLocked) return;
-    _touchLocked = true;
-    LrClickFeedback::run(button ? button : this, this, scale, callfunc_selector(LrShop::unlockTouch), selector);
 }
 
 void LrShop::btnBackClicked(Object* /*sender*/) {
     if (_touchLocked) return;
     backToMainMenu();
-    clickAnimation(btnBack, callfunc_selector(LrShop::showMain), 1.1f);
+    clickAnimation(btnBack ? static_cast<CCNode*>(btnBack) : this, callfunc_selector(LrShop::showMain), 1.1f);
 }
 
 void LrShop::backToMainMenu() {
     for (const Ref<LrShopCard>& card : _bikeNodes)
         for (const Ref<CCNode>& node : card->nodes()) LrShopCard::fadeTo(node.get(), 0, 0.3, 0);
     if (_nodeCustomize) _nodeCustomize->fadeOut();
-    if (lbTitle)
-        lbTitle->runAction(CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(0.4, CGPoint{0, 100}).get()).get());
+    moveTitleUp(0.4);
 }
 
 void LrShop::showMain() {
@@ -173,7 +138,7 @@ void LrShop::showMain() {
 
 void LrShop::btnVideoClicked(Object* /*sender*/) {
     if (!GameEngineDevice::Instance()->isVideoPlaybackSupported() || _touchLocked) return;
-    clickAnimation(btnVideo, callfunc_selector(LrShop::showVideo), 1.1f);
+    clickAnimation(btnVideo ? static_cast<CCNode*>(btnVideo) : this, callfunc_selector(LrShop::showVideo), 1.1f);
 }
 
 void LrShop::showVideo() {
@@ -193,20 +158,4 @@ void LrShop::videoFinished(bool watched) {
     }
     store->addToValueForKeyAddInt("VideosWatched", 1);
     selectBike(nullptr);
-}
-
-bool LrShop::onBackKey() {
-    if (!visible()) return false;
-    btnBackClicked(btnBack);
-    return true;
-}
-
-bool LrShop::onControllerKeyDown(int key) {
-    if (!visible() || !_scrollLayer) return GameEngineMenuLayer::onControllerKeyDown(key);
-    if (_scrollLayer->selectPageForControllerKey(key)) return true;
-    if (key == 1) {
-        ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
-        return true;
-    }
-    return GameEngineMenuLayer::onControllerKeyDown(key);
 }

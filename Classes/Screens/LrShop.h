@@ -9,60 +9,45 @@
 #include <vector>
 
 #include "GameEngineImageButton.h"
-#include "GameEngineLabel.h"
-#include "GameEngineMenuLayer.h"
-#include "GameEngineScrollLayer.h"
 #include "LrShopCard.h"
+#include "LrTitledScreen.h"
 
 class BikeInfo;
 class LrShopNodeCustomize;
 
-class LrShop : public GameEngineMenuLayer {
+class LrShop : public LrTitledScreen {
 public:
     void initLayer() override;
     void setProperty(const std::string& name, CCNode* node) override;
     SEL_CallFuncO clickHandler(std::string_view selector) const override;
     void show() override;
-    void hide() override;
 
     // The bike (or none) selected and stored, then every card refreshed.
     void selectBike(BikeInfo* bike);
     // Every card refreshed without its fade from transparent.
     void update();
 
-    bool ccDown(const CGPoint& point) override;
     void ccUp(const CGPoint& point) override;
-    void clickAnimation(CCNode* button, SEL_CallFunc selector, float scale);
-    void unlockTouch() { _touchLocked = false; }
 
-    void btnBackClicked(Object* sender);
+    void btnBackClicked(Object* sender) override;
     void btnVideoClicked(Object* sender);
     void backToMainMenu();
     void showMain();
     void showVideo();
     void videoFinished(bool watched);
 
-    bool onBackKey() override;
-    bool onControllerKeyDown(int key) override;
-
     const std::vector<Ref<LrShopCard>>& bikeNodes() const { return _bikeNodes; }
-    GameEngineScrollLayer* scrollLayer() const { return _scrollLayer.get(); }
     LrShopNodeCustomize* nodeCustomize() const { return _nodeCustomize; }
     int32_t availableBikes() const { return _availableBikes; }
-    bool touchLocked() const { return _touchLocked; }
     // The page of the first bike card whose bike has exactly that name, or -1.
     int32_t pageOfBike(const std::string& name) const;
 
-    GameEngineImageButton* btnBack = nullptr;
     GameEngineImageButton* btnVideo = nullptr;
-    GameEngineLabel* lbTitle = nullptr;
 
 private:
     void refreshCards();
 
-    Ref<GameEngineScrollLayer> _scrollLayer;
     int32_t _availableBikes = 0;
     std::vector<Ref<LrShopCard>> _bikeNodes;
     LrShopNodeCustomize* _nodeCustomize = nullptr;
-    bool _touchLocked = false;
 };

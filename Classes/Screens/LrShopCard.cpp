@@ -3,13 +3,6 @@
 #include "CCActionInterval.h"
 #include "GameEngineNodeProtocol.h"
 
-bool LrShopCard::spriteHit(CCSprite* sprite, const CGPoint& point) {
-    if (!sprite) return false;
-    const CGPoint local = sprite->convertToNodeSpace(point);
-    const CGRect box = sprite->boundingBox();
-    return local.x >= 0 && local.y >= 0 && local.x < box.size.width && local.y < box.size.height;
-}
-
 void LrShopCard::setNodesOpacity(uint8_t opacity) {
     for (const Ref<CCNode>& node : nodes())
         if (auto* menuNode = dynamic_cast<GameEngineNodeProtocol*>(node.get())) menuNode->setOpacity(opacity);

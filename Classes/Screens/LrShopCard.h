@@ -7,6 +7,7 @@
 #include "BikeInfo.h"
 #include "CCSprite.h"
 #include "GameEngineMenuLayer.h"
+#include "LrTapArea.h"
 
 class LrShopCard : public GameEngineMenuLayer {
 public:
@@ -24,9 +25,6 @@ public:
     bool shouldAnimate() const { return _shouldAnimate; }
     void setShouldAnimate(bool animate) { _shouldAnimate = animate; }
 
-    // Whether the world point lies in the sprite's box: the rectangle from
-    // the sprite's own origin with its bounding box's size. No sprite: no.
-    static bool spriteHit(CCSprite* sprite, const CGPoint& point);
     // Every node's opacity.
     void setNodesOpacity(uint8_t opacity);
     // Runs a delay and then a fade to the opacity on the node.

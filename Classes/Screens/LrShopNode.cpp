@@ -7,13 +7,6 @@
 #include "PackUnlock.h"
 
 namespace {
-void setPreview(CCSprite* sprite, const std::string& image) {
-    if (!sprite || image.empty()) return;
-    if (Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(image)) {
-        sprite->setTexture(texture.get());
-        sprite->setTextureRect(CGRect{{0, 0}, texture->contentSize()});
-    }
-}
 void showNode(CCNode* node, bool visible) {
     if (node) node->setVisible(visible);
 }
@@ -26,32 +19,21 @@ void placeAtY(GameEngineNodeProtocol* item, double y) {
 void LrShopNode::setProperty(const std::string& name, CCNode* node) {
     using N = LrShopNode;
     static const GameEngineMenuMembers members{
-        menuMember("spPreviewLocked", &N::spPreviewLocked), menuMember("spPreviewUnlocked", &N::spPreviewUnlocked),
-        menuMember("spBikePreview", &N::spBikePreview),     menuMember("spLocked", &N::spLocked),
-        menuMember("lbBikeName", &N::lbBikeName),           menuMember("lbInfo1", &N::lbInfo1),
-        menuMember("lbInfo2", &N::lbInfo2),                 menuMember("lbUnlock1", &N::lbUnlock1),
-        menuMember("lbUnlock2", &N::lbUnlock2),             menuMember("lbUnlock3", &N::lbUnlock3),
-        menuMember("spLock1", &N::spLock1),                 menuMember("spLock2", &N::spLock2),
-        menuMember("spLock3", &N::spLock3),                 menuMember("spUnlock1", &N::spUnlock1),
-        menuMember("spUnlock2", &N::spUnlock2),             menuMember("spUnlock3", &N::spUnlock3),
-        menuMember("btnSelect", &N::btnSelect),             menuMember("btnActive", &N::btnActive),
+        menuMember("lbInfo1", &N::lbInfo1),     menuMember("lbInfo2", &N::lbInfo2),     menuMember("lbUnlock1", &N::lbUnlock1),
+        menuMember("lbUnlock2", &N::lbUnlock2), menuMember("lbUnlock3", &N::lbUnlock3), menuMember("spLock1", &N::spLock1),
+        menuMember("spLock2", &N::spLock2),     menuMember("spLock3", &N::spLock3),     menuMember("spUnlock1", &N::spUnlock1),
+        menuMember("spUnlock2", &N::spUnlock2), menuMember("spUnlock3", &N::spUnlock3),
     };
-    if (!members.bind(*this, name, node)) LrShopCard::setProperty(name, node);
+    if (!members.bind(*this, name, node)) LrBikeCard::setProperty(name, node);
 }
 
 void LrShopNode::initLayer() {
-    LrShopCard::initLayer();
-    if (_bikeInfo) setPreview(spBikePreview, _bikeInfo->previewImage());
-    setScale(1.0f);
-    if (lbBikeName && _bikeInfo) lbBikeName->setString(_bikeInfo->name());
-    setTouchEnabled(true);
-    _shouldAnimate = true;
-    if (btnActive) btnActive->setDisabled(true);
-    if (btnSelect) btnSelect->setDisabled(true);
+    LrBikeCard::initLayer();
+    setUpBikeCard();
 }
 
 void LrShopNode::show() {
-    LrShopCard::show();
+    LrBikeCard::show();
     updateLockConditions();
     _updateFromOutside = false;
 }
@@ -112,17 +94,7 @@ void LrShopNode::updateLockConditions() {
         lbInfo2->setString(_bikeInfo ? _bikeInfo->infoText2() : std::string());
         lbInfo2->setColor(white);
     }
-    const bool unlocked = _bikeInfo && _bikeInfo->isUnlocked();
-    const bool selected = _bikeInfo && BikeInfoManager::Instance()->selectedBike() == _bikeInfo.get();
-    if (unlocked) {
-        if (btnActive) selected ? btnActive->show() : btnActive->hide();
-        if (btnSelect) selected ? btnSelect->hide() : btnSelect->show();
-        showNode(spLocked, false);
-    } else {
-        if (btnActive) btnActive->hide();
-        if (btnSelect) btnSelect->hide();
-        showNode(spLocked, true);
-    }
+    showBadges();
     if (_shouldAnimate) setNodesOpacity(0);
     _updatingLockConditions = false;
     update();
@@ -166,6 +138,6 @@ void LrShopNode::update() {
 }
 
 int32_t LrShopNode::hasHit(const CGPoint& point) {
-    if (!spriteHit(spPreviewLocked, point)) return kHitNone;
+    if (!cardHit(point)) return kHitNone;
     return btnSelect && btnSelect->visible() ? kHitSelect : kHitNone;
 }

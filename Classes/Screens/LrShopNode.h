@@ -8,13 +8,10 @@
 #include "GameEngineImageButton.h"
 #include "GameEngineLabel.h"
 #include "GameEngineSprite.h"
-#include "LrShopCard.h"
+#include "LrBikeCard.h"
 
-class LrShopNode : public LrShopCard {
+class LrShopNode : public LrBikeCard {
 public:
-    // The opacity of a locked card's dimmed items.
-    static constexpr uint8_t kDim = 128;
-
     void initLayer() override;
     void setProperty(const std::string& name, CCNode* node) override;
     void show() override;
@@ -23,11 +20,6 @@ public:
     void update() override;
     int32_t hasHit(const CGPoint& point) override;
 
-    GameEngineSprite* spPreviewLocked = nullptr;
-    GameEngineSprite* spPreviewUnlocked = nullptr;
-    GameEngineSprite* spBikePreview = nullptr;
-    GameEngineSprite* spLocked = nullptr;
-    GameEngineLabel* lbBikeName = nullptr;
     GameEngineLabel* lbInfo1 = nullptr;
     GameEngineLabel* lbInfo2 = nullptr;
     GameEngineLabel* lbUnlock1 = nullptr;
@@ -39,8 +31,6 @@ public:
     GameEngineSprite* spUnlock1 = nullptr;
     GameEngineSprite* spUnlock2 = nullptr;
     GameEngineSprite* spUnlock3 = nullptr;
-    GameEngineImageButton* btnSelect = nullptr;
-    GameEngineImageButton* btnActive = nullptr;
 
 private:
     bool _updatingLockConditions = false;

@@ -9,19 +9,16 @@
 void LrShopNodeCustomize::setProperty(const std::string& name, CCNode* node) {
     using C = LrShopNodeCustomize;
     static const GameEngineMenuMembers members{
-        menuMember("spPreviewLocked", &C::spPreviewLocked), menuMember("spPreviewUnlocked", &C::spPreviewUnlocked),
-        menuMember("spBikePreview", &C::spBikePreview),     menuMember("spLocked", &C::spLocked),
-        menuMember("lbBikeName", &C::lbBikeName),           menuMember("lbInfo1", &C::lbInfo1),
-        menuMember("lbItem1", &C::lbItem1),                 menuMember("lbItem2", &C::lbItem2),
-        menuMember("lbItem3", &C::lbItem3),                 menuMember("btnSelect", &C::btnSelect),
-        menuMember("btnActive", &C::btnActive),             menuMember("arrowLeft1", &C::arrowLeft1),
+        menuMember("lbInfo1", &C::lbInfo1),                 menuMember("lbItem1", &C::lbItem1),
+        menuMember("lbItem2", &C::lbItem2),                 menuMember("lbItem3", &C::lbItem3),
+        menuMember("arrowLeft1", &C::arrowLeft1),
         menuMember("arrowLeft2", &C::arrowLeft2),           menuMember("arrowLeft3", &C::arrowLeft3),
         menuMember("arrowLeft4", &C::arrowLeft4),           menuMember("arrowRight1", &C::arrowRight1),
         menuMember("arrowRight2", &C::arrowRight2),         menuMember("arrowRight3", &C::arrowRight3),
         menuMember("arrowRight4", &C::arrowRight4),         menuMember("bar1", &C::bar1),
         menuMember("bar2", &C::bar2),                       menuMember("bar3", &C::bar3),
     };
-    if (!members.bind(*this, name, node)) LrShopCard::setProperty(name, node);
+    if (!members.bind(*this, name, node)) LrBikeCard::setProperty(name, node);
 }
 
 SEL_CallFuncO LrShopNodeCustomize::clickHandler(std::string_view selector) const {
@@ -37,7 +34,7 @@ SEL_CallFuncO LrShopNodeCustomize::clickHandler(std::string_view selector) const
         {"arrowRight4Clicked:", callfuncO_selector(C::arrowRight4Clicked)},
     };
     if (SEL_CallFuncO handler = handlers.find(selector)) return handler;
-    return LrShopCard::clickHandler(selector);
+    return LrBikeCard::clickHandler(selector);
 }
 
 std::array<GameEngineImageButton*, 8> LrShopNodeCustomize::arrows() const {
@@ -45,14 +42,8 @@ std::array<GameEngineImageButton*, 8> LrShopNodeCustomize::arrows() const {
 }
 
 void LrShopNodeCustomize::initLayer() {
-    LrShopCard::initLayer();
-    updateBikePreview();
-    setScale(1.0f);
-    if (lbBikeName && _bikeInfo) lbBikeName->setString(_bikeInfo->name());
-    setTouchEnabled(true);
-    _shouldAnimate = true;
-    if (btnActive) btnActive->setDisabled(true);
-    if (btnSelect) btnSelect->setDisabled(true);
+    LrBikeCard::initLayer();
+    setUpBikeCard();
     disableButtons(true);
     GameEngineSprite* anchors[kBars] = {bar1, bar2, bar3};
     for (int b = 0; b < kBars; ++b) {
@@ -90,31 +81,14 @@ void LrShopNodeCustomize::disableButtons(bool disabled) {
         if (arrow) arrow->setDisabled(disabled);
 }
 
-void LrShopNodeCustomize::updateBikePreview() {
-    if (!spBikePreview || !_bikeInfo || _bikeInfo->previewImage().empty()) return;
-    if (Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(_bikeInfo->previewImage())) {
-        spBikePreview->setTexture(texture.get());
-        spBikePreview->setTextureRect(CGRect{{0, 0}, texture->contentSize()});
-    }
-}
-
 void LrShopNodeCustomize::show() {
-    LrShopCard::show();
+    LrBikeCard::show();
     if (auto* info = dynamic_cast<CCNodeRGBA*>(lbInfo1)) info->setColor(ccColor3B{255, 255, 255});
     const bool unlocked = _bikeInfo && _bikeInfo->isUnlocked();
     const ccColor3B tint = unlocked ? ccColor3B{0, 0, 0} : ccColor3B{255, 255, 255};
     for (GameEngineNodeProtocol* item : {lbItem1, lbItem2, lbItem3})
         if (auto* node = dynamic_cast<CCNodeRGBA*>(item)) node->setColor(tint);
-    if (unlocked) {
-        const bool selected = BikeInfoManager::Instance()->selectedBike() == _bikeInfo.get();
-        if (btnActive) selected ? btnActive->show() : btnActive->hide();
-        if (btnSelect) selected ? btnSelect->hide() : btnSelect->show();
-        if (spLocked) spLocked->setVisible(false);
-    } else {
-        if (btnSelect) btnSelect->hide();
-        if (btnActive) btnActive->hide();
-        if (spLocked) spLocked->setVisible(true);
-    }
+    showBadges();
     if (_shouldAnimate) {
         setNodesOpacity(0);
         for (auto& row : _spOn)
@@ -156,7 +130,7 @@ void LrShopNodeCustomize::fadeOut() {
 }
 
 int32_t LrShopNodeCustomize::hasHit(const CGPoint& point) {
-    if (!spriteHit(spPreviewLocked, point)) return kHitNone;
+    if (!cardHit(point)) return kHitNone;
     if (btnSelect && btnSelect->visible()) return kHitSelect;
     if (btnActive && btnActive->visible()) {
         disableButtons(false);

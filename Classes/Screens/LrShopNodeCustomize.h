@@ -12,13 +12,12 @@
 #include "GameEngineImageButton.h"
 #include "GameEngineLabel.h"
 #include "GameEngineSprite.h"
-#include "LrShopCard.h"
+#include "LrBikeCard.h"
 
-class LrShopNodeCustomize : public LrShopCard {
+class LrShopNodeCustomize : public LrBikeCard {
 public:
     static constexpr int kBars = 3;
     static constexpr int kSegments = 10;
-    static constexpr uint8_t kDim = 128;
 
     void initLayer() override;
     void setProperty(const std::string& name, CCNode* node) override;
@@ -31,7 +30,6 @@ public:
     void setModifierValue(int32_t bar, int32_t value);
     void updateModifierValues();
     void disableButtons(bool disabled);
-    void updateBikePreview();
     void fadeOut();
 
     void arrowLeft1Clicked(Object* sender);
@@ -46,18 +44,11 @@ public:
     CCSprite* spOn(int bar, int segment) const { return _spOn[bar][segment].get(); }
     CCSprite* spOff(int bar, int segment) const { return _spOff[bar][segment].get(); }
 
-    GameEngineSprite* spPreviewLocked = nullptr;
-    GameEngineSprite* spPreviewUnlocked = nullptr;
-    GameEngineSprite* spBikePreview = nullptr;
-    GameEngineSprite* spLocked = nullptr;
-    GameEngineLabel* lbBikeName = nullptr;
     // Captions: labels or sprites, whichever the description holds.
     GameEngineNodeProtocol* lbInfo1 = nullptr;
     GameEngineNodeProtocol* lbItem1 = nullptr;
     GameEngineNodeProtocol* lbItem2 = nullptr;
     GameEngineNodeProtocol* lbItem3 = nullptr;
-    GameEngineImageButton* btnSelect = nullptr;
-    GameEngineImageButton* btnActive = nullptr;
     GameEngineImageButton* arrowLeft1 = nullptr;
     GameEngineImageButton* arrowLeft2 = nullptr;
     GameEngineImageButton* arrowLeft3 = nullptr;

@@ -37,7 +37,7 @@ void LrShopNodeFacebook::update() {
 }
 
 int32_t LrShopNodeFacebook::hasHit(const CGPoint& point) {
-    if (!spriteHit(spPreview, point)) return kHitNone;
+    if (!LrTapArea::contains(spPreview, point)) return kHitNone;
     GameEngineAudio::Instance()->playEffect("click.wav");
     GameEngineFacebook::Instance()->initiateLike(kPage);
     return kHitLike;

@@ -39,14 +39,6 @@ TrackPack* selectedPack() {
 
 void playStartSound() { GameEngineAudio::Instance()->playEffectPitchGain("finished.wav", 0.8f, 0.6f); }
 
-template <class Page>
-Ref<LrSummaryPage> makePage(const char* name, GameEngineScene* scene) {
-    Ref<Page> page = makeRef<Page>();
-    page->initFromDict("menu", name);
-    page->setSceneDelegate(scene);
-    page->initLayer();
-    return Ref<LrSummaryPage>(page.get());
-}
 }  // namespace
 
 int32_t LrSummary::starsForTime(double time, double seconds3Stars, double seconds2Stars, double seconds1Stars) {
@@ -66,7 +58,7 @@ void LrSummary::setProperty(const std::string& name, CCNode* node) {
         menuMember("btnBack", &LrSummary::btnBack),     menuMember("btnStage", &LrSummary::btnStage),
         menuMember("btnReplay", &LrSummary::btnReplay),
     };
-    if (!members.bind(*this, name, node)) LrBase::setProperty(name, node);
+    if (!members.bind(*this, name, node)) LrPagedScreen::setProperty(name, node);
 }
 
 SEL_CallFuncO LrSummary::clickHandler(std::string_view selector) const {
@@ -78,7 +70,7 @@ SEL_CallFuncO LrSummary::clickHandler(std::string_view selector) const {
         {"btnReplayClicked:", callfuncO_selector(LrSummary::btnReplayClicked)},
     };
     if (SEL_CallFuncO handler = handlers.find(selector)) return handler;
-    return LrBase::clickHandler(selector);
+    return LrPagedScreen::clickHandler(selector);
 }
 
 LrSummaryPage* LrSummary::pageNamed(const std::string& layerName) const {
@@ -107,7 +99,7 @@ void LrSummary::initLayer() {
     _scrollLayer = LrCardStrip::make(std::vector<Ref<CCNode>>(_summaryNodes.begin(), _summaryNodes.end()), 280, 20, 0.7f);
     addChild(_scrollLayer.get(), 0);
     setTouchEnabled(true);
-    LrBase::initLayer();
+    LrPagedScreen::initLayer();
 }
 
 Track* LrSummary::nextTrackInPack() {
@@ -141,7 +133,7 @@ void LrSummary::show() {
         _loadingView->removeFromParentAndCleanup(true);
         _loadingView = nullptr;
     }
-    LrBase::show();
+    LrPagedScreen::show();
     Multiplayer* multiplayer = Multiplayer::Instance();
     const bool connected = multiplayer->isConnected();
     if (_scrollLayer) {
@@ -208,14 +200,11 @@ void LrSummary::show() {
 void LrSummary::hide() {
     GameEngineInterstitial::Instance()->hide();
     for (const Ref<LrSummaryPage>& page : std::vector<Ref<LrSummaryPage>>(_summaryNodes)) page->hide();
-    if (_scrollLayer) _scrollLayer->hide();
-    LrBase::hide();
+    LrPagedScreen::hide();
 }
 
 void LrSummary::clickAnimation(CCNode* button, SEL_CallFunc selector) {
-    if (_touchLocked) return;
-    _touchLocked = true;
-    LrClickFeedback::run(button ? button : this, this, 1.1f, callfunc_selector(LrSummary::unlockTouch), selector);
+    clickAnimation(button ? button : this, selector, 1.1f);
 }
 
 void LrSummary::btnRetryClicked(Object* /*sender*/) {
@@ -332,15 +321,10 @@ void LrSummary::showReplay() {
         VMLog("Video replay and sharing: Sorry, but video replay is not available on this device");
 }
 
-bool LrSummary::ccDown(const CGPoint& point) {
-    LrBase::ccDown(point);
-    return true;
-}
-
 void LrSummary::ccUp(const CGPoint& point) {
     if (_touchLocked) return;
     VMLog("up");
-    if (!visible() || !_scrollLayer || !_scrollLayer->canSelect()) return;
+    if (!canTapPage()) return;
     for (const Ref<LrSummaryPage>& page : std::vector<Ref<LrSummaryPage>>(_summaryNodes)) {
         // Only the pages of this run's strip count.
         if (!page->visible() || !_scrollLayer->containsPage(page.get())) continue;
@@ -372,16 +356,17 @@ void LrSummary::ccUp(const CGPoint& point) {
     }
 }
 
-bool LrSummary::onControllerKeyDown(int key) {
-    if (!visible() || !_scrollLayer) return LrBase::onControllerKeyDown(key);
-    if (_scrollLayer->selectPageForControllerKey(key)) return true;
-    if (key == 1) {
-        ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
-        return true;
-    }
-    return LrBase::onControllerKeyDown(key);
-}
-
 void LrSummary::updateMultiplayerResult() {
     if (auto* page = dynamic_cast<LrSummaryMultiplayer*>(_nodeMultiplayer)) page->updateMultiplayerResult();
+}
+
+void LrSummary::moviePlayerDidAppear() {
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    _mustResumeBackgroundMusic = audio->backgroundMusicPlaying();
+    if (_mustResumeBackgroundMusic) audio->pauseBackgroundMusic();
+}
+
+void LrSummary::moviePlayerDidDisappear() {
+    if (_mustResumeBackgroundMusic) GameEngineAudio::Instance()->resumeBackgroundMusic();
+    _mustResumeBackgroundMusic = false;
 }

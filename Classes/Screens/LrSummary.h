@@ -13,13 +13,13 @@
 
 #include "GameEngineImageButton.h"
 #include "GameEngineMessageView.h"
-#include "GameEngineScrollLayer.h"
 #include "LrBase.h"
+#include "LrPagedScreen.h"
 
 class LrSummaryPage;
 class Track;
 
-class LrSummary : public LrBase {
+class LrSummary : public LrPagedScreen<LrBase> {
 public:
     // What the time page does, kept here for the race's callers.
     static int32_t starsForTime(double time, double seconds3Stars, double seconds2Stars, double seconds1Stars);
@@ -33,8 +33,10 @@ public:
     void setProperty(const std::string& name, CCNode* node) override;
     SEL_CallFuncO clickHandler(std::string_view selector) const override;
 
+    using LrPagedScreen::clickAnimation;
+    // The click feedback at scale 1.1 on the button (the summary itself
+    // when there is none), then the selector.
     void clickAnimation(CCNode* button, SEL_CallFunc selector);
-    void unlockTouch() { _touchLocked = false; }
 
     void btnRetryClicked(Object* sender);
     void btnNextClicked(Object* sender);
@@ -52,13 +54,14 @@ public:
     void showMoreGames();
     void showReplay();
 
-    bool ccDown(const CGPoint& point) override;
     void ccUp(const CGPoint& point) override;
-    bool onControllerKeyDown(int key) override;
     void updateMultiplayerResult();
+    // The replay recorder's movie player: the music pauses while it shows
+    // (when it was playing) and resumes after.
+    void moviePlayerDidAppear();
+    void moviePlayerDidDisappear();
 
     const std::vector<Ref<LrSummaryPage>>& summaryNodes() const { return _summaryNodes; }
-    GameEngineScrollLayer* scrollLayer() const { return _scrollLayer.get(); }
     LrSummaryPage* nodeNewBike() const { return _nodeNewBike; }
     LrSummaryPage* nodeNewPack() const { return _nodeNewPack; }
     LrSummaryPage* nodeMultiplayer() const { return _nodeMultiplayer; }
@@ -70,7 +73,6 @@ public:
     double rankingSmashAfter() const { return _rankingSmashAfter; }
     void setRankingSmashAfter(double t) { _rankingSmashAfter = t; }
     GameEngineMessageView* loadingView() const { return _loadingView.get(); }
-    bool touchLocked() const { return _touchLocked; }
 
     GameEngineImageButton* btnNext = nullptr;
     GameEngineImageButton* btnRetry = nullptr;
@@ -92,8 +94,6 @@ private:
     LrSummaryPage* _nodeNewPack = nullptr;
     LrSummaryPage* _nodeMultiplayer = nullptr;
     LrSummaryPage* _nodeGarage = nullptr;
-    Ref<GameEngineScrollLayer> _scrollLayer;
-    bool _touchLocked = false;
     float _starShowDelay = 0;
     double _rankingSmashAfter = 0;
     Ref<GameEngineMessageView> _loadingView;

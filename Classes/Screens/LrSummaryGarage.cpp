@@ -5,4 +5,4 @@ void LrSummaryGarage::setProperty(const std::string& name, CCNode* node) {
     if (!members.bind(*this, name, node)) LrSummaryPage::setProperty(name, node);
 }
 
-int32_t LrSummaryGarage::hasHit(const CGPoint& point) { return spriteHit(spField, point) ? kHitGarage : kHitNone; }
+int32_t LrSummaryGarage::hasHit(const CGPoint& point) { return LrTapArea::contains(spField, point) ? kHitGarage : kHitNone; }

@@ -71,7 +71,7 @@ void LrSummaryLeaderboard::hide() {
 }
 
 int32_t LrSummaryLeaderboard::hasHit(const CGPoint& point) {
-    return spriteHit(spField, point) ? kHitLeaderboards : kHitNone;
+    return LrTapArea::contains(spField, point) ? kHitLeaderboards : kHitNone;
 }
 
 void LrSummaryLeaderboard::updateScores(double /*dt*/) {

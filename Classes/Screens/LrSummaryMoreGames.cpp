@@ -5,7 +5,7 @@ void LrSummaryMoreGames::setProperty(const std::string& name, CCNode* node) {
     if (!members.bind(*this, name, node)) LrSummaryPage::setProperty(name, node);
 }
 
-int32_t LrSummaryMoreGames::hasHit(const CGPoint& point) { return spriteHit(spField, point) ? kHitMoreGames : kHitNone; }
+int32_t LrSummaryMoreGames::hasHit(const CGPoint& point) { return LrTapArea::contains(spField, point) ? kHitMoreGames : kHitNone; }
 
 void LrSummaryMoreGames::initLayer() {
     LrSummaryPage::initLayer();

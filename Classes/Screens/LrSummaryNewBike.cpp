@@ -37,7 +37,7 @@ void LrSummaryNewBike::unlockedBike(BikeInfo* bike) {
 }
 
 int32_t LrSummaryNewBike::hasHit(const CGPoint& point) {
-    if (!spriteHit(spBack, point)) return kHitNone;
+    if (!LrTapArea::contains(spBack, point)) return kHitNone;
     if (_unlockedBike) GameHelper::Instance()->setShopProductPurchase(_unlockedBike->name());
     return kHitGarage;
 }

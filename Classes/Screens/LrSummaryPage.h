@@ -5,6 +5,7 @@
 
 #include "CCSprite.h"
 #include "GameEngineMenuLayer.h"
+#include "LrTapArea.h"
 
 class LrSummary;
 
@@ -26,9 +27,6 @@ public:
     LrSummary* lrSummary() const { return _lrSummary; }
     void setLrSummary(LrSummary* summary) { _lrSummary = summary; }
 
-    // Whether the world point lies in the sprite's box: the rectangle from
-    // the sprite's own origin with its bounding box's size. No sprite: no.
-    static bool spriteHit(CCSprite* sprite, const CGPoint& point);
 
 protected:
     LrSummary* _lrSummary = nullptr;

@@ -2,7 +2,6 @@
 
 #include "BikeInfo.h"
 #include "BikeInfoManager.h"
-#include "CCActionEase.h"
 #include "CCActionInstant.h"
 #include "CCActionInterval.h"
 #include "ClassRegistry.h"
@@ -16,7 +15,9 @@
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
 #include "Log.h"
+#include "LrCardStrip.h"
 #include "LrClickFeedback.h"
+#include "LrFade.h"
 #include "LrTrackSelectNode.h"
 #include "LrTrackSelectPage.h"
 #include "LrTrackSelectShop.h"
@@ -25,10 +26,9 @@
 #include "TrackPack.h"
 
 void LrTrackSelect::setProperty(const std::string& name, CCNode* node) {
-    static const GameEngineMenuMembers members{
-        menuMember("spLoad", &LrTrackSelect::spLoad), menuMember("btnBack", &LrTrackSelect::btnBack),
-        menuMember("btnGarage", &LrTrackSelect::btnGarage), menuMember("lbTitle", &LrTrackSelect::lbTitle)};
-    if (!members.bind(*this, name, node)) GameEngineMenuLayer::setProperty(name, node);
+    static const GameEngineMenuMembers members{menuMember("spLoad", &LrTrackSelect::spLoad),
+                                               menuMember("btnGarage", &LrTrackSelect::btnGarage)};
+    if (!members.bind(*this, name, node)) LrTitledScreen::setProperty(name, node);
 }
 
 SEL_CallFuncO LrTrackSelect::clickHandler(std::string_view selector) const {
@@ -36,12 +36,12 @@ SEL_CallFuncO LrTrackSelect::clickHandler(std::string_view selector) const {
                                         {"btnGarageClicked:", callfuncO_selector(LrTrackSelect::btnGarageClicked)},
                                         {"btnFbClicked:", callfuncO_selector(LrTrackSelect::btnFbClicked)}};
     if (SEL_CallFuncO handler = handlers.find(selector)) return handler;
-    return GameEngineMenuLayer::clickHandler(selector);
+    return LrTitledScreen::clickHandler(selector);
 }
 
 GameEngineMenuLayer* LrTrackSelect::initFromDict(const std::string& fileName, const std::string& layerName) {
     _className = layerName;
-    return GameEngineMenuLayer::initFromDict(fileName, "LrTrackSelect");
+    return LrTitledScreen::initFromDict(fileName, "LrTrackSelect");
 }
 
 void LrTrackSelect::initLayer() {
@@ -60,38 +60,25 @@ void LrTrackSelect::initLayer() {
     _trackSelectPages.clear();
     if (_trackPack) {
         for (const Ref<Track>& track : _trackPack->tracks()) {
-            Ref<LrTrackSelectPage> page = makeRef<LrTrackSelectPage>();
-            page->initFromDict("menu", "LrTrackSelectPage");
-            page->setSceneDelegate(sceneDelegate());
-            page->initLayer();
+            Ref<LrTrackSelectPage> page = makePage<LrTrackSelectPage>("LrTrackSelectPage", sceneDelegate());
             page->addTrack(track.get());
             _trackSelectPages.push_back(page);
         }
     }
+    // The teaser gets its set-up from the page it is added to.
     Ref<LrTrackSelectShop> teaser = makeRef<LrTrackSelectShop>();
     teaser->initFromDict("menu", "LrTrackSelectShop");
     teaser->setSceneDelegate(sceneDelegate());
-    Ref<LrTrackSelectPage> shopPage = makeRef<LrTrackSelectPage>();
-    shopPage->initFromDict("menu", "LrTrackSelectPage");
-    shopPage->setSceneDelegate(sceneDelegate());
-    shopPage->initLayer();
+    Ref<LrTrackSelectPage> shopPage = makePage<LrTrackSelectPage>("LrTrackSelectPage", sceneDelegate());
     shopPage->addLayer(teaser.get());
     _pageSelectShop = shopPage.get();
     _trackSelectPages.push_back(shopPage);
 
-    GameEngineDevice* device = GameEngineDevice::Instance();
-    std::vector<Ref<CCNode>> pages(_trackSelectPages.begin(), _trackSelectPages.end());
-    _scrollLayer = GameEngineScrollLayer::nodeWithLayers(pages, device->is4InchDevice() ? 380 : device->isIPad() ? 300 : 280);
-    _scrollLayer->setShowPagesIndicator(true);
-    _scrollLayer->setPagesIndicatorPosition(CGPoint{device->logicalScreenCenter().x, 50});
-    _scrollLayer->setPagesIndicatorNormalColor(ccColor4B{50, 50, 50, 255});
-    _scrollLayer->setMarginOffset(0);
-    const CGPoint at = _scrollLayer->position();
-    _scrollLayer->setPosition(CGPoint{at.x, at.y + 2});
-    _scrollLayer->setScaleMinValue(0.9f);
+    _scrollLayer = LrCardStrip::make(std::vector<Ref<CCNode>>(_trackSelectPages.begin(), _trackSelectPages.end()),
+                                     LrCardStrip::Spacing{380, 300, 280}, ccColor4B{50, 50, 50, 255}, 0, 2, 0.9f);
     addChild(_scrollLayer.get(), 0);
     setTouchEnabled(true);
-    GameEngineMenuLayer::initLayer();
+    LrTitledScreen::initLayer();
 }
 
 void LrTrackSelect::show() {
@@ -101,48 +88,28 @@ void LrTrackSelect::show() {
     }
     DirtParticleManager::Instance()->reset();
     _touchLocked = false;
-    GameEngineMenuLayer::show();
+    LrTitledScreen::show();
     // The loading indicator shows only once a track is tapped.
     if (spLoad) spLoad->setVisible(false);
     for (const Ref<LrTrackSelectPage>& page : _trackSelectPages) {
         page->show();
         for (const Ref<LrTrackSelectNode>& tile : page->trackNodes()) {
             tile->update();
-            for (const Ref<CCNode>& node : std::vector<Ref<CCNode>>(tile->nodes())) {
-                if (auto* menuNode = dynamic_cast<GameEngineNodeProtocol*>(node.get())) menuNode->setOpacity(0);
-                node->runAction(CCSequence::actionOne(CCDelayTime::actionWithDuration(0.1).get(),
-                                                      CCFadeTo::actionWithDuration(0.2, 255).get())
-                                    .get());
-            }
+            LrFade::fadeInNodes(tile.get());
         }
     }
-    if (lbTitle) {
-        const CGPoint at = lbTitle->position();
-        lbTitle->setPosition(CGPoint{at.x, at.y + 100});
-        lbTitle->runAction(CCEaseBackOut::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, -100}).get()).get());
-    }
+    slideTitleIn();
     GameEngineAds::Instance()->setLocation("TrackSelect");
     if (btnGarage && _trackPack && !_trackPack->requiredBike().empty()) btnGarage->hide();
 }
 
 void LrTrackSelect::hide() {
-    if (_scrollLayer) _scrollLayer->hide();
     if (spLoad) spLoad->setVisible(false);
-    GameEngineMenuLayer::hide();
-}
-
-bool LrTrackSelect::ccDown(const CGPoint& point) {
-    GameEngineMenuLayer::ccDown(point);
-    return true;
-}
-
-void LrTrackSelect::moveTitleUp(double duration) {
-    if (lbTitle)
-        lbTitle->runAction(CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(duration, CGPoint{0, 100}).get()).get());
+    LrTitledScreen::hide();
 }
 
 void LrTrackSelect::ccUp(const CGPoint& point) {
-    if (_touchLocked || !visible() || !_scrollLayer || !_scrollLayer->canSelect()) return;
+    if (!canTapPage()) return;
     for (const Ref<LrTrackSelectPage>& page : std::vector<Ref<LrTrackSelectPage>>(_trackSelectPages)) {
         LrTrackSelectNode* tile = nullptr;
         const int code = page->hasHit(point, &tile);
@@ -163,10 +130,7 @@ void LrTrackSelect::ccUp(const CGPoint& point) {
             _touchLocked = true;
         } else if (code == 3 && tile) {
             GameEngineAudio::Instance()->playEffect("click.wav");
-            tile->runAction(CCSequence::actions({CCScaleTo::actionWithDuration(0.2, 1.2f).get(),
-                                                 CCScaleTo::actionWithDuration(0.2, 1.0f).get(),
-                                                 CCCallFunc::actionWithTarget(this, callfunc_selector(LrTrackSelect::shop)).get()})
-                                .get());
+            LrClickFeedback::pulse(tile, this, callfunc_selector(LrTrackSelect::shop));
             moveTitleUp(0.4);
         }
     }
@@ -187,12 +151,6 @@ void LrTrackSelect::btnFbClicked(Object* sender) {
     clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrTrackSelect::checkFacebook), 1.0f);
 }
 
-void LrTrackSelect::clickAnimation(CCNode* node, SEL_CallFunc method, float scale) {
-    if (_touchLocked || !node) return;
-    _touchLocked = true;
-    LrClickFeedback::run(node, this, scale, callfunc_selector(LrTrackSelect::unlockTouch), method);
-}
-
 void LrTrackSelect::shop() {
     unlockTouch();
     GameHelper::Instance()->setLayerAfterShop(_className);
@@ -210,11 +168,7 @@ void LrTrackSelect::showMainMenu() {
 void LrTrackSelect::backToMainMenu() {
     for (const Ref<LrTrackSelectPage>& page : _trackSelectPages) {
         page->show();
-        for (const Ref<LrTrackSelectNode>& tile : page->trackNodes())
-            for (const Ref<CCNode>& node : std::vector<Ref<CCNode>>(tile->nodes()))
-                node->runAction(CCSequence::actionOne(CCDelayTime::actionWithDuration(0).get(),
-                                                      CCFadeTo::actionWithDuration(0.3, 0).get())
-                                    .get());
+        for (const Ref<LrTrackSelectNode>& tile : page->trackNodes()) LrFade::fadeOutNodes(tile.get(), 0.3);
     }
     moveTitleUp(0.3);
 }
@@ -240,23 +194,6 @@ void LrTrackSelect::startGame() {
     if (!scene) return;
     scene->hideLayerWithName(_className);
     scene->hideMenu();
-}
-
-bool LrTrackSelect::onBackKey() {
-    if (!visible()) return false;
-    btnBackClicked(btnBack);
-    return true;
-}
-
-bool LrTrackSelect::onControllerKeyDown(int key) {
-    if (visible() && _scrollLayer) {
-        if (_scrollLayer->selectPageForControllerKey(key)) return true;
-        if (key == 1) {
-            ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
-            return true;
-        }
-    }
-    return GameEngineMenuLayer::onControllerKeyDown(key);
 }
 
 void registerTrackSelectClasses() {

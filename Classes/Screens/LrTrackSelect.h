@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "GameEngineImageButton.h"
-#include "GameEngineLabel.h"
-#include "GameEngineMenuLayer.h"
 #include "GameEngineMessageView.h"
-#include "GameEngineScrollLayer.h"
 #include "GameEngineSprite.h"
+#include "LrTitledScreen.h"
 #include "LrTrackSelectPage.h"
 
 class TrackPack;
 
-class LrTrackSelect : public GameEngineMenuLayer {
+class LrTrackSelect : public LrTitledScreen {
 public:
     // Remembers the scene's name for the layer (the class name), then reads
     // the shared description "LrTrackSelect".
@@ -28,18 +26,13 @@ public:
     void initLayer() override;
     void show() override;
     void hide() override;
-    bool ccDown(const CGPoint& point) override;
     void ccUp(const CGPoint& point) override;
-    bool onBackKey() override;
-    bool onControllerKeyDown(int key) override;
     void setProperty(const std::string& name, CCNode* node) override;
     SEL_CallFuncO clickHandler(std::string_view selector) const override;
 
-    void btnBackClicked(Object* sender);
+    void btnBackClicked(Object* sender) override;
     void btnGarageClicked(Object* sender);
     void btnFbClicked(Object* sender);
-    void clickAnimation(CCNode* node, SEL_CallFunc method, float scale);
-    void unlockTouch() { _touchLocked = false; }
     void checkFacebook() {}
     void shop();
     void showPackSelect();
@@ -53,24 +46,17 @@ public:
     const std::string& className() const { return _className; }
     // The pack whose tiles the layer shows.
     TrackPack* trackPack() const { return _trackPack; }
-    GameEngineScrollLayer* scrollLayer() const { return _scrollLayer.get(); }
     const std::vector<Ref<LrTrackSelectPage>>& trackSelectPages() const { return _trackSelectPages; }
     GameEngineMessageView* loadingView() const { return _loadingView.get(); }
-    bool touchLocked() const { return _touchLocked; }
 
     GameEngineSprite* spLoad = nullptr;
-    GameEngineImageButton *btnBack = nullptr, *btnGarage = nullptr;
-    GameEngineLabel* lbTitle = nullptr;
+    GameEngineImageButton* btnGarage = nullptr;
 
 private:
-    void moveTitleUp(double duration);
-
     std::string _className;
     TrackPack* _trackPack = nullptr;
-    Ref<GameEngineScrollLayer> _scrollLayer;
     int32_t _availableTracks = 0;
     std::vector<Ref<LrTrackSelectPage>> _trackSelectPages;
-    bool _touchLocked = false;
     LrTrackSelectPage* _pageSelectShop = nullptr;
     Ref<GameEngineMessageView> _loadingView;
 };

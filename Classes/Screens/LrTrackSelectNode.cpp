@@ -45,4 +45,4 @@ void LrTrackSelectNode::show() {
 
 void LrTrackSelectNode::update() { showStars(_track ? _track->bestStars() : 0); }
 
-int LrTrackSelectNode::hasHit(const CGPoint& point) { return LrPackSelectNode::spriteHit(spPreview, point) ? 1 : 0; }
+int LrTrackSelectNode::hasHit(const CGPoint& point) { return LrTapArea::contains(spPreview, point) ? 1 : 0; }

@@ -18,4 +18,4 @@ void LrTrackSelectShop::show() {
     LrFade::fadeInNodes(this);
 }
 
-int LrTrackSelectShop::hasHit(const CGPoint& point) { return LrPackSelectNode::spriteHit(spPreview, point) ? 3 : 0; }
+int LrTrackSelectShop::hasHit(const CGPoint& point) { return LrTapArea::contains(spPreview, point) ? 3 : 0; }

@@ -134,6 +134,17 @@ Walk runWalk(const TempDir& dir, const Device& d, const std::vector<std::string>
 
 std::string at(int frame, const std::string& what) { return std::to_string(frame) + " " + what; }
 
+// Keeps the walk's screenshots for a look, in menu-walk/<device>/ below the
+// test's working folder.
+void keepShots(const TempDir& dir, const std::string& device, const std::vector<std::string>& shots) {
+    std::error_code ec;
+    const std::string folder = "menu-walk/" + device;
+    std::filesystem::create_directories(folder, ec);
+    for (const std::string& shot : shots)
+        std::filesystem::copy_file(dir.file(shot), folder + "/" + shot, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+}
+
 // Dumps of the main menu while it is up, every 30 frames until kMenu + 150.
 constexpr int kMenuBikeDumps = 6;
 std::vector<std::string> menuBikeDumps(const TempDir& dir) {
@@ -204,10 +215,8 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
     EXPECT_EQ(title->text, "Select Stage");
     expectTidy(packs, d, where + " packs");
     bool beginner = false, count = false, lockedSecond = false;
-    int tiles = 0;
     for (size_t i = 0; i < packDump.size(); ++i) {
         if (packDump[i].name == "LrPackSelectNode") {
-            ++tiles;
             std::vector<Node> tile;
             for (size_t j = i + 1; j < packDump.size() && packDump[j].depth > packDump[i].depth; ++j)
                 tile.push_back(packDump[j]);
@@ -217,7 +226,9 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
                 const Node* stars = find(tile, "lbStarText");
                 count = stars && stars->text == "0/30";
             }
-            if (tiles == 2) lockedSecond = find(tile, "spLocked") != nullptr && find(tile, "lbUnlock1") != nullptr;
+            // The second pack (the centred page is drawn last, so found by name).
+            if (header && header->text == "Average")
+                lockedSecond = find(tile, "spLocked") != nullptr && find(tile, "lbUnlock1") != nullptr;
         }
     }
     EXPECT_TRUE(beginner && count) << where;
@@ -269,6 +280,7 @@ TEST(MenuWalk, ByMouseOnEveryDevice) {
         add({at(kMenu + 560, "dump " + dir.file("race.txt")), at(kMenu + 560, "screenshot " + dir.file("race.png"))});
         Walk walk = runWalk(dir, d, s, kMenu + 565);
         checkWalk(dir, d, walk, "mouse");
+        keepShots(dir, d.name, {"menu.png", "options.png", "packs.png", "tracks.png", "race.png"});
         if (std::string(d.name) == "iphone5") {
             std::error_code ec;
             std::filesystem::create_directories("menu-walk", ec);
@@ -361,7 +373,14 @@ void roadByKeys(const Device& d) {
     writeOneStarShortDocuments(dir.file("docs"));
     std::vector<std::string> s;
     auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
-    auto dumpAt = [&](int frame, const std::string& name) { add({at(frame, "dump " + dir.file(name + ".txt"))}); };
+    std::vector<std::string> shots;
+    auto dumpAt = [&](int frame, const std::string& name) {
+        add({at(frame, "dump " + dir.file(name + ".txt"))});
+        if (name.rfind("hud", 0) != 0) {
+            add({at(frame, "screenshot " + dir.file("road-" + name + ".png"))});
+            shots.push_back("road-" + name + ".png");
+        }
+    };
     auto right = [&](int frame) { add(key(frame, "Right")); };
     add(key(kMenu, "Return"));  // Play (1)
     right(kMenu + 60);
@@ -401,6 +420,7 @@ void roadByKeys(const Device& d) {
     dumpAt(S + 1160, "menu");
     Walk walk = runWalk(dir, d, s, S + 1165);
     ASSERT_EQ(walk.exitCode, 0) << walk.output;
+    keepShots(dir, d.name, shots);
     const std::string where = std::string("keys ") + d.name;
     auto dump = [&](const std::string& name) { return readDump(dir.file(name + ".txt")); };
 
@@ -488,6 +508,65 @@ TEST(MenuWalk, RoadByKeysThroughPauseSummaryAndGarageOnIphone4) { roadByKeys(kDe
 TEST(MenuWalk, RoadByKeysThroughPauseSummaryAndGarageOnIphone5) { roadByKeys(kDevices[1]); }
 TEST(MenuWalk, RoadByKeysThroughPauseSummaryAndGarageOnIpad) { roadByKeys(kDevices[2]); }
 
+// After a run of the first track (k01, the first track of the first pack;
+// the summary shows by frame 1100 as in the race-to-garage walk): the
+// summary's record label, then Back to the pack's track selection, whose
+// tile shows the best stars, then its Garage and the garage's Back, which
+// return to the same track selection. By keys.
+TEST(MenuWalk, SummaryBackShowsTheBestStarsAndTheGarageReturnsToTheTracks) {
+    const Device& d = kDevices[1];
+    TempDir dir;
+    std::vector<std::string> s{"90 key-down Up"};
+    auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
+    auto shot = [&](int frame, const std::string& name) {
+        add({at(frame, "dump " + dir.file(name + ".txt")), at(frame, "screenshot " + dir.file(name + ".png"))});
+    };
+    shot(1100, "after-summary");
+    add(key(1110, "BackSpace"));  // Back (2)
+    shot(1200, "after-tracks");
+    add(key(1210, "G"));  // Garage (4)
+    shot(1290, "after-garage");
+    add(key(1300, "BackSpace"));  // Back (2)
+    shot(1380, "after-back");
+    std::string text;
+    for (const std::string& line : s) text += line + "\n";
+    writeText(dir.file("script.txt"), text);
+    CommandResult r = runCommand({VM_PROGRAM, "--device", d.name, "--fixed-step", "--seed", "1", "--level", "k01",
+                                  "--bike", "Dirt Bike", "--bundle", VM_TEST_BUNDLE, "--documents", dir.file("docs"),
+                                  "--input", dir.file("script.txt"), "--frames", "1385"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    keepShots(dir, d.name, {"after-summary.png", "after-tracks.png", "after-garage.png", "after-back.png"});
+    auto dump = [&](const std::string& name) { return readDump(dir.file(name + ".txt")); };
+
+    // The first run of a track is a record.
+    bool shown = false;
+    layerNodes(dump("after-summary"), "LrSummary", &shown);
+    ASSERT_TRUE(shown) << r.output;
+    EXPECT_TRUE(find(shownPage(dump("after-summary"), "LrSummaryTime", d), "lbRecord"));
+
+    const int best = std::stoi(plistValue(dir.file("docs/k01.data"), "d['bestStars']"));
+    std::vector<Node> tracks = dump("after-tracks");
+    layerNodes(tracks, "LrTrackSelect", &shown);
+    ASSERT_TRUE(shown) << r.output;
+    std::vector<Node> tile = tileWith(tracks, "LrTrackSelectNode", "lblTrackName", "01");
+    ASSERT_FALSE(tile.empty());
+    int won = 0, grey = 0;
+    for (const Node& n : tile) {
+        won += n.texture == "menuStageStar01.png" ? 1 : 0;
+        grey += n.texture == "menuLevelSelectStarGray.png" ? 1 : 0;
+    }
+    EXPECT_EQ(won, best);
+    EXPECT_EQ(won + grey, 3);
+
+    layerNodes(dump("after-garage"), "LrShop", &shown);
+    EXPECT_TRUE(shown) << r.output;
+    std::vector<Node> back = dump("after-back");
+    layerNodes(back, "LrTrackSelect", &shown);
+    EXPECT_TRUE(shown) << r.output;
+    layerNodes(back, "LrShop", &shown);
+    EXPECT_FALSE(shown);
+}
+
 // A copy of the test bundle (links to its files) with the fixture's
 // three-entry list and its previews.
 std::string bundleWithFixtureList(const TempDir& dir) {
@@ -536,6 +615,7 @@ TEST(MenuWalk, MoreGamesListsTheBundlesEntries) {
                                       dir.file("docs"), "--input", dir.file("script.txt"), "--frames",
                                       std::to_string(kMenu + 145)});
         ASSERT_EQ(r.exitCode, 0) << r.output;
+        if (c.fixture) keepShots(dir, d.name, {"more.png"});
         std::vector<Node> dump = readDump(dir.file("more.txt"));
         bool shown = false;
         layerNodes(dump, "LrMoreGames", &shown);

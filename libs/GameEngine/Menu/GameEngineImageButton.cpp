@@ -126,7 +126,9 @@ bool GameEngineImageButton::initFromDict(const Value& dict, CCNode* target) {
     _initialPosition = position();
     _initialScale = scale();
 
-    _gameControllerButton = intIn(dict, "controllerButton");
+    // Controllers send the key codes 1 to 16; any other code presses nothing.
+    const int64_t code = dict["controllerButton"].intValue();
+    _gameControllerButton = code >= 1 && code <= 16 ? int32_t(code) : 0;
     _gameControllerButtonOffset = CGPointMake(intIn(dict, "controllerOffset.x"), intIn(dict, "controllerOffset.y"));
     const Value* controllerScale = present(dict, "controllerScale");
     _gameControllerButtonScale = controllerScale ? controllerScale->floatValue() : 0.0f;

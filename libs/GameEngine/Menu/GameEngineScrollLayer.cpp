@@ -8,6 +8,7 @@
 #include "CCDrawingPrimitives.h"
 #include "CCTouchDispatcher.h"
 #include "GameEngineDevice.h"
+#include "ccGLStateCache.h"
 
 namespace {
 
@@ -496,6 +497,14 @@ void GameEngineScrollLayer::updateVisability() {
         const double left = px + W / 2 - _itemWidth / 2, right = px + W / 2 + _itemWidth / 2;
         page->setVisible(!(right < g || left > end));
     }
+    // The page nearest the centre is drawn over its neighbours, which reach
+    // under its edges where the pages sit closer together than they are wide.
+    const int32_t front = pageNumberForPosition(position());
+    for (size_t i = 0; i < _layers.size(); ++i) {
+        CCNode* page = _layers[i].get();
+        const int64_t z = int32_t(i) == front ? 1 : 0;
+        if (page->parent() == this && page->zOrder() != z) reorderChild(page, z);
+    }
     if (_scaleMinValue == 1) return;
     const CGPoint centre = device->logicalScreenCenter();
     for (const Ref<CCNode>& page : _layers) {
@@ -513,6 +522,9 @@ void GameEngineScrollLayer::visit() {
     _dots.resize(n);
     for (size_t i = 0; i < n; ++i)
         _dots[i] = CGPointMake(_pagesIndicatorPosition.x + (double(i) - double(n - 1) / 2) * 16, _pagesIndicatorPosition.y);
+    // The dots blend normally whatever the last page drew with (its star
+    // particles add their colour).
+    ccGLBlendFuncCached(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     ccDrawSetPointSize(6 * ccSharedScaleFactor);
     const ccColor4B normal = _pagesIndicatorNormalColor, selected = _pagesIndicatorSelectedColor;
     ccDrawSetColor4B(normal.r, normal.g, normal.b, normal.a);

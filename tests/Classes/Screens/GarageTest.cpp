@@ -72,6 +72,20 @@ TEST_F(GarageTest, OneCardPerBikeThenTheSocialCard) {
     EXPECT_EQ(shop->scrollLayer()->currentScreen(), shop->pageOfBike("Dirt Bike"));
 }
 
+// A stored bike, or a bike to open on, that names no card leaves the page
+// where it is; the bike to open on is cleared all the same.
+TEST_F(GarageTest, NamesOfNoBikeLeaveThePage) {
+    LrShop* shop = openGarage();
+    const int32_t page = shop->pageOfBike("Girls Bike");
+    ASSERT_GT(page, 0);
+    shop->scrollLayer()->selectPage(page);
+    GameEngineStorage::Instance()->setValueForKeyStringValue("SelectedBike", std::string("No Such Bike"));
+    gh->setShopProductPurchase(std::string("Nor This One"));
+    shop->show();
+    EXPECT_EQ(shop->scrollLayer()->currentScreen(), page);
+    EXPECT_FALSE(gh->shopProductPurchase());
+}
+
 TEST_F(GarageTest, ALockedCardDimsItsMetConditionsAndItsLocks) {
     // Girls Bike asks for 10 stars: 5 given leave it locked.
     configureUnlocks(Value::dictionary(

@@ -12,6 +12,7 @@
 #include "CCGLView.h"
 #include "CCScheduler.h"
 #include "CCTextureCache.h"
+#include "FileIO.h"
 #include "GameClasses.h"
 #include "GameEngineAppConfig.h"
 #include "GameEngineDevice.h"
@@ -377,6 +378,36 @@ TEST_F(MenuScreensTest, AMoreGamesEntryWithABadImageNameIsListedWithoutAPreview)
     const GameEngineMoreGamesRow& row = *more->nodeMoreGames()[0];
     EXPECT_FALSE(row.preview());
     EXPECT_EQ(row.image(), "");
+    more->hide();
+}
+
+// A missing or damaged "moreGames.plist" (or one that is no dictionary)
+// lists nothing; a downloaded preview that does not decode is removed, so
+// that the next show fetches it again, and its row stays without a preview.
+TEST_F(MenuScreensTest, ADamagedMoreGamesListIsEmptyAndAnUndecodablePreviewIsRemoved) {
+    TempDir other;
+    AppPaths::setBundleDirectory(other.path());
+    for (const char* text : {"", "<plist><dict><key>Nodes</key><array><dict>", "<plist><array/></plist>"}) {
+        if (*text) writeText(other.file("moreGames.plist"), text);
+        EXPECT_TRUE(makeRef<GameEngineMoreGamesManager>()->gameNodes().empty()) << text;
+    }
+    AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
+
+    LogCapture log;
+    GameEngineMoreGamesManager::Instance();
+    writeText(AppPaths::documentPath("broken.png"), "not an image");
+    const Value entry = Value::dictionary({{"ID", "broken"}, {"iTunesPath", "https://apps.example.org/app/b/id78"},
+                                           {"header", "Broken"}, {"enabled", true}, {"imageHD", "broken.png"},
+                                           {"imageSD", "broken.png"}});
+    const std::string xml = PropertyList::toXML(
+        Value::dictionary({{"MoreGames", Value::dictionary({{"Nodes", Value::array({entry})}})}}));
+    GameEngineAppConfig::Instance()->parseConfiguration(Bytes(xml.begin(), xml.end()));
+    auto* more = dynamic_cast<LrMoreGames*>(scene->showLayerWithNameHideLayersWithName("LrMoreGames", {"LrMenu"}));
+    ASSERT_TRUE(more);
+    ASSERT_EQ(more->nodeMoreGames().size(), 1u);
+    EXPECT_FALSE(more->nodeMoreGames()[0]->preview());
+    EXPECT_FALSE(fileExists(AppPaths::documentPath("broken.png")));
+    EXPECT_TRUE(log.contains("GameEngineMoreGames: removing undecodable image 'broken.png'"));
     more->hide();
 }
 

@@ -145,6 +145,33 @@ TEST_F(MenuLayerTest, ControllerKeysReachTheButtonWithThatKey) {
     EXPECT_FALSE(l->onControllerKeyDown(4)) << "a hidden layer takes no keys";
 }
 
+TEST_F(MenuLayerTest, DamagedValuesReadAsNone) {
+    // Numbers written as words read 0, digits in a string count; a button
+    // type outside 0 to 10 takes the press and calls nothing; a key code
+    // outside 1 to 16 presses nothing; a layer whose "children" is no list
+    // has no nodes.
+    writeLayers(Value::array(
+        {layer("L", Value::array({button("btnA", 0, 0, {{"positionIPhone.x", "abc"}, {"positionIPhone.y", "120"},
+                                                        {"type", 11}, {"controllerButton", 17}}),
+                                  button("btnList", 300, 100, {{"type", -1}, {"controllerButton", 0}})})),
+         layer("Flat", Value("not a list"))}));
+    Ref<ClickLayer> l = makeLayer();
+    ASSERT_TRUE(l->btnA && l->btnList);
+    l->show();
+    EXPECT_EQ(l->btnA->position().x, 0);
+    EXPECT_EQ(l->btnA->position().y, 120);
+    EXPECT_TRUE(l->ccDown(CGPointMake(0, 120)));
+    EXPECT_TRUE(l->ccDown(CGPointMake(300, 100)));
+    EXPECT_TRUE(l->clicks.empty());
+    EXPECT_EQ(l->btnA->gameControllerButton(), 0);
+    for (int key : {17, 0, -1}) EXPECT_FALSE(l->onControllerKeyDown(key)) << key;
+
+    Ref<ClickLayer> flat = makeLayer("Flat");
+    EXPECT_TRUE(flat->nodes().empty());
+    flat->show();
+    EXPECT_FALSE(flat->ccDown(CGPointMake(10, 10)));
+}
+
 TEST_F(MenuLayerTest, ButtonsWithoutALayerOrHandlerTakeThePressAndCallNothing) {
     writeLayers(Value::array({layer("L", Value::array({button("btnNone", 100, 100), button("", 300, 100)}))}));
     Ref<ClickLayer> l = makeLayer();

@@ -7,6 +7,7 @@
 #include "Assert.h"
 #include "CCLayer.h"
 #include "GameEngineScrollLayer.h"
+#include "ccGLStateCache.h"
 #include "MenuTestSupport.h"
 
 namespace {
@@ -232,6 +233,14 @@ TEST_F(ScrollLayerTest, VisibilityScaleAndIndicatorDots) {
     EXPECT_TRUE(s->pages()[0]->visible());
     EXPECT_TRUE(s->pages()[1]->visible());
     EXPECT_FALSE(s->pages()[2]->visible());
+    // The page nearest the centre is drawn over its neighbours.
+    EXPECT_EQ(s->pages()[0]->zOrder(), 1);
+    EXPECT_EQ(s->pages()[1]->zOrder(), 0);
+    s->setPosition(CGPointMake(-241, 0));
+    s->updateVisability();
+    EXPECT_EQ(s->pages()[0]->zOrder(), 0);
+    EXPECT_EQ(s->pages()[1]->zOrder(), 1);
+    s->setPosition(CGPointMake(-240, 0));
 
     s->setScaleMinValue(0.5f);
     s->setPosition(CGPointZero);
@@ -253,6 +262,12 @@ TEST_F(ScrollLayerTest, VisibilityScaleAndIndicatorDots) {
     EXPECT_TRUE(near(pixel(32, 24), 150, 150, 150));
     EXPECT_TRUE(near(pixel(48, 24), 150, 150, 150));
     EXPECT_TRUE(near(pixel(24, 24), 0, 0, 0)) << "dots are 6 points wide";
+
+    // Additive blending left on by the last page drawn does not lighten them.
+    clear(0.4f, 0.4f, 0.4f);
+    ccGLBlendFuncCached(GL_SRC_ALPHA, GL_ONE);
+    s->visit();
+    EXPECT_TRUE(near(pixel(32, 24), 150, 150, 150));
 }
 
 }  // namespace
