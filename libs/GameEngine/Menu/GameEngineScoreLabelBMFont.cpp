@@ -126,11 +126,7 @@ void GameEngineScoreLabelBMFont::createScoreFontChars() {
         const int32_t kern = kerning ? kerningAmountForFirst(previous, c) : 0;
         const bool same = shown.visible && shown.c == c && shown.pen == pen && shown.kern == kern && !layAll;
         if (!same) {
-            CGRect rect = def->rect;
-            rect.origin.x = rect.origin.x / scale + _imageOffset.x;
-            rect.origin.y = rect.origin.y / scale + _imageOffset.y;
-            rect.size.width /= scale;
-            rect.size.height /= scale;
+            const CGRect rect = glyphRect(*def, scale);
             auto* glyph = static_cast<CCSprite*>(getChildByTag(i));
             if (!glyph) {
                 Ref<CCSprite> sprite = CCSprite::spriteWithTexture(pageTexture, rect);

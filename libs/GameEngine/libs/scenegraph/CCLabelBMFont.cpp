@@ -491,11 +491,7 @@ void CCLabelBMFont::createFontChars() {
         const ccBMFontDef* def = _configuration->fontDefForCharacter(c);
         if (!def) continue;
 
-        CGRect rect = def->rect;
-        rect.origin.x = rect.origin.x / scale + _imageOffset.x;
-        rect.origin.y = rect.origin.y / scale + _imageOffset.y;
-        rect.size.width /= scale;
-        rect.size.height /= scale;
+        const CGRect rect = glyphRect(*def, scale);
 
         auto* glyph = static_cast<CCSprite*>(getChildByTag(i));
         if (!glyph) {
@@ -668,4 +664,13 @@ void CCLabelBMFont::setFntFile(const std::string& fntFile) {
     _configuration = configuration;
     setTexture(texture);
     createFontChars();
+}
+
+CGRect CCLabelBMFont::glyphRect(const ccBMFontDef& def, float scale) const {
+    CGRect rect = def.rect;
+    rect.origin.x = rect.origin.x / scale + _imageOffset.x;
+    rect.origin.y = rect.origin.y / scale + _imageOffset.y;
+    rect.size.width /= scale;
+    rect.size.height /= scale;
+    return rect;
 }

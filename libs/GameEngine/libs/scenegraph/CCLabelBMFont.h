@@ -116,6 +116,9 @@ public:
     virtual void updateLabel();
     // Pixels added between the two characters; 0 without a kerning entry.
     virtual int32_t kerningAmountForFirst(uint16_t first, uint16_t second) const;
+    // A glyph's rectangle in its page texture, in points, for `scale`
+    // pixels per point.
+    CGRect glyphRect(const ccBMFontDef& def, float scale) const;
     // Places the glyphs of the laid-out text.
     virtual void createFontChars();
     // The text as laid out (with the line feeds that wrapping inserted).
