@@ -1,7 +1,10 @@
 // Test scene "sounds": plays every sound of the bundle in turn, one slot of
 // kSlotSeconds each (real time), the way the game plays it: effects once,
-// loops and engines on a looping stream, music on the music channel. The
-// file's name shows while it plays; after the last slot all is silent.
+// loops and engines on a looping stream, music on the music channel. Each
+// sound plays for kSoundSeconds and the rest of its slot is silent, so a
+// listener (or a test reading a recording whose clock drifts a little from
+// the game's) can tell one slot from the next. The file's name shows while it
+// plays; after the last slot all is silent.
 
 #include <chrono>
 #include <vector>
@@ -17,7 +20,8 @@
 
 namespace {
 
-constexpr double kSlotSeconds = 0.3;
+constexpr double kSlotSeconds = 0.5;
+constexpr double kSoundSeconds = 0.3;
 
 enum class Play { Effect, Stream, Music };
 
@@ -27,8 +31,8 @@ struct Slot {
 };
 
 const Slot kSlots[] = {
-    {"soundtrack.mp3", Play::Music}, {"ambience_wind.mp3", Play::Music}, {"ambience_woods.mp3", Play::Music},
-    {"ambience_night.mp3", Play::Music}, {"click.wav", Play::Effect}, {"buzz.wav", Play::Effect},
+    {"buzz.wav", Play::Effect}, {"click.wav", Play::Effect}, {"soundtrack.mp3", Play::Music},
+    {"ambience_wind.mp3", Play::Music}, {"ambience_woods.mp3", Play::Music}, {"ambience_night.mp3", Play::Music},
     {"onGravel.wav", Play::Stream}, {"brake1.wav", Play::Stream}, {"air2.wav", Play::Stream},
     {"snowScrape.wav", Play::Stream}, {"rocketLoad.wav", Play::Effect}, {"rocket.wav", Play::Stream},
     {"impactGravel.wav", Play::Effect}, {"metalCrash1.wav", Play::Effect}, {"metalCrash2.wav", Play::Effect},
@@ -69,8 +73,12 @@ public:
     void step(double) {
         const auto now = std::chrono::steady_clock::now();
         if (_slot < 0) _start = _first = now;
-        int due = int(std::chrono::duration<double>(now - _start).count() / kSlotSeconds);
-        if (due == _slot) return;
+        const double elapsed = std::chrono::duration<double>(now - _start).count();
+        int due = int(elapsed / kSlotSeconds);
+        if (due == _slot) {
+            if (_playing && elapsed - _slot * kSlotSeconds >= kSoundSeconds) stopCurrent();
+            return;
+        }
         // A frame late by more than a slot (a busy machine) plays the next
         // slot in full rather than skipping it: the clock starts over there.
         if (due > _slot + 1) {
@@ -87,6 +95,7 @@ public:
         }
         const Slot& slot = kSlots[_slot];
         _label->setString(slot.file);
+        _playing = true;
         VMLog("SoundsScene: slot %d %s at %.3f s", _slot, slot.file,
               std::chrono::duration<double>(now - _first).count());
         GameEngineAudio* audio = GameEngineAudio::Instance();
@@ -103,6 +112,7 @@ public:
 
 private:
     void stopCurrent() {
+        _playing = false;
         if (_stream) _stream->stop();
         _stream = nullptr;
         if (_effect) GameEngineAudio::Instance()->stopEffect(_effect);
@@ -115,6 +125,7 @@ private:
     std::chrono::steady_clock::time_point _start, _first;
     int _slot = -1;
     int _effect = 0;
+    bool _playing = false;
 };
 
 Ref<CCScene> makeSoundsScene() {

@@ -1,6 +1,6 @@
 // The "sounds" test scene played through OpenAL Soft's wave writer: every
 // slot is heard. The writer runs in real time, so this is one test of about
-// twenty seconds.
+// half a minute.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -15,7 +15,14 @@
 
 namespace {
 
-constexpr double kSlotSeconds = 0.3;  // as the scene plays them
+// As the scene plays them: a sound, then silence until the next slot.
+constexpr double kSlotSeconds = 0.5;
+constexpr double kSoundSeconds = 0.3;
+// How far a sound may sit from its logged start in the recording. The writer
+// renders in blocks on its own clock and catches up in bursts when starved,
+// so a short click can land a few blocks before the game's clock says; the
+// silence between slots keeps these margins clear of the neighbours.
+constexpr double kEarly = 0.1, kLate = 0.05;
 constexpr int kSlots = 62;
 
 TEST(SoundsScene, EverySlotIsAudibleThroughTheWaveWriter) {
@@ -45,7 +52,8 @@ TEST(SoundsScene, EverySlotIsAudibleThroughTheWaveWriter) {
     const auto first = std::find_if(mix.begin(), mix.end(), [](float x) { return std::fabs(x) > 1e-4f; });
     ASSERT_NE(first, mix.end()) << "the writer heard nothing";
     const size_t start = size_t(first - mix.begin());
-    const size_t slot = size_t(kSlotSeconds * info.samplerate);
+    const size_t early = size_t(kEarly * info.samplerate);
+    const size_t span = size_t((kEarly + kSoundSeconds + kLate) * info.samplerate);
     const size_t window = size_t(0.05 * info.samplerate);
     // Each slot's start as the scene logged it, from the first slot's; a busy
     // machine can start a slot late.
@@ -58,12 +66,12 @@ TEST(SoundsScene, EverySlotIsAudibleThroughTheWaveWriter) {
         ASSERT_NE(at, std::string::npos) << r.output.substr(line, 80);
         offsets.push_back(std::atof(r.output.c_str() + at + 4));
     }
-    ASSERT_GE(mix.size(), start + size_t(offsets.back() * info.samplerate) + slot);
+    ASSERT_GE(mix.size(), start + size_t(offsets.back() * info.samplerate) + span);
     for (int s = 0; s < kSlots; ++s) {
         // The loudest 50 ms of the slot, as RMS in dBFS.
         double best = 0;
-        const size_t from = start + size_t(offsets[size_t(s)] * info.samplerate);
-        for (size_t w = from; w + window <= from + slot; w += window / 4) {
+        const size_t from = std::max(start + size_t(offsets[size_t(s)] * info.samplerate), start + early) - early;
+        for (size_t w = from; w + window <= from + span; w += window / 4) {
             double sum = 0;
             for (size_t i = w; i < w + window; ++i) sum += double(mix[i]) * mix[i];
             best = std::max(best, std::sqrt(sum / double(window)));

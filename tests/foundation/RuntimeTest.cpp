@@ -29,7 +29,8 @@ TEST(Ref, CountsOwnersAndDestroysWithTheLast) {
         EXPECT_EQ(a->retainCount(), 2u);
         Ref<Object> c = std::move(b);
         EXPECT_EQ(a->retainCount(), 2u);
-        a = a;  // self-assignment keeps the object
+        Ref<Tracked>& same = a;
+        a = same;  // self-assignment keeps the object
         c.reset();
         EXPECT_EQ(a->retainCount(), 1u);
         EXPECT_EQ(Tracked::alive, 1);
