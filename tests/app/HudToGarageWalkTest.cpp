@@ -90,43 +90,43 @@ TEST(HudToGarageWalk, RacePauseSummaryGarageAndSocialCard) {
         "240 dump " + f("pause1.txt"),
         "360 dump " + f("pause2.txt"),
         "362 key-down Escape", "363 key-up Escape",  // continue (key 9)
-        "1100 dump " + f("summary.txt"),
-        "1101 screenshot " + f("summary.png"),
+        "1700 dump " + f("summary.txt"),
+        "1701 screenshot " + f("summary.png"),
         // The garage teaser is the third page: right twice, then A.
-        "1110 key-down Right", "1111 key-up Right", "1120 key-down Right", "1121 key-up Right",
-        "1140 key-down Return", "1141 key-up Return",
-        "1200 dump " + f("garage1.txt"),
+        "1710 key-down Right", "1711 key-up Right", "1720 key-down Right", "1721 key-up Right",
+        "1740 key-down Return", "1741 key-up Return",
+        "1800 dump " + f("garage1.txt"),
     };
     // Fourteen pages on to the special bike's card, A selects it.
     for (int i = 0; i < 14; ++i) {
-        const int frame = 1210 + i * 8;
+        const int frame = 1810 + i * 8;
         script.push_back(std::to_string(frame) + " key-down Right");
         script.push_back(std::to_string(frame + 1) + " key-up Right");
     }
     for (const std::string& line : std::vector<std::string>{
-             "1360 key-down Return", "1361 key-up Return",
-             "1400 dump " + f("garage2.txt"),
+             "1960 key-down Return", "1961 key-up Return",
+             "2000 dump " + f("garage2.txt"),
              // Right arrow 1 of the card: (97, -4) from the card's centre,
              // which sits 2 points above the screen's (view points, y down).
-             "1410 touch-begin 381 162", "1412 touch-end 381 162",
-             "1440 dump " + f("garage3.txt"),
-             "1441 screenshot " + f("garage.png"),
-             "1450 key-down Right", "1451 key-up Right",
-             "1470 key-down Return", "1471 key-up Return",  // the social card
-             "1500 dump " + f("garage4.txt"),
-             "1510 key-down BackSpace", "1511 key-up BackSpace",
-             "1580 dump " + f("back.txt"),
+             "2010 touch-begin 381 162", "2012 touch-end 381 162",
+             "2040 dump " + f("garage3.txt"),
+             "2041 screenshot " + f("garage.png"),
+             "2050 key-down Right", "2051 key-up Right",
+             "2070 key-down Return", "2071 key-up Return",  // the social card
+             "2100 dump " + f("garage4.txt"),
+             "2110 key-down BackSpace", "2111 key-up BackSpace",
+             "2180 dump " + f("back.txt"),
          })
         script.push_back(line);
     // The display at the end of the run, every 15 frames up to the summary.
-    for (int frame = 700; frame < 1100; frame += 15)
+    for (int frame = 1300; frame < 1700; frame += 15)
         script.push_back(std::to_string(frame) + " dump " + f("end" + std::to_string(frame) + ".txt"));
     std::string text;
     for (const std::string& line : script) text += line + "\n";
     writeText(f("input.txt"), text);
 
     CommandResult r = runCommand({VM_PROGRAM, "--fixed-step", "--seed", "1", "--level", "k01", "--bike", "Dirt Bike",
-                                  "--input", f("input.txt"), "--frames", "1600", "--bundle", VM_TEST_BUNDLE,
+                                  "--input", f("input.txt"), "--frames", "2200", "--bundle", VM_TEST_BUNDLE,
                                   "--documents", dir.path()});
     unsetenv("VELMORATRIX_URL_OPENER");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -164,7 +164,7 @@ TEST(HudToGarageWalk, RacePauseSummaryGarageAndSocialCard) {
     // Exactly what the display showed last (it stands still from the goal
     // until the summary).
     std::string lastShown;
-    for (int frame = 700; frame < 1100; frame += 15) {
+    for (int frame = 1300; frame < 1700; frame += 15) {
         const std::string line = lineWith(readDump(f("end" + std::to_string(frame) + ".txt")), "GameEngineScoreLabelBMFont");
         if (!line.empty()) lastShown = textOf(line);
     }

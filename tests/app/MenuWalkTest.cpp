@@ -114,7 +114,7 @@ void expectTidy(const std::vector<Node>& nodes, const Device& d, const std::stri
 // Frames of the walk (60 per second): the menu is up and settled at kMenu.
 constexpr int kMenu = 150;
 // The keys-only road's summary shows by this frame.
-constexpr int kSummary = 1700;
+constexpr int kSummary = 2300;
 
 struct Walk {
     std::string output;
@@ -509,7 +509,7 @@ TEST(MenuWalk, RoadByKeysThroughPauseSummaryAndGarageOnIphone5) { roadByKeys(kDe
 TEST(MenuWalk, RoadByKeysThroughPauseSummaryAndGarageOnIpad) { roadByKeys(kDevices[2]); }
 
 // After a run of the first track (k01, the first track of the first pack;
-// the summary shows by frame 1100 as in the race-to-garage walk): the
+// the summary shows by frame 1700 as in the race-to-garage walk): the
 // summary's record label, then Back to the pack's track selection, whose
 // tile shows the best stars, then its Garage and the garage's Back, which
 // return to the same track selection. By keys.
@@ -521,19 +521,19 @@ TEST(MenuWalk, SummaryBackShowsTheBestStarsAndTheGarageReturnsToTheTracks) {
     auto shot = [&](int frame, const std::string& name) {
         add({at(frame, "dump " + dir.file(name + ".txt")), at(frame, "screenshot " + dir.file(name + ".png"))});
     };
-    shot(1100, "after-summary");
-    add(key(1110, "BackSpace"));  // Back (2)
-    shot(1200, "after-tracks");
-    add(key(1210, "G"));  // Garage (4)
-    shot(1290, "after-garage");
-    add(key(1300, "BackSpace"));  // Back (2)
-    shot(1380, "after-back");
+    shot(1700, "after-summary");
+    add(key(1710, "BackSpace"));  // Back (2)
+    shot(1800, "after-tracks");
+    add(key(1810, "G"));  // Garage (4)
+    shot(1890, "after-garage");
+    add(key(1900, "BackSpace"));  // Back (2)
+    shot(1980, "after-back");
     std::string text;
     for (const std::string& line : s) text += line + "\n";
     writeText(dir.file("script.txt"), text);
     CommandResult r = runCommand({VM_PROGRAM, "--device", d.name, "--fixed-step", "--seed", "1", "--level", "k01",
                                   "--bike", "Dirt Bike", "--bundle", VM_TEST_BUNDLE, "--documents", dir.file("docs"),
-                                  "--input", dir.file("script.txt"), "--frames", "1385"});
+                                  "--input", dir.file("script.txt"), "--frames", "1985"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     keepShots(dir, d.name, {"after-summary.png", "after-tracks.png", "after-garage.png", "after-back.png"});
     auto dump = [&](const std::string& name) { return readDump(dir.file(name + ".txt")); };

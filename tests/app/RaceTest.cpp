@@ -71,7 +71,7 @@ std::vector<std::string> holdUp(int frame) { return {std::to_string(frame) + " k
 
 TEST(Race, RidingK01ToTheGoalStoresItsTime) {
     TempDir dir;
-    RaceRun run = runRace(dir, "k01", "Dirt Bike", holdUp(90), 900);
+    RaceRun run = runRace(dir, "k01", "Dirt Bike", holdUp(90), 1440);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.states, (std::vector<int>{0, 1, 3, 4, 6})) << run.output;
     ASSERT_EQ(run.deathReason, 6) << run.output;
@@ -86,15 +86,11 @@ TEST(Race, RidingK01ToTheGoalStoresItsTime) {
     EXPECT_EQ(plistValue(dir.file("k01.data"), "type(d['bestStars']).__name__"), "int");
     EXPECT_NEAR(std::stod(plistValue(dir.file("k01.data"), "d['bestTime']")), run.time, 1e-3);
 
-    // The same run again gives the same time; a slower one (braking on the
-    // way) leaves the best time alone.
-    TempDir again;
-    RaceRun second = runRace(again, "k01", "Dirt Bike", holdUp(90), 900);
-    EXPECT_EQ(second.time, run.time);
+    // A slower run (braking on the way) leaves the best time alone.
     std::vector<std::string> slower = holdUp(90);
     slower.push_back("200 key-down Down");
     slower.push_back("230 key-up Down");
-    RaceRun third = runRace(dir, "k01", "Dirt Bike", slower, 1000);
+    RaceRun third = runRace(dir, "k01", "Dirt Bike", slower, 1540);
     ASSERT_EQ(third.deathReason, 6) << third.output;
     EXPECT_GT(third.time, run.time);
     EXPECT_NEAR(std::stod(plistValue(dir.file("gamedata.plist"), "d['01_best']")), run.time, 1e-3);
@@ -130,6 +126,9 @@ TEST(Race, FallingOutOfTheLevelShowsTheSummaryOnItsOwn) {
     EXPECT_EQ(run.states, (std::vector<int>{0, 1, 3, 4, 6})) << run.output;
     EXPECT_GT(run.summaryAfter, 0.75);
     EXPECT_LT(run.summaryAfter, 0.8);
+    // The same run again, from fresh documents, ends at the same time.
+    TempDir again;
+    EXPECT_EQ(runRace(again, "raceFall", "Dirt Bike", holdUp(90), 600).time, run.time);
 }
 
 TEST(Race, AStuntRunCountsABackFlipAndAWheelie) {
