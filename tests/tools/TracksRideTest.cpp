@@ -1,11 +1,13 @@
 // The track tools on the default bundle: the standard autopilot finishes
-// every track of each pack under its two-star time within a time budget; the
+// every track of each pack under its two-star time within a time budget (the
+// first and last pack on the other device screens too); the
 // unlock walk opens every pack, track and bike from a fresh store with two
 // stars a track and names what never opens; the contact sheet draws every
 // level and crosses out one it cannot read.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -58,16 +60,14 @@ const PackRide kPacks[] = {
 
 void PrintTo(const PackRide& p, std::ostream* os) { *os << p.pack; }
 
-class TracksRidePack : public testing::TestWithParam<PackRide> {};
-
-// One pack a test, so the suite spreads the rides over its cores.
-TEST_P(TracksRidePack, TheStandardAutopilotFinishesEveryTrackUnderTwoStars) {
-    const PackRide& p = GetParam();
+// Rides the pack's tracks with the standard autopilot on the device
+// profile: each finishes under its two-star time, within the time budget.
+void expectStandardRideUnderTwoStars(const PackRide& p, const std::string& device) {
     std::vector<std::string> expected;
     for (const std::string& f : p.files)
         if (std::filesystem::exists(std::string(VM_CONTENT_DIR) + "/tracks/" + f + ".track")) expected.push_back(f);
     const auto start = std::chrono::steady_clock::now();
-    CommandResult r = runCommand({VM_TRACKBOT, "--bundle", kBundle, "--pack", p.pack, "--existing"});
+    CommandResult r = runCommand({VM_TRACKBOT, "--bundle", kBundle, "--device", device, "--pack", p.pack, "--existing"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const auto rs = rides(r.output);
@@ -86,12 +86,47 @@ TEST_P(TracksRidePack, TheStandardAutopilotFinishesEveryTrackUnderTwoStars) {
     EXPECT_LT(seconds, 60.0 + 60.0 * double(expected.size())) << "riding took " << seconds << " s";
 }
 
+class TracksRidePack : public testing::TestWithParam<PackRide> {};
+
+// One pack a test, so the suite spreads the rides over its cores.
+TEST_P(TracksRidePack, TheStandardAutopilotFinishesEveryTrackUnderTwoStars) {
+    expectStandardRideUnderTwoStars(GetParam(), "iphone5");
+}
+
 INSTANTIATE_TEST_SUITE_P(Packs, TracksRidePack, testing::ValuesIn(kPacks), [](const auto& info) {
     std::string name;
     for (const char* c = info.param.pack; *c; ++c)
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
     return name;
 });
+
+// The first and the last pack also on the other screens: a wider or
+// narrower view must not change how a track rides.
+struct DeviceRide {
+    const char* device;
+    PackRide pack;
+};
+
+void PrintTo(const DeviceRide& d, std::ostream* os) { *os << d.pack.pack << " on " << d.device; }
+
+class TracksRideDevice : public testing::TestWithParam<DeviceRide> {};
+
+TEST_P(TracksRideDevice, TheStandardAutopilotFinishesEveryTrackUnderTwoStars) {
+    expectStandardRideUnderTwoStars(GetParam().pack, GetParam().device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TracksRideDevice,
+                         testing::Values(DeviceRide{"iphone4", kPacks[0]}, DeviceRide{"ipad", kPacks[0]},
+                                         DeviceRide{"iphone4", kPacks[10]}, DeviceRide{"ipad", kPacks[10]}),
+                         [](const auto& info) {
+                             std::string device = info.param.device;
+                             device[0] = char(std::toupper(static_cast<unsigned char>(device[0])));
+                             std::string name = std::string(info.param.pack.pack) + "On" + device;
+                             name.erase(std::remove_if(name.begin(), name.end(),
+                                                       [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }),
+                                        name.end());
+                             return name;
+                         });
 
 TEST(TracksRide, AnUnknownPackIsAUsageError) {
     CommandResult r = runCommand({VM_TRACKBOT, "--bundle", kBundle, "--pack", "Nowhere"});
