@@ -176,7 +176,15 @@ plistlib.dump(d, open(sys.argv[2], 'wb'))
 
 TEST(TracksRide, TheContactSheetDrawsEveryLevelAndCrossesOutBadOnes) {
     TempDir dir;
-    CommandResult r = runCommand({VM_CONTACTSHEET, "--bundle", kBundle, dir.file("sheet.png")});
+    // Autopilot times for the captions, as the trackbot prints them; a
+    // damaged line among them is passed over.
+    writeText(dir.file("rides.txt"),
+              "track\tpack=Beginner\tnumber=01\tfile=k01\tmode=standard\tresult=finished\ttime=21.350\n"
+              "track\tpack=Beginner\tfile\tmode=fast\ttime=x\n"
+              "track\tpack=Beginner\tnumber=02\tfile=k12\tmode=careful\tresult=crashed\ttime=9.5\n");
+    CommandResult r =
+        runCommand({VM_CONTACTSHEET, "--bundle", kBundle, "--results", dir.file("rides.txt"), dir.file("sheet.png")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     size_t sources = 0;
     for (const auto& e : std::filesystem::directory_iterator(std::string(VM_CONTENT_DIR) + "/tracks"))
         sources += e.path().extension() == ".track";

@@ -1,9 +1,10 @@
 // contactsheet: draws every level of the track table whole into one PNG: a
 // row per pack, a thumbnail of about 400 x 130 per track in its theme's
-// colours with the start, the goal, water, bridges, other objects and zones
-// marked, and a caption with pack, number, file, star times and (given a
-// trackbot results file) the autopilot's times. A level that cannot be read
-// is crossed out with the reason in its caption.
+// colours with the start, the goal, water, bridges and other objects marked
+// and zones outlined, and a caption with pack, number, file, star times and
+// (given trackbot results files, as scripts/ride-all writes them) each
+// mode's autopilot time. A level that cannot be read is crossed out with the
+// reason in its caption.
 //
 //   contactsheet [--bundle DIR] [--results FILE]... OUT.png
 //
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,7 +34,7 @@
 
 namespace {
 
-constexpr double kThumbW = 400, kThumbH = 130, kCaptionH = 34, kGap = 12, kLabelW = 150;
+constexpr double kThumbW = 400, kThumbH = 130, kCaptionH = 48, kGap = 12, kLabelW = 150;
 constexpr int kPerRow = 10;
 
 struct Rgb {
@@ -148,7 +150,7 @@ bool drawLevel(cairo_t* cr, double x, double y, const std::string& path, const s
     }
     starText = "";
     char buf[64];
-    snprintf(buf, sizeof buf, "%g/%g/%g s", levelKey(*level, "seconds3Stars"), levelKey(*level, "seconds2Stars"),
+    snprintf(buf, sizeof buf, "%g / %g / %g s", levelKey(*level, "seconds3Stars"), levelKey(*level, "seconds2Stars"),
              levelKey(*level, "seconds1Stars"));
     starText = buf;
     const auto lines = outlines(*level);
@@ -192,16 +194,25 @@ bool drawLevel(cairo_t* cr, double x, double y, const std::string& path, const s
         if (n.find("Points")) continue;
         Rgb c;
         double minSize = 3;
+        bool zone = false;
         if (name == "startPos") c = hex(0x22CC44), minSize = 8;
         else if (cls == "Goal") c = hex(0xFF3030), sw = 8, sh = 60, minSize = 8;
         else if (cls.rfind("Water", 0) == 0) c = hex(0x2E7DFF);
         else if (cls.rfind("Bridge", 0) == 0) c = hex(0xC08040);
         else if (cls == "CameraFactor" || cls == "ScreenPosition" || cls == "GravityChanger" ||
                  cls == "BreakStrength" || cls == "PhysicDummy" || cls == "Trigger")
-            c = hex(0xFFD400);
+            c = hex(0xFFD400), zone = true;
         else if (!cls.empty()) c = hex(0xFF66CC);
         else continue;
         const double bw = std::max(sw * s, minSize), bh = std::max(sh * sy, minSize);
+        // Zones are outlined, so the ground and the objects in them show.
+        if (zone) {
+            cairo_rectangle(cr, X(px) - bw / 2 + 0.5, Y(py) - bh / 2 + 0.5, std::max(bw - 1, 1.0), std::max(bh - 1, 1.0));
+            set(cr, c, 0.9);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            continue;
+        }
         cairo_rectangle(cr, X(px) - bw / 2, Y(py) - bh / 2, bw, bh);
         set(cr, c, 0.85);
         cairo_fill(cr);
@@ -258,8 +269,15 @@ int main(int argc, char** argv) {
             while (std::getline(ls, field, '\t'))
                 if (size_t eq = field.find('='); eq != std::string::npos) kv[field.substr(0, eq)] = field.substr(eq + 1);
             std::string& cell = rides[kv["pack"] + ":" + kv["file"]];
-            if (!cell.empty()) cell += " ";
-            cell += kv["mode"].substr(0, 1) + " " + (kv["result"] == "finished" ? kv["time"] : kv["result"]);
+            if (!cell.empty()) cell += "  ";
+            std::string result = kv["result"];
+            if (result == "finished") {
+                char buf[32];
+                snprintf(buf, sizeof buf, "%.1f", atof(kv["time"].c_str()));
+                result = buf;
+            }
+            const std::string mode = kv["mode"] == "standard" ? "std" : kv["mode"] == "careful" ? "care" : kv["mode"];
+            cell += mode + " " + result;
         }
     }
 
@@ -288,10 +306,11 @@ int main(int argc, char** argv) {
             else ++crossed;
             std::string caption = packs[p]->name() + " " + track->name() + "  " + file + "  " + theme;
             text(cr, x, y + kThumbH + 14, caption, 12, hex(0x202020), true);
-            std::string second = ok ? "stars " + stars : "crossed out: " + reason;
+            const std::string second = ok ? "star times " + stars : "crossed out: " + reason;
+            text(cr, x, y + kThumbH + 28, second, 11, ok ? hex(0x303030) : hex(0xB01010));
             auto it = rides.find(packs[p]->name() + ":" + file);
-            if (ok && it != rides.end()) second += "   autopilot " + it->second;
-            text(cr, x, y + kThumbH + 29, second, 11, ok ? hex(0x303030) : hex(0xB01010));
+            const std::string third = it != rides.end() ? "autopilot (s): " + it->second : "autopilot: not ridden";
+            text(cr, x, y + kThumbH + 42, third, 11, hex(0x303030));
         }
     }
     cairo_destroy(cr);
