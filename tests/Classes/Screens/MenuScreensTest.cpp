@@ -14,6 +14,7 @@
 #include "CCTextureCache.h"
 #include "FileIO.h"
 #include "GameClasses.h"
+#include "GameEngineAds.h"
 #include "GameEngineAppConfig.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMoreGamesManager.h"
@@ -29,6 +30,7 @@
 #include "LrTrackSelect.h"
 #include "LrTrackSelectNode.h"
 #include "LrTrackSelectPage.h"
+#include "Multiplayer.h"
 #include "PackUnlock.h"
 #include "PropertyList.h"
 #include "ScGame.h"
@@ -200,6 +202,134 @@ TEST_F(MenuScreensTest, BackKeyChain) {
     auto* game = dynamic_cast<LrGame*>(scene->getLayerWithName("LrGame"));
     ASSERT_TRUE(game);
     EXPECT_EQ(menu->onBackKey(), game->onBackKey());
+}
+
+void configureApp(const Value& config) {
+    const std::string xml = PropertyList::toXML(config);
+    GameEngineAppConfig::Instance()->parseConfiguration(Bytes(xml.begin(), xml.end()));
+}
+
+TEST_F(MenuScreensTest, TheShownMenuWatchesTheBannerForItsLogo) {
+    GameEngineAds* ads = GameEngineAds::Instance();
+    auto watching = [&] {
+        for (const Ref<Object>& o : ads->notifyTargets())
+            if (o.get() == menu) return true;
+        return false;
+    };
+    ASSERT_TRUE(menu->spLogo);
+    const CGPoint at = menu->spLogo->initialPosition();
+    // Registering tells the menu at once: no banner, the logo's own height.
+    EXPECT_TRUE(watching());
+    EXPECT_EQ(menu->logoOffset(), 150);
+    menu->hide();
+    EXPECT_FALSE(watching());
+
+    // A banner on the main menu only: the logo rests 50 points lower.
+    configureApp(Value::dictionary({{"Ads", Value::dictionary({{"AdmobID", "unit-1"},
+                                                               {"ShowAlways", true},
+                                                               {"ShowLocations", "MainMenu"}})}}));
+    menu->show();
+    run(0.5);
+    EXPECT_TRUE(ads->adsVisible());
+    EXPECT_EQ(menu->logoOffset(), 200);
+    EXPECT_NEAR(menu->spLogo->position().y, at.y - 50, 1e-6);
+    // The banner goes while the menu shows: the logo moves up at once.
+    ads->setLocation("Pause");
+    EXPECT_EQ(menu->logoOffset(), 150);
+    EXPECT_NEAR(menu->spLogo->position().y, at.y, 1e-6);
+    ads->setLocation("MainMenu");
+    EXPECT_NEAR(menu->spLogo->position().y, at.y - 50, 1e-6);
+    // Hidden, it no longer follows the banner.
+    menu->hide();
+    ads->setLocation("Pause");
+    EXPECT_EQ(menu->logoOffset(), 200);
+    configureApp(Value::dictionary());
+}
+
+// A match whose roles the test sets as a coin toss would; what it sends goes
+// nowhere.
+class ScriptedMatch : public Multiplayer {
+public:
+    void connectAs(bool server) {
+        setUniqueID(server ? 2 : 1);
+        forceState(kStateMatchmaking);
+        receive(10000, uint8_t(server ? 1 : 2));
+    }
+    // A packet of the type with an optional one-byte payload.
+    void receive(int type, int payload = -1) {
+        uint8_t packet[16] = {0, 0, 0, 0, uint8_t(type), uint8_t(type >> 8), 0, 0, uint8_t(payload < 0 ? 0 : 4)};
+        if (payload >= 0) packet[12] = uint8_t(payload);
+        receivePacket(packet, payload < 0 ? 12 : 16);
+    }
+
+protected:
+    bool transportSend(const uint8_t*, size_t, bool) override { return true; }
+};
+
+TEST_F(MenuScreensTest, TheMenuListensToTheMatchWhileShownAndTheNextScreensTakeItOn) {
+    Ref<ScriptedMatch> match = makeRef<ScriptedMatch>();
+    GameEngineMultiplayer::installInstance(match);
+    menu->hide();
+    menu->show();
+    EXPECT_EQ(match->delegate(), menu);
+
+    // A guest's connection acts as Play: the lobby follows the click and
+    // listens from then on.
+    match->connectAs(false);
+    ASSERT_TRUE(match->isClient());
+    EXPECT_TRUE(menu->visible());
+    run(0.35);
+    auto* packs = dynamic_cast<LrPackSelect*>(scene->getLayerWithName("LrPackSelect"));
+    ASSERT_TRUE(packs && packs->visible());
+    EXPECT_FALSE(menu->visible());
+    EXPECT_EQ(match->delegate(), packs);
+    EXPECT_EQ(packs->lbTitle->string(), "Multiplayer Lobby");
+    // The match ends: the main menu returns and listens again.
+    match->matchEnded();
+    EXPECT_TRUE(menu->visible());
+    EXPECT_FALSE(packs->visible());
+    EXPECT_EQ(match->delegate(), menu);
+
+    // The host picks a pack: its track selection listens; a tapped track
+    // waits in a box while the guest takes the configuration.
+    match->connectAs(true);
+    run(0.35);
+    ASSERT_TRUE(packs->visible());
+    EXPECT_EQ(packs->lbTitle->string(), "Select Stage");
+    TrackPack* first = TrackManager::Instance()->trackPacks().front().get();
+    TrackManager::Instance()->setSelectedTrackPack(first);
+    packs->startGameWithSelectedTrack();
+    auto* select = dynamic_cast<LrTrackSelect*>(scene->getLayerWithName(first->className()));
+    ASSERT_TRUE(select && select->visible());
+    EXPECT_EQ(match->delegate(), select);
+    select->startGameWithSelectedTrack();
+    ASSERT_TRUE(select->messageView());
+    EXPECT_EQ(match->multiplayerState(), GameEngineMultiplayer::kStateConfiguration);
+    EXPECT_TRUE(scene->isMenuActive());
+    // A tap on the box closes the match and goes back to the main menu once.
+    select->ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
+    EXPECT_EQ(select->messageView(), nullptr);
+    EXPECT_FALSE(match->isConnected());
+    EXPECT_TRUE(select->touchLocked()) << "one way back, under way";
+    run(0.35);
+    EXPECT_TRUE(menu->visible());
+    EXPECT_FALSE(select->visible());
+    EXPECT_FALSE(packs->visible());
+
+    // Again, and this time the guest is ready: the start leaves the menus.
+    match->connectAs(true);
+    run(0.35);
+    packs->startGameWithSelectedTrack();
+    select->startGameWithSelectedTrack();
+    ASSERT_TRUE(select->messageView());
+    match->receive(GameEngineMultiplayer::kPacketStartGame);
+    EXPECT_EQ(select->messageView(), nullptr);
+    EXPECT_FALSE(select->visible());
+    EXPECT_FALSE(scene->isMenuActive());
+    EXPECT_EQ(match->delegate(), dynamic_cast<LrGame*>(scene->getLayerWithName("LrGame"))) << "the race listens";
+
+    match->close();
+    GameEngineMultiplayer::installInstance(Ref<GameEngineMultiplayer>());
 }
 
 TEST_F(MenuScreensTest, GhostButtonStepsAndStoresItsType) {
