@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "AppPaths.h"
 #include "Bike.h"
+#include "BikeInfoManager.h"
 #include "CCDirector.h"
 #include "CCFileUtils.h"
 #include "CCGLView.h"
@@ -154,6 +156,54 @@ TEST_F(MenuScreensTest, DemoBikesSpawnAndLeaveInTheirWindows) {
     menu->hide();
     EXPECT_EQ(menu->bike(), nullptr);
     EXPECT_EQ(menu->poFloor(), nullptr);
+}
+
+TEST_F(MenuScreensTest, ADemoBikeThatFailsToBuildWaitsForTheNextSpawn) {
+    namespace fs = std::filesystem;
+    // A bundle whose Dirt Bike model is random bytes.
+    TempDir copy;
+    const fs::path bundle = fs::path(copy.path()) / "bundle";
+    fs::copy(VM_TEST_BUNDLE, bundle, fs::copy_options::recursive);
+    std::string junk(512, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 131 + 7) & 0xff);
+    writeText((bundle / "mcDirt.model").string(), junk);
+    auto useBundle = [](const std::string& dir) {
+        AppPaths::setBundleDirectory(dir);
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    };
+
+    std::vector<std::string> models;
+    for (const Ref<BikeInfo>& bike : BikeInfoManager::Instance()->bikes()) models.push_back(bike->model());
+    CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+    for (const char* model : {"mcDirt", "mcNoSuchModel"}) {
+        SCOPED_TRACE(model);
+        useBundle(bundle.string());
+        for (const Ref<BikeInfo>& bike : BikeInfoManager::Instance()->bikes()) bike->setModel(model);
+        srandom(3);
+        menu->hide();
+        menu->show();
+        // The first spawn fails: no bike, and the next try waits 1.00 to
+        // 2.80 s, as after a bike that left.
+        float before = menu->delayBeforeBikeRespawn();
+        bool tried = false;
+        for (int i = 0; i < 100 && !tried; ++i) {
+            scheduler->update(1.0 / 60);
+            tried = menu->delayBeforeBikeRespawn() > before;
+            before = menu->delayBeforeBikeRespawn();
+        }
+        ASSERT_TRUE(tried);
+        EXPECT_EQ(menu->bike(), nullptr);
+        EXPECT_TRUE(menu->firstSpawn());
+        EXPECT_GE(menu->delayBeforeBikeRespawn(), 1.00f - 1e-6f);
+        EXPECT_LE(menu->delayBeforeBikeRespawn(), 2.80f + 1e-6f);
+        // Mended models: the next spawn rides, and it is the first.
+        useBundle(VM_TEST_BUNDLE);
+        for (size_t i = 0; i < models.size(); ++i) BikeInfoManager::Instance()->bikes()[i]->setModel(models[i]);
+        for (int i = 0; i < 170 && !menu->bike(); ++i) scheduler->update(1.0 / 60);
+        ASSERT_NE(menu->bike(), nullptr);
+        EXPECT_FALSE(menu->firstSpawn());
+    }
+    menu->hide();
 }
 
 TEST_F(MenuScreensTest, BackKeyChain) {
