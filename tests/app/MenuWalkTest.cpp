@@ -28,6 +28,7 @@ struct Node {
     std::string cls, name, text, texture;
     double x = 0, y = 0, w = 0, h = 0;
     int opacity = 255;
+    int pages = -1;  // a strip of pages: how many it holds
 };
 
 std::vector<Node> readDump(const std::string& path) {
@@ -46,6 +47,7 @@ std::vector<Node> readDump(const std::string& path) {
         n.name = line.substr(q1 + 1, q2 - q1 - 1);
         std::sscanf(line.c_str() + line.find("box=(", q2), "box=(%lf, %lf, %lf, %lf)", &n.x, &n.y, &n.w, &n.h);
         if (size_t o = line.find(" opacity="); o != std::string::npos) n.opacity = std::atoi(line.c_str() + o + 9);
+        if (size_t o = line.find(" pages="); o != std::string::npos) n.pages = std::atoi(line.c_str() + o + 7);
         if (size_t t = line.find(" text=\""); t != std::string::npos) {
             size_t end = line.find('"', t + 7);
             n.text = line.substr(t + 7, end - t - 7);
@@ -79,6 +81,13 @@ const Node* find(const std::vector<Node>& nodes, const std::string& name) {
     for (const Node& n : nodes)
         if (n.name == name) return &n;
     return nullptr;
+}
+
+// The pages of the layer's strip, or -1 without one.
+int stripPages(const std::vector<Node>& nodes) {
+    for (const Node& n : nodes)
+        if (n.cls == "GameEngineScrollLayer") return n.pages;
+    return -1;
 }
 
 struct Device {
@@ -213,6 +222,8 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
     const Node* title = find(packs, "lbTitle");
     ASSERT_TRUE(title) << where;
     EXPECT_EQ(title->text, "Select Stage");
+    // Eleven packs, the garage teaser and the like tile.
+    EXPECT_EQ(stripPages(packs), 13) << where;
     expectTidy(packs, d, where + " packs");
     bool beginner = false, count = false, lockedSecond = false;
     for (size_t i = 0; i < packDump.size(); ++i) {
@@ -238,6 +249,11 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
     std::vector<Node> trackDump = readDump(dir.file("tracks.txt"));
     std::vector<Node> tracks = layerNodes(trackDump, "LrTrackSelect", &shown);
     ASSERT_TRUE(shown) << where;
+    // LrTrackSelect1: the first pack's ten tracks and the garage page.
+    bool first = false;
+    for (const Node& n : trackDump) first = first || (n.name == "LrTrackSelect" && n.cls == "LrTrackSelectNumbered<1>");
+    EXPECT_TRUE(first) << where;
+    EXPECT_EQ(stripPages(tracks), 11) << where;
     expectTidy(tracks, d, where + " tracks");
     int grey = 0, won = 0;
     for (const Node& n : trackDump) {
