@@ -265,9 +265,28 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
 
     // The race started on the first track.
     EXPECT_NE(walk.output.find("race: state 0"), std::string::npos) << where << walk.output;
+    std::vector<Node> raceDump = readDump(dir.file("race.txt"));
     bool menuLeft = false;
-    layerNodes(readDump(dir.file("race.txt")), "LrTrackSelect", &menuLeft);
+    layerNodes(raceDump, "LrTrackSelect", &menuLeft);
     EXPECT_FALSE(menuLeft) << where;
+    // The level hint rests clear of the control tutorial and of the HUD's
+    // pause image and time.
+    std::vector<Node> hint = layerNodes(raceDump, "LrLevelHint", &shown);
+    ASSERT_TRUE(shown) << where;
+    expectTidy(hint, d, where + " level hint");
+    std::vector<Node> around = layerNodes(raceDump, "LrStats");
+    size_t tutorial = 0;
+    for (const Node& n : raceDump)
+        if (n.depth == 1 && n.texture.rfind("tutorial", 0) == 0) {
+            around.push_back(n);
+            ++tutorial;
+        }
+    EXPECT_EQ(tutorial, 3u) << where << ": the tilt tutorial shows";
+    for (const Node& h : hint)
+        for (const Node& o : around) {
+            const bool overlap = h.x < o.x + o.w - 1 && o.x < h.x + h.w - 1 && h.y < o.y + o.h - 1 && o.y < h.y + h.h - 1;
+            EXPECT_FALSE(overlap) << where << ": the level hint's " << h.name << " overlaps " << o.cls << " " << o.texture;
+        }
     // The stored ghost type is the one whose image the button shows.
     const std::string stored = plistValue(dir.file("docs/gamedata.plist"), "d.get('ghostType')");
     const char* images[] = {"menuButtonGhostOff.png", "menuButtonGhostLast.png", "menuButtonGhostBest.png"};
