@@ -12,6 +12,7 @@
 #include "GameEngineMenuLayer.h"
 #include "GameEngineScene.h"
 #include "GameEngineScoreLabelBMFont.h"
+#include "GameEngineScrollLayer.h"
 #include "Log.h"
 
 namespace {
@@ -48,6 +49,9 @@ void dumpNode(CCNode* node, int depth, std::string& out) {
         const CGRect r = sprite->textureRect();
         out += stringWithFormat(" rect=(%.1f, %.1f, %.1f, %.1f)", r.origin.x, r.origin.y, r.size.width, r.size.height);
     }
+    // A strip of pages: how many dots it shows and which page is centred.
+    if (auto* strip = dynamic_cast<GameEngineScrollLayer*>(node))
+        out += stringWithFormat(" pages=%d current=%d", int(strip->totalScreens()), int(strip->currentScreen()));
     out += "\n";
     if (CCArray* children = node->children()) {
         for (Object* child : *children) dumpNode(static_cast<CCNode*>(child), depth + 1, out);

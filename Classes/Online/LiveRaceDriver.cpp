@@ -3,7 +3,6 @@
 #include "CCDirector.h"
 #include "CCTouchDispatcher.h"
 #include "GameEngineController.h"
-#include "GameEngineMessageView.h"
 #include "GameEngineScene.h"
 #include "Log.h"
 #include "LrTrackSelect.h"
@@ -42,16 +41,17 @@ GameEngineScene* LiveRaceDriver::gameScene() const {
     return GameEngineController::Instance()->getSceneWithName("ScGame", false);
 }
 
-LrTrackSelect* LiveRaceDriver::shownTrackSelect() const {
+LrTrackSelect* LiveRaceDriver::waitingTrackSelect() const {
     GameEngineScene* scene = gameScene();
     TrackPack* pack = TrackManager::Instance()->selectedTrackPack();
     if (!scene || !pack || !scene->isLayerShown(pack->className())) return nullptr;
-    return dynamic_cast<LrTrackSelect*>(scene->getLayerWithName(pack->className()));
+    auto* select = dynamic_cast<LrTrackSelect*>(scene->getLayerWithName(pack->className()));
+    return select && select->messageView() ? select : nullptr;
 }
 
 bool LiveRaceDriver::waiting() const {
     GameEngineMultiplayer* mp = GameEngineMultiplayer::existingInstance();
-    return _waitingBox || (mp && mp->handleMessageCancel());
+    return waitingTrackSelect() || (mp && mp->handleMessageCancel());
 }
 
 void LiveRaceDriver::cancel() {
@@ -59,11 +59,14 @@ void LiveRaceDriver::cancel() {
     GameEngineMultiplayer* mp = Multiplayer::Instance();
     VMLog("live race: cancelled");
     if (mp->multiplayerState() == GameEngineMultiplayer::kStateMatchmaking) {
+        GameEngineMultiplayerDelegate* listener = mp->delegate();
         mp->reset();
-        if (mp->delegate()) mp->delegate()->multiplayerCancelled();
+        if (listener) listener->multiplayerCancelled();
+    } else if (LrTrackSelect* select = waitingTrackSelect()) {
+        select->cancelWaiting();
     } else {
+        // The screen listening to the match returns to the main menu.
         mp->close();
-        multiplayerDisconnected();
     }
 }
 
@@ -79,8 +82,10 @@ void LiveRaceDriver::update(double) {
     if (mp->multiplayerState() != GameEngineMultiplayer::kStateIdle) return;
     GameEngineScene* scene = gameScene();
     if (!scene || !scene->isLayerShown("LrMenu")) return;
+    auto* menu = dynamic_cast<GameEngineMultiplayerDelegate*>(scene->getLayerWithName("LrMenu"));
+    if (!menu) return;
     VMLog("live race: matchmaking as \"%s\"", _matchName.c_str());
-    mp->createMultiplayerGame(this, _matchName);
+    mp->createMultiplayerGame(menu, _matchName);
     if (mp->multiplayerState() == GameEngineMultiplayer::kStateIdle) _cancelled = true;  // no sockets
 }
 
@@ -89,57 +94,3 @@ bool LiveRaceDriver::ccTouchBegan(CCTouch*, CCEvent*) {
     cancel();
     return true;
 }
-
-bool LiveRaceDriver::waitForConfiguration(LrTrackSelect* layer) {
-    GameEngineMultiplayer* mp = GameEngineMultiplayer::existingInstance();
-    if (!layer || !mp || !mp->isConnected()) return false;
-    LiveRaceDriver* driver = current();
-    if (driver) {
-        driver->removeWaitingBox();
-        driver->_waitingBox = GameEngineMessageView::messageViewWithHeader("", "Waiting for other player...\n\nTouch to cancel.");
-        driver->_boxLayer = layer;
-        if (driver->_waitingBox) layer->addChild(driver->_waitingBox.get(), 1000);
-        mp->setDelegate(driver);
-    }
-    mp->synchronizeGameConfiguration();
-    return true;
-}
-
-void LiveRaceDriver::removeWaitingBox() {
-    if (_waitingBox) _waitingBox->removeFromParentAndCleanup(true);
-    _waitingBox = nullptr;
-    _boxLayer = nullptr;
-}
-
-void LiveRaceDriver::multiplayerConnected() {
-    GameEngineScene* scene = gameScene();
-    if (scene && scene->isLayerShown("LrMenu")) scene->showLayerWithNameHideLayersWithName("LrPackSelect", {"LrMenu"});
-}
-
-void LiveRaceDriver::multiplayerStartGame() {
-    GameEngineScene* scene = gameScene();
-    if (!scene) return;
-    VMLog("multiplayerStartGame");
-    if (LrTrackSelect* select = shownTrackSelect()) {
-        removeWaitingBox();
-        select->startGame();
-    } else if (scene->isLayerShown("LrPackSelect")) {
-        scene->hideLayerWithName("LrPackSelect");
-        scene->hideMenu();
-    }
-}
-
-void LiveRaceDriver::backToMenu() {
-    removeWaitingBox();
-    GameEngineScene* scene = gameScene();
-    if (!scene) return;
-    if (LrTrackSelect* select = shownTrackSelect()) {
-        select->showMainMenu();
-    } else if (scene->isLayerShown("LrPackSelect")) {
-        scene->showLayerWithNameHideLayersWithName("LrMenu", {"LrPackSelect"});
-    }
-}
-
-void LiveRaceDriver::multiplayerCancelled() { backToMenu(); }
-
-void LiveRaceDriver::multiplayerDisconnected() { backToMenu(); }

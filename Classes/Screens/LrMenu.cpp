@@ -23,6 +23,7 @@
 #include "LrClickFeedback.h"
 #include "LrGame.h"
 #include "Log.h"
+#include "Multiplayer.h"
 
 namespace {
 
@@ -90,6 +91,12 @@ void LrMenu::initLayer() {
     _bikesCount = BikeInfoManager::Instance()->getBikesCount();
 }
 
+LrMenu::~LrMenu() {
+    // The match keeps a plain pointer to its listener.
+    if (GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance(); live && live->delegate() == this)
+        live->setDelegate(nullptr);
+}
+
 void LrMenu::onEnter() {
     setTouchEnabled(true);
     LrBase::onEnter();
@@ -132,7 +139,10 @@ void LrMenu::show() {
     const bool touch = GameEngineDevice::Instance()->isTouchDevice();
     if (btnControl) btnControl->setToggled(touch ? GameEngineStorage::Instance()->getBoolValueForKey("Lean", false) : true);
     updateButtonState();
-    GameEngineAds::Instance()->setLocation("MainMenu");
+    GameEngineAds* ads = GameEngineAds::Instance();
+    ads->registerObserver(this);
+    ads->setLocation("MainMenu");
+    Multiplayer::Instance()->setDelegate(this);
     for (GameEngineImageButton* node : _bottomNodes) reorderChild(node, 5);
     if (!touch) {
         for (GameEngineImageButton* button : {btnTwitter, btnFacebook, btnWebsite})
@@ -149,6 +159,7 @@ void LrMenu::hide() {
     _poFloor = nullptr;
     GameEngineInterstitial::Instance()->hide();
     unschedule(schedule_selector(LrMenu::tick));
+    GameEngineAds::Instance()->unregisterObserver(this);
     LrBase::hide();
 }
 
@@ -316,6 +327,21 @@ void LrMenu::adVisabilityChanged() {
         spLogo->setPosition(CGPoint{at.x, at.y + kSlide - _logoOffset});
     }
 }
+
+// --- Live race -------------------------------------------------------------
+
+void LrMenu::multiplayerConnected() { btnPlayClicked(btnPlay); }
+
+void LrMenu::multiplayerStartGame() {
+    GameEngineScene* scene = sceneDelegate();
+    if (!scene) return;
+    scene->hideLayerWithName(layerName());
+    scene->hideMenu();
+}
+
+void LrMenu::multiplayerCancelled() { setTouchEnabled(true); }
+
+void LrMenu::multiplayerDisconnected() { setTouchEnabled(true); }
 
 // --- Back key --------------------------------------------------------------
 

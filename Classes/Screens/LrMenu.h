@@ -5,13 +5,18 @@
 // bikes riding left to right over a static floor of edges behind them.
 // It heads the back-key chain of every menu screen. While shown it holds
 // the default sprite sheet's batch (z 3, so the demo bikes draw here) and
-// gives it back to the race layer (z 1) when hidden.
+// gives it back to the race layer (z 1) when hidden. While shown it also
+// watches the banner's visibility (the logo rests lower under a banner) and
+// is the live race's listener: a connection takes it to pack selection as
+// Play does.
 
 #include <cstdint>
 #include <vector>
 
 #include "Bike.h"
+#include "GameEngineAds.h"
 #include "GameEngineImageButton.h"
+#include "GameEngineMultiplayer.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEngineSprite.h"
 #include "LrBase.h"
@@ -19,8 +24,10 @@
 class GameHelper;
 class LrGame;
 
-class LrMenu : public LrBase {
+class LrMenu : public LrBase, public GameEngineAdsObserver, public GameEngineMultiplayerDelegate {
 public:
+    ~LrMenu() override;
+
     // Ghost button images by ghost type 0, 1, 2.
     static constexpr const char* kGhostImages[3] = {"menuButtonGhostOff.png", "menuButtonGhostLast.png",
                                                     "menuButtonGhostBest.png"};
@@ -69,7 +76,15 @@ public:
     void checkGoogleSignIn(float ignored);
     // The banner's visibility changed: the logo rests 50 points lower
     // while one shows.
-    void adVisabilityChanged();
+    void adVisabilityChanged() override;
+
+    // The live race's events while the menu is its listener: a connection
+    // acts as a press of Play; the start of a match leaves the menus; a
+    // cancel or an end gives the layer its touch back.
+    void multiplayerConnected() override;
+    void multiplayerStartGame() override;
+    void multiplayerCancelled() override;
+    void multiplayerDisconnected() override;
 
     // The buttons that slide in with the menu: those of the table up to the
     // end, a missing one skipped.

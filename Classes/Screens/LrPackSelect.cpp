@@ -57,6 +57,12 @@ void LrPackSelect::initLayer() {
     LrTitledScreen::initLayer();
 }
 
+LrPackSelect::~LrPackSelect() {
+    // The match keeps a plain pointer to its listener.
+    if (GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance(); live && live->delegate() == this)
+        live->setDelegate(nullptr);
+}
+
 void LrPackSelect::show() {
     _touchLocked = false;
     LrTitledScreen::show();
@@ -64,6 +70,7 @@ void LrPackSelect::show() {
     _scrollLayer->removeAllPages();
     for (const Ref<LrPackSelectNode>& node : _packNodes) node->hide();
     GameEngineMultiplayer* live = GameEngineMultiplayer::Instance();
+    if (live && live->isConnected()) live->setDelegate(this);
     if (live && live->isConnected() && live->isClient()) {
         _scrollLayer->addPage(_nodeShop);
         _scrollLayer->selectPage(0);
@@ -171,6 +178,32 @@ void LrPackSelect::btnGoClicked(Object* sender) {
 }
 
 void LrPackSelect::multiplayerGo() { GameEngineMultiplayer::Instance()->synchronizeGameConfiguration(); }
+
+bool LrPackSelect::ccDown(const CGPoint& point) {
+    GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance();
+    if (visible() && live && live->handleMessageCancel()) {
+        live->close();
+        return true;
+    }
+    return LrTitledScreen::ccDown(point);
+}
+
+void LrPackSelect::multiplayerStartGame() {
+    GameEngineScene* scene = sceneDelegate();
+    if (!scene) return;
+    scene->hideLayerWithName(layerName());
+    scene->hideMenu();
+}
+
+void LrPackSelect::multiplayerCancelled() { multiplayerDisconnected(); }
+
+void LrPackSelect::multiplayerDisconnected() {
+    setTouchEnabled(true);
+    // Only the lobby on screen goes back; a screen opened from it (the
+    // garage) stays and returns here unconnected.
+    GameEngineScene* scene = sceneDelegate();
+    if (scene && visible()) scene->showLayerWithNameHideLayersWithName("LrMenu", {layerName()});
+}
 
 void LrPackSelect::showMain() {
     GameEngineMultiplayer* live = GameEngineMultiplayer::Instance();

@@ -4,18 +4,24 @@
 // opens that pack's track selection (the layer named by its class name); a
 // tap on a locked pack buzzes and shakes the tile, or opens the garage on
 // the pack's required bike while that bike is locked. The page in view is
-// remembered under "lastSelectedPack".
+// remembered under "lastSelectedPack". In a live race it is the lobby and
+// the match's listener: the start of the match leaves for the race, its end
+// returns to the main menu.
 
 #include <vector>
 
 #include "GameEngineImageButton.h"
+#include "GameEngineMultiplayer.h"
 #include "LrPackSelectNode.h"
 #include "LrTitledScreen.h"
 
-class LrPackSelect : public LrTitledScreen {
+class LrPackSelect : public LrTitledScreen, public GameEngineMultiplayerDelegate {
 public:
+    ~LrPackSelect() override;
     void initLayer() override;
     void show() override;
+    // A tap while the match shows its waiting message closes the match.
+    bool ccDown(const CGPoint& point) override;
     void ccUp(const CGPoint& point) override;
     // While shown: Back; while hidden: the selected pack's track selection answers.
     bool onBackKey() override;
@@ -33,6 +39,10 @@ public:
     // Hides and shows every tile again while the layer shows (a refresh).
     void update();
     void multiplayerGo();
+
+    void multiplayerStartGame() override;
+    void multiplayerCancelled() override;
+    void multiplayerDisconnected() override;
 
     const std::vector<Ref<LrPackSelectNode>>& packNodes() const { return _packNodes; }
 

@@ -10,7 +10,6 @@
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMultiplayer.h"
-#include "LiveRaceDriver.h"
 #include "GameEngineScene.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
@@ -42,6 +41,12 @@ SEL_CallFuncO LrTrackSelect::clickHandler(std::string_view selector) const {
 GameEngineMenuLayer* LrTrackSelect::initFromDict(const std::string& fileName, const std::string& layerName) {
     _className = layerName;
     return LrTitledScreen::initFromDict(fileName, "LrTrackSelect");
+}
+
+LrTrackSelect::~LrTrackSelect() {
+    // The match keeps a plain pointer to its listener.
+    if (GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance(); live && live->delegate() == this)
+        live->setDelegate(nullptr);
 }
 
 void LrTrackSelect::initLayer() {
@@ -99,6 +104,8 @@ void LrTrackSelect::show() {
         }
     }
     slideTitleIn();
+    if (GameEngineMultiplayer* live = GameEngineMultiplayer::Instance(); live && live->isServer())
+        live->setDelegate(this);
     GameEngineAds::Instance()->setLocation("TrackSelect");
     if (btnGarage && _trackPack && !_trackPack->requiredBike().empty()) btnGarage->hide();
 }
@@ -109,6 +116,10 @@ void LrTrackSelect::hide() {
 }
 
 void LrTrackSelect::ccUp(const CGPoint& point) {
+    if (_messageView) {
+        cancelWaiting();
+        return;
+    }
     if (!canTapPage()) return;
     for (const Ref<LrTrackSelectPage>& page : std::vector<Ref<LrTrackSelectPage>>(_trackSelectPages)) {
         LrTrackSelectNode* tile = nullptr;
@@ -185,8 +196,43 @@ void LrTrackSelect::startGameWithSelectedTrack() {
             GameEngineStorage::Instance()->setValueForKeyStringValue("SelectedBike", bike->name());
         }
     }
-    if (LiveRaceDriver::waitForConfiguration(this)) return;
+    GameEngineMultiplayer* live = GameEngineMultiplayer::Instance();
+    if (live && live->isConnected()) {
+        // The race starts when the guest has taken this configuration.
+        removeMessageView();
+        _messageView = GameEngineMessageView::messageViewWithHeader("", "Waiting for other player...\n\nTouch to cancel.");
+        if (_messageView) addChild(_messageView.get(), 1000);
+        live->synchronizeGameConfiguration();
+        return;
+    }
     startGame();
+}
+
+void LrTrackSelect::removeMessageView() {
+    if (_messageView) _messageView->removeFromParentAndCleanup(true);
+    _messageView = nullptr;
+}
+
+void LrTrackSelect::cancelWaiting() {
+    _touchLocked = false;
+    // Closing ends the match, which tells this layer when it still listens;
+    // the box is then gone and the way back is not taken twice.
+    if (GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance()) live->close();
+    if (_messageView) multiplayerDisconnected();
+}
+
+void LrTrackSelect::multiplayerStartGame() {
+    VMLog("multiplayerStartGame");
+    removeMessageView();
+    startGame();
+}
+
+void LrTrackSelect::multiplayerDisconnected() {
+    _touchLocked = false;
+    removeMessageView();
+    if (!visible()) return;
+    backToMainMenu();
+    clickAnimation(btnBack, callfunc_selector(LrTrackSelect::showMainMenu), 1.0f);
 }
 
 void LrTrackSelect::startGame() {

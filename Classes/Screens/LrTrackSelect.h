@@ -5,21 +5,26 @@
 // its own layer, of the class its `className` names (LrTrackSelect1 to
 // LrTrackSelect13), all built from the description "LrTrackSelect"; a layer
 // shows the pack whose class name is its own (the selected pack for a class
-// that no pack names) and refers to itself by that class name.
+// that no pack names) and refers to itself by that class name. In a live
+// race the host's layer is the match's listener: a tapped track waits in a
+// box for the guest, the start of the match begins the race, and its end
+// (or a tap on the box) returns to the main menu.
 
 #include <string>
 #include <vector>
 
 #include "GameEngineImageButton.h"
 #include "GameEngineMessageView.h"
+#include "GameEngineMultiplayer.h"
 #include "GameEngineSprite.h"
 #include "LrTitledScreen.h"
 #include "LrTrackSelectPage.h"
 
 class TrackPack;
 
-class LrTrackSelect : public LrTitledScreen {
+class LrTrackSelect : public LrTitledScreen, public GameEngineMultiplayerDelegate {
 public:
+    ~LrTrackSelect() override;
     // Remembers the scene's name for the layer (the class name), then reads
     // the shared description "LrTrackSelect".
     GameEngineMenuLayer* initFromDict(const std::string& fileName, const std::string& layerName) override;
@@ -41,6 +46,12 @@ public:
     void showLoading();
     void startGameWithSelectedTrack();
     void startGame();
+    // A tap on the waiting box: the match closes and the screen returns to
+    // the main menu.
+    void cancelWaiting();
+
+    void multiplayerStartGame() override;
+    void multiplayerDisconnected() override;
 
     // The scene's name for this layer: the pack's class name.
     const std::string& className() const { return _className; }
@@ -48,6 +59,8 @@ public:
     TrackPack* trackPack() const { return _trackPack; }
     const std::vector<Ref<LrTrackSelectPage>>& trackSelectPages() const { return _trackSelectPages; }
     GameEngineMessageView* loadingView() const { return _loadingView.get(); }
+    // The box shown while the guest of a live race gets ready, or null.
+    GameEngineMessageView* messageView() const { return _messageView.get(); }
 
     GameEngineSprite* spLoad = nullptr;
     GameEngineImageButton* btnGarage = nullptr;
@@ -59,6 +72,9 @@ private:
     std::vector<Ref<LrTrackSelectPage>> _trackSelectPages;
     LrTrackSelectPage* _pageSelectShop = nullptr;
     Ref<GameEngineMessageView> _loadingView;
+    Ref<GameEngineMessageView> _messageView;
+
+    void removeMessageView();
 };
 
 // The classes the packs name; each is the track selection of its pack.

@@ -28,6 +28,7 @@ struct Node {
     std::string cls, name, text, texture;
     double x = 0, y = 0, w = 0, h = 0;
     int opacity = 255;
+    int pages = -1;  // a strip of pages: how many it holds
 };
 
 std::vector<Node> readDump(const std::string& path) {
@@ -46,6 +47,7 @@ std::vector<Node> readDump(const std::string& path) {
         n.name = line.substr(q1 + 1, q2 - q1 - 1);
         std::sscanf(line.c_str() + line.find("box=(", q2), "box=(%lf, %lf, %lf, %lf)", &n.x, &n.y, &n.w, &n.h);
         if (size_t o = line.find(" opacity="); o != std::string::npos) n.opacity = std::atoi(line.c_str() + o + 9);
+        if (size_t o = line.find(" pages="); o != std::string::npos) n.pages = std::atoi(line.c_str() + o + 7);
         if (size_t t = line.find(" text=\""); t != std::string::npos) {
             size_t end = line.find('"', t + 7);
             n.text = line.substr(t + 7, end - t - 7);
@@ -79,6 +81,13 @@ const Node* find(const std::vector<Node>& nodes, const std::string& name) {
     for (const Node& n : nodes)
         if (n.name == name) return &n;
     return nullptr;
+}
+
+// The pages of the layer's strip, or -1 without one.
+int stripPages(const std::vector<Node>& nodes) {
+    for (const Node& n : nodes)
+        if (n.cls == "GameEngineScrollLayer") return n.pages;
+    return -1;
 }
 
 struct Device {
@@ -213,6 +222,8 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
     const Node* title = find(packs, "lbTitle");
     ASSERT_TRUE(title) << where;
     EXPECT_EQ(title->text, "Select Stage");
+    // Eleven packs, the garage teaser and the like tile.
+    EXPECT_EQ(stripPages(packs), 13) << where;
     expectTidy(packs, d, where + " packs");
     bool beginner = false, count = false, lockedSecond = false;
     for (size_t i = 0; i < packDump.size(); ++i) {
@@ -238,6 +249,11 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
     std::vector<Node> trackDump = readDump(dir.file("tracks.txt"));
     std::vector<Node> tracks = layerNodes(trackDump, "LrTrackSelect", &shown);
     ASSERT_TRUE(shown) << where;
+    // LrTrackSelect1: the first pack's ten tracks and the garage page.
+    bool first = false;
+    for (const Node& n : trackDump) first = first || (n.name == "LrTrackSelect" && n.cls == "LrTrackSelectNumbered<1>");
+    EXPECT_TRUE(first) << where;
+    EXPECT_EQ(stripPages(tracks), 11) << where;
     expectTidy(tracks, d, where + " tracks");
     int grey = 0, won = 0;
     for (const Node& n : trackDump) {
@@ -249,9 +265,28 @@ void checkWalk(const TempDir& dir, const Device& d, const Walk& walk, const char
 
     // The race started on the first track.
     EXPECT_NE(walk.output.find("race: state 0"), std::string::npos) << where << walk.output;
+    std::vector<Node> raceDump = readDump(dir.file("race.txt"));
     bool menuLeft = false;
-    layerNodes(readDump(dir.file("race.txt")), "LrTrackSelect", &menuLeft);
+    layerNodes(raceDump, "LrTrackSelect", &menuLeft);
     EXPECT_FALSE(menuLeft) << where;
+    // The level hint rests clear of the control tutorial and of the HUD's
+    // pause image and time.
+    std::vector<Node> hint = layerNodes(raceDump, "LrLevelHint", &shown);
+    ASSERT_TRUE(shown) << where;
+    expectTidy(hint, d, where + " level hint");
+    std::vector<Node> around = layerNodes(raceDump, "LrStats");
+    size_t tutorial = 0;
+    for (const Node& n : raceDump)
+        if (n.depth == 1 && n.texture.rfind("tutorial", 0) == 0) {
+            around.push_back(n);
+            ++tutorial;
+        }
+    EXPECT_EQ(tutorial, 3u) << where << ": the tilt tutorial shows";
+    for (const Node& h : hint)
+        for (const Node& o : around) {
+            const bool overlap = h.x < o.x + o.w - 1 && o.x < h.x + h.w - 1 && h.y < o.y + o.h - 1 && o.y < h.y + h.h - 1;
+            EXPECT_FALSE(overlap) << where << ": the level hint's " << h.name << " overlaps " << o.cls << " " << o.texture;
+        }
     // The stored ghost type is the one whose image the button shows.
     const std::string stored = plistValue(dir.file("docs/gamedata.plist"), "d.get('ghostType')");
     const char* images[] = {"menuButtonGhostOff.png", "menuButtonGhostLast.png", "menuButtonGhostBest.png"};

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "AppPaths.h"
 #include "Bike.h"
+#include "BikeInfoManager.h"
 #include "CCDirector.h"
 #include "CCFileUtils.h"
 #include "CCGLView.h"
@@ -14,6 +16,7 @@
 #include "CCTextureCache.h"
 #include "FileIO.h"
 #include "GameClasses.h"
+#include "GameEngineAds.h"
 #include "GameEngineAppConfig.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMoreGamesManager.h"
@@ -29,6 +32,7 @@
 #include "LrTrackSelect.h"
 #include "LrTrackSelectNode.h"
 #include "LrTrackSelectPage.h"
+#include "Multiplayer.h"
 #include "PackUnlock.h"
 #include "PropertyList.h"
 #include "ScGame.h"
@@ -154,6 +158,54 @@ TEST_F(MenuScreensTest, DemoBikesSpawnAndLeaveInTheirWindows) {
     EXPECT_EQ(menu->poFloor(), nullptr);
 }
 
+TEST_F(MenuScreensTest, ADemoBikeThatFailsToBuildWaitsForTheNextSpawn) {
+    namespace fs = std::filesystem;
+    // A bundle whose Dirt Bike model is random bytes.
+    TempDir copy;
+    const fs::path bundle = fs::path(copy.path()) / "bundle";
+    fs::copy(VM_TEST_BUNDLE, bundle, fs::copy_options::recursive);
+    std::string junk(512, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 131 + 7) & 0xff);
+    writeText((bundle / "mcDirt.model").string(), junk);
+    auto useBundle = [](const std::string& dir) {
+        AppPaths::setBundleDirectory(dir);
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    };
+
+    std::vector<std::string> models;
+    for (const Ref<BikeInfo>& bike : BikeInfoManager::Instance()->bikes()) models.push_back(bike->model());
+    CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+    for (const char* model : {"mcDirt", "mcNoSuchModel"}) {
+        SCOPED_TRACE(model);
+        useBundle(bundle.string());
+        for (const Ref<BikeInfo>& bike : BikeInfoManager::Instance()->bikes()) bike->setModel(model);
+        srandom(3);
+        menu->hide();
+        menu->show();
+        // The first spawn fails: no bike, and the next try waits 1.00 to
+        // 2.80 s, as after a bike that left.
+        float before = menu->delayBeforeBikeRespawn();
+        bool tried = false;
+        for (int i = 0; i < 100 && !tried; ++i) {
+            scheduler->update(1.0 / 60);
+            tried = menu->delayBeforeBikeRespawn() > before;
+            before = menu->delayBeforeBikeRespawn();
+        }
+        ASSERT_TRUE(tried);
+        EXPECT_EQ(menu->bike(), nullptr);
+        EXPECT_TRUE(menu->firstSpawn());
+        EXPECT_GE(menu->delayBeforeBikeRespawn(), 1.00f - 1e-6f);
+        EXPECT_LE(menu->delayBeforeBikeRespawn(), 2.80f + 1e-6f);
+        // Mended models: the next spawn rides, and it is the first.
+        useBundle(VM_TEST_BUNDLE);
+        for (size_t i = 0; i < models.size(); ++i) BikeInfoManager::Instance()->bikes()[i]->setModel(models[i]);
+        for (int i = 0; i < 170 && !menu->bike(); ++i) scheduler->update(1.0 / 60);
+        ASSERT_NE(menu->bike(), nullptr);
+        EXPECT_FALSE(menu->firstSpawn());
+    }
+    menu->hide();
+}
+
 TEST_F(MenuScreensTest, BackKeyChain) {
     // Options open: the key only closes the panel.
     menu->showOptions();
@@ -200,6 +252,134 @@ TEST_F(MenuScreensTest, BackKeyChain) {
     auto* game = dynamic_cast<LrGame*>(scene->getLayerWithName("LrGame"));
     ASSERT_TRUE(game);
     EXPECT_EQ(menu->onBackKey(), game->onBackKey());
+}
+
+void configureApp(const Value& config) {
+    const std::string xml = PropertyList::toXML(config);
+    GameEngineAppConfig::Instance()->parseConfiguration(Bytes(xml.begin(), xml.end()));
+}
+
+TEST_F(MenuScreensTest, TheShownMenuWatchesTheBannerForItsLogo) {
+    GameEngineAds* ads = GameEngineAds::Instance();
+    auto watching = [&] {
+        for (const Ref<Object>& o : ads->notifyTargets())
+            if (o.get() == menu) return true;
+        return false;
+    };
+    ASSERT_TRUE(menu->spLogo);
+    const CGPoint at = menu->spLogo->initialPosition();
+    // Registering tells the menu at once: no banner, the logo's own height.
+    EXPECT_TRUE(watching());
+    EXPECT_EQ(menu->logoOffset(), 150);
+    menu->hide();
+    EXPECT_FALSE(watching());
+
+    // A banner on the main menu only: the logo rests 50 points lower.
+    configureApp(Value::dictionary({{"Ads", Value::dictionary({{"AdmobID", "unit-1"},
+                                                               {"ShowAlways", true},
+                                                               {"ShowLocations", "MainMenu"}})}}));
+    menu->show();
+    run(0.5);
+    EXPECT_TRUE(ads->adsVisible());
+    EXPECT_EQ(menu->logoOffset(), 200);
+    EXPECT_NEAR(menu->spLogo->position().y, at.y - 50, 1e-6);
+    // The banner goes while the menu shows: the logo moves up at once.
+    ads->setLocation("Pause");
+    EXPECT_EQ(menu->logoOffset(), 150);
+    EXPECT_NEAR(menu->spLogo->position().y, at.y, 1e-6);
+    ads->setLocation("MainMenu");
+    EXPECT_NEAR(menu->spLogo->position().y, at.y - 50, 1e-6);
+    // Hidden, it no longer follows the banner.
+    menu->hide();
+    ads->setLocation("Pause");
+    EXPECT_EQ(menu->logoOffset(), 200);
+    configureApp(Value::dictionary());
+}
+
+// A match whose roles the test sets as a coin toss would; what it sends goes
+// nowhere.
+class ScriptedMatch : public Multiplayer {
+public:
+    void connectAs(bool server) {
+        setUniqueID(server ? 2 : 1);
+        forceState(kStateMatchmaking);
+        receive(10000, uint8_t(server ? 1 : 2));
+    }
+    // A packet of the type with an optional one-byte payload.
+    void receive(int type, int payload = -1) {
+        uint8_t packet[16] = {0, 0, 0, 0, uint8_t(type), uint8_t(type >> 8), 0, 0, uint8_t(payload < 0 ? 0 : 4)};
+        if (payload >= 0) packet[12] = uint8_t(payload);
+        receivePacket(packet, payload < 0 ? 12 : 16);
+    }
+
+protected:
+    bool transportSend(const uint8_t*, size_t, bool) override { return true; }
+};
+
+TEST_F(MenuScreensTest, TheMenuListensToTheMatchWhileShownAndTheNextScreensTakeItOn) {
+    Ref<ScriptedMatch> match = makeRef<ScriptedMatch>();
+    GameEngineMultiplayer::installInstance(match);
+    menu->hide();
+    menu->show();
+    EXPECT_EQ(match->delegate(), menu);
+
+    // A guest's connection acts as Play: the lobby follows the click and
+    // listens from then on.
+    match->connectAs(false);
+    ASSERT_TRUE(match->isClient());
+    EXPECT_TRUE(menu->visible());
+    run(0.35);
+    auto* packs = dynamic_cast<LrPackSelect*>(scene->getLayerWithName("LrPackSelect"));
+    ASSERT_TRUE(packs && packs->visible());
+    EXPECT_FALSE(menu->visible());
+    EXPECT_EQ(match->delegate(), packs);
+    EXPECT_EQ(packs->lbTitle->string(), "Multiplayer Lobby");
+    // The match ends: the main menu returns and listens again.
+    match->matchEnded();
+    EXPECT_TRUE(menu->visible());
+    EXPECT_FALSE(packs->visible());
+    EXPECT_EQ(match->delegate(), menu);
+
+    // The host picks a pack: its track selection listens; a tapped track
+    // waits in a box while the guest takes the configuration.
+    match->connectAs(true);
+    run(0.35);
+    ASSERT_TRUE(packs->visible());
+    EXPECT_EQ(packs->lbTitle->string(), "Select Stage");
+    TrackPack* first = TrackManager::Instance()->trackPacks().front().get();
+    TrackManager::Instance()->setSelectedTrackPack(first);
+    packs->startGameWithSelectedTrack();
+    auto* select = dynamic_cast<LrTrackSelect*>(scene->getLayerWithName(first->className()));
+    ASSERT_TRUE(select && select->visible());
+    EXPECT_EQ(match->delegate(), select);
+    select->startGameWithSelectedTrack();
+    ASSERT_TRUE(select->messageView());
+    EXPECT_EQ(match->multiplayerState(), GameEngineMultiplayer::kStateConfiguration);
+    EXPECT_TRUE(scene->isMenuActive());
+    // A tap on the box closes the match and goes back to the main menu once.
+    select->ccUp(GameEngineDevice::Instance()->logicalScreenCenter());
+    EXPECT_EQ(select->messageView(), nullptr);
+    EXPECT_FALSE(match->isConnected());
+    EXPECT_TRUE(select->touchLocked()) << "one way back, under way";
+    run(0.35);
+    EXPECT_TRUE(menu->visible());
+    EXPECT_FALSE(select->visible());
+    EXPECT_FALSE(packs->visible());
+
+    // Again, and this time the guest is ready: the start leaves the menus.
+    match->connectAs(true);
+    run(0.35);
+    packs->startGameWithSelectedTrack();
+    select->startGameWithSelectedTrack();
+    ASSERT_TRUE(select->messageView());
+    match->receive(GameEngineMultiplayer::kPacketStartGame);
+    EXPECT_EQ(select->messageView(), nullptr);
+    EXPECT_FALSE(select->visible());
+    EXPECT_FALSE(scene->isMenuActive());
+    EXPECT_EQ(match->delegate(), dynamic_cast<LrGame*>(scene->getLayerWithName("LrGame"))) << "the race listens";
+
+    match->close();
+    GameEngineMultiplayer::installInstance(Ref<GameEngineMultiplayer>());
 }
 
 TEST_F(MenuScreensTest, GhostButtonStepsAndStoresItsType) {

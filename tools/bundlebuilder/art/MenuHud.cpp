@@ -177,14 +177,15 @@ std::vector<ArtImage> hudImages() {
         const Rgb face = r.face;
         images.push_back({r.name, 56, 56, [icon, face](cairo_t* cr, double) { roundButton(cr, 56, face, icon); }});
     }
-    // The level hint: three times, each after its group of stars (three
-    // stars first, as the times are shown fastest first).
-    images.push_back({"levelHintPanel.png", 360, 56, [](cairo_t* cr, double) {
-                          panel(cr, 360, 56, 0.88);
-                          for (int group = 0; group < 3; ++group) {
-                              const int count = 3 - group;
-                              for (int i = 0; i < count; ++i) star(cr, 22 + group * 115 + i * 13, 28, 8, kStar);
-                          }
+    // The level hint's slim panel; its stars are sprites of the layer, so
+    // that stretching the panel per device does not move them.
+    images.push_back({"levelHintPanel.png", 250, 38, [](cairo_t* cr, double) {
+                          roundedRect(cr, 2, 2, 246, 34, 12);
+                          setColor(cr, kPanel, 0.88);
+                          cairo_fill_preserve(cr);
+                          outline(cr, kInk, 3);
+                          roundedRect(cr, 5, 5, 240, 28, 9);
+                          outline(cr, kGold, 1.2);
                       }});
     // The summary's page card and its stars.
     images.push_back({"summaryCard.png", 250, 180, [](cairo_t* cr, double) { panel(cr, 250, 180); }});
