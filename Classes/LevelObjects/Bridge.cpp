@@ -129,6 +129,8 @@ void Bridge::createPhysics() {
         destroyPhysics();
         return;
     }
+    _restPositions.assign(size_t(n), CGPointZero);
+    _restAngles.assign(size_t(n), 0.0f);
 
     auto weld = [this, world](GameEnginePhysicObject* A, GameEnginePhysicObject* Bo, const CGPoint& p) {
         b2WeldJointDef def;
@@ -151,9 +153,57 @@ void Bridge::createPhysics() {
     }
 }
 
+void Bridge::startRestWatch() {
+    _restWatch = 0;
+    _restWatchStarted = true;
+    for (size_t i = 0; i < _physicObjects.size(); ++i) {
+        _restPositions[i] = _physicObjects[i]->getPosition();
+        _restAngles[i] = _physicObjects[i]->getAngleD();
+    }
+}
+
+bool Bridge::isAsleep() const {
+    if (_physicObjects.empty()) return false;
+    for (const Ref<GameEnginePhysicObject>& po : _physicObjects)
+        if (!po->body() || po->body()->IsAwake()) return false;
+    return true;
+}
+
+void Bridge::tick(double dt) {
+    if (_physicObjects.empty() || _restPositions.size() != _physicObjects.size()) return;
+    // The planks form one island of welds: Box2D wakes and sleeps them together.
+    b2Body* first = _physicObjects.front()->body();
+    if (!first || !first->IsAwake()) {
+        _restWatchStarted = false;
+        return;
+    }
+    if (!_restWatchStarted) {
+        startRestWatch();
+        return;
+    }
+    // Every plank stays near where it was at the start of the period for
+    // the whole period (a swing's turn is no rest), else the watch restarts.
+    for (size_t i = 0; i < _physicObjects.size(); ++i) {
+        const CGPoint p = _physicObjects[i]->getPosition();
+        if (std::hypot(p.x - _restPositions[i].x, p.y - _restPositions[i].y) >= kRestDistance ||
+            std::fabs(_physicObjects[i]->getAngleD() - _restAngles[i]) >= kRestAngle) {
+            startRestWatch();
+            return;
+        }
+    }
+    _restWatch += float(dt);
+    if (_restWatch < kRestPeriod) return;
+    for (const Ref<GameEnginePhysicObject>& po : _physicObjects)
+        if (po->body()) po->body()->SetAwake(false);
+    _restWatchStarted = false;
+}
+
 void Bridge::destroyPhysics() {
     // A body takes its joints along.
     _joints.clear();
+    _restPositions.clear();
+    _restAngles.clear();
+    _restWatchStarted = false;
     _poHolderLeft = nullptr;
     _poHolderRight = nullptr;
     _physicObjects.clear();

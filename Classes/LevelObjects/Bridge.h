@@ -20,6 +20,14 @@ public:
     // The welds' softness.
     static constexpr float kJointFrequency = 30.0f;
     static constexpr float kJointDampingRatio = 0.9f;
+    // A bridge whose every plank moved less than this (points, degrees)
+    // over one watch period is at rest and put to sleep. Box2D's iterations
+    // leave a long chain of welds creeping upwards at a fraction of a point
+    // a second for many seconds, above Box2D's own sleep speed; the bike or
+    // any body touching a plank wakes the bridge as Box2D wakes bodies.
+    static constexpr float kRestDistance = 0.25f;
+    static constexpr float kRestAngle = 0.25f;
+    static constexpr float kRestPeriod = 0.5f;
 
     static Ref<GameEngineLandscapeNode> nodeWithDict(const Value& dict, GameEngineLandscape* landscape);
     ~Bridge() override;
@@ -34,7 +42,9 @@ public:
     void destroyPhysics();
     void onRemove() override;
     void collisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
-    void tick(double) override {}
+    void tick(double dt) override;
+    // Whether every plank sleeps (false without planks).
+    bool isAsleep() const;
 
     const std::vector<Ref<GameEnginePhysicObject>>& physicObjects() const { return _physicObjects; }
     GameEnginePhysicObject* poHolderLeft() const { return _poHolderLeft.get(); }
@@ -53,4 +63,11 @@ private:
     float _otherSpeedForStretchVolume = 0;
     std::vector<b2Joint*> _joints;
     bool _loggedLayout = false;
+    // Where the planks were at the start of the current watch period (sized
+    // at the build, so the watch allocates nothing).
+    std::vector<CGPoint> _restPositions;
+    std::vector<float> _restAngles;
+    float _restWatch = 0;
+    bool _restWatchStarted = false;
+    void startRestWatch();
 };

@@ -74,11 +74,24 @@ void WaterNode::tick(double) {
         vertlet();
         diffuse();
     }
-    updateStrip();
+    updateSurface();
+}
+
+void WaterNode::updateSurface() {
+    // Only the top edge follows the columns; a changed spacing lays the
+    // whole strip out again.
+    if (dx() != _stripSpacing) {
+        updateStrip();
+        return;
+    }
+    const float surface = float(_bounds.origin.y) + float(_bounds.size.height);
+    const std::vector<float>& h = *_h2;
+    for (size_t j = 0; j < size_t(_count); ++j) _vertices[2 * j + 1].y = surface + h[j];
 }
 
 void WaterNode::updateStrip() {
     const float spacing = dx();
+    _stripSpacing = spacing;
     const float x0 = float(_bounds.origin.x), y0 = float(_bounds.origin.y), top = float(_bounds.size.height);
     const std::vector<float>& h = *_h2;
     for (size_t j = 0; j < size_t(_count); ++j) {

@@ -47,6 +47,10 @@ public:
 private:
     // Places the strip's vertices on the current heights and colours them.
     void updateStrip();
+    // Moves the strip's top edge to the current heights (each tick).
+    void updateSurface();
+    // The spacing the strip was laid out with.
+    float _stripSpacing = 0;
 
     CGRect _bounds{};
     float _diffusion = 0;

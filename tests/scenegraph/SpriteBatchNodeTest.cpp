@@ -342,3 +342,57 @@ TEST_F(SpriteBatchNodeTest, SetZOrderOfAChildReorders) {
         c.parent->removeChild(green, true);
     }
 }
+
+// Setting a geometry value the sprite already has leaves it and its children
+// clean (the physics sets every body's sprite each tick, at rest too); a new
+// value marks both for the next visit and the quad follows.
+TEST_F(SpriteBatchNodeTest, EqualGeometryValuesLeaveTheSpritesClean) {
+    struct Case {
+        const char* name;
+        std::function<void(CCSprite*, float)> set;
+    };
+    const Case cases[] = {
+        {"position", [](CCSprite* s, float v) { s->setPosition(CGPointMake(v, v + 1)); }},
+        {"rotation", [](CCSprite* s, float v) { s->setRotation(v); }},
+        {"rotation x", [](CCSprite* s, float v) { s->setRotationX(v); }},
+        {"rotation y", [](CCSprite* s, float v) { s->setRotationY(v); }},
+        {"scale", [](CCSprite* s, float v) { s->setScale(v); }},
+        {"scale x", [](CCSprite* s, float v) { s->setScaleX(v); }},
+        {"scale y", [](CCSprite* s, float v) { s->setScaleY(v); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CCSprite> parent = sprite(), child = sprite();
+        batch->addChild(parent);
+        parent->addChild(child);
+        c.set(parent.get(), 3);
+        batch->visit();
+        ASSERT_FALSE(parent->dirty());
+        ASSERT_FALSE(child->dirty());
+
+        c.set(parent.get(), 3);
+        EXPECT_FALSE(parent->dirty());
+        EXPECT_FALSE(child->dirty());
+
+        const ccV3F_C4B_T2F_Quad before = parent->quad();
+        c.set(parent.get(), 5);
+        EXPECT_TRUE(parent->dirty());
+        EXPECT_TRUE(child->dirty());
+        batch->visit();
+        const ccV3F_C4B_T2F_Quad after = parent->quad();
+        EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0);
+        batch->removeChild(parent, true);
+    }
+    // Only the X and Y of a pair that differ count as a change.
+    Ref<CCSprite> s = sprite();
+    batch->addChild(s);
+    s->setScaleX(2);
+    batch->visit();
+    s->setScale(2);
+    EXPECT_TRUE(s->dirty());
+    batch->visit();
+    s->setRotationY(7);
+    batch->visit();
+    s->setRotation(7);
+    EXPECT_TRUE(s->dirty());
+}

@@ -123,8 +123,11 @@ void GameEngineScoreLabelBMFont::createScoreFontChars() {
             shown.visible = false;
             continue;
         }
-        const int32_t kern = kerning ? kerningAmountForFirst(previous, c) : 0;
-        const bool same = shown.visible && shown.c == c && shown.pen == pen && shown.kern == kern && !layAll;
+        // A shown cell after the same glyph keeps its kerning: the pair's
+        // amount is looked up only when either glyph changed.
+        const bool samePair = shown.visible && shown.c == c && shown.previous == previous && !layAll;
+        const int32_t kern = !kerning ? 0 : samePair ? shown.kern : kerningAmountForFirst(previous, c);
+        const bool same = samePair && shown.pen == pen && shown.kern == kern;
         if (!same) {
             const CGRect rect = glyphRect(*def, scale);
             auto* glyph = static_cast<CCSprite*>(getChildByTag(i));
@@ -142,8 +145,9 @@ void GameEngineScoreLabelBMFont::createScoreFontChars() {
             glyph->setOpacityModifyRGB(_opacityModifyRGB);
             glyph->updateDisplayedColor(_displayedColor);
             glyph->updateDisplayedOpacity(_displayedOpacity);
-            shown = CellShown{c, true, pen, kern};
+            shown = CellShown{c, true, pen, kern, previous};
         }
+        shown.previous = previous;
         pen += def->xAdvance + kern;
         widest = std::max(widest, pen);
         previous = c;

@@ -59,6 +59,8 @@ private:
         bool visible = false;
         int64_t pen = 0;
         int32_t kern = 0;
+        // The glyph before it (its kerning partner).
+        uint16_t previous = 0xFFFF;
     };
 
     int32_t _decimalPoints = 2;

@@ -126,6 +126,51 @@ TEST_F(BridgeTest, ItSagsUnderALoadAndHangsStraightWhenRebuilt) {
     EXPECT_NEAR(b->physicObjects()[4]->getPosition().y, 300, 1e-3);
 }
 
+// A bridge left alone swings, settles and goes to sleep within seconds (the
+// welds' slow creep no longer keeps it awake); a body landing on it wakes it
+// and it sags under that load as before; left alone again it sleeps again.
+TEST_F(BridgeTest, ARestingBridgeSleepsAndALandingWakesIt) {
+    Bridge* b = bridge(1000, 300, 480);
+    world()->setStepsPerTick(3);
+    world()->setVelocityIterations(5);
+    world()->setPositionIterations(8);
+    ASSERT_EQ(b->physicObjects().size(), 16u);
+    // The bridge's own tick and the physics (the camera is elsewhere).
+    auto frame = [b] {
+        b->tick(kStep);
+        step();
+    };
+    auto frames = [&frame](int n) {
+        for (int i = 0; i < n; ++i) frame();
+    };
+    auto middle = [b] { return (b->physicObjects()[7]->getPosition().y + b->physicObjects()[8]->getPosition().y) / 2; };
+    int n = 0;
+    for (; n < 10 * 60 && !b->isAsleep(); ++n) frame();
+    ASSERT_TRUE(b->isAsleep()) << "asleep within 10 s";
+    EXPECT_GT(n, 60) << "not before it settled";
+    const double rest = middle();
+    EXPECT_LT(rest, 300) << "it sleeps sagging";
+    frames(60);
+    EXPECT_TRUE(b->isAsleep());
+    EXPECT_EQ(middle(), rest) << "a sleeping bridge stays put";
+
+    auto load = GameEnginePhysicObject::objectWithDelegate(nullptr);
+    ASSERT_TRUE(load->createBoxBody(world(), CGPoint{1000, 330}, 10, 10, 5, 0.8f, 0, false, false));
+    bool woke = false;
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        woke = woke || !b->isAsleep();
+    }
+    EXPECT_TRUE(woke) << "the landing wakes it";
+    EXPECT_TRUE(b->hasCollidedWithBike());
+    EXPECT_LT(middle(), rest - 3) << "and it sags under the load";
+    EXPECT_GT(load->getPosition().y, middle()) << "holding it";
+
+    load = nullptr;
+    for (n = 0; n < 20 * 60 && !b->isAsleep(); ++n) frame();
+    EXPECT_TRUE(b->isAsleep()) << "unloaded, it rests and sleeps again";
+}
+
 TEST_F(BridgeTest, ASpanUnderHalfAPlankBuildsNothingAndSaysSoOnce) {
     LogCapture log;
     Bridge* b = bridge(1000, 300, 14);
