@@ -76,16 +76,12 @@ std::string CCNode::description() const {
 
 // --- geometry ---------------------------------------------------------------
 
-// The geometry setters leave the transform clean when nothing changes: the
-// physics and effects set the same values every tick for bodies at rest.
 void CCNode::setPosition(const CGPoint& position) {
-    if (position == _position) return;
     _position = position;
     markTransformDirty();
 }
 
 void CCNode::setRotation(float rotation) {
-    if (rotation == _rotationX && rotation == _rotationY) return;
     _rotationX = _rotationY = rotation;
     markTransformDirty();
 }
@@ -96,19 +92,16 @@ float CCNode::rotation() const {
 }
 
 void CCNode::setRotationX(float rotationX) {
-    if (rotationX == _rotationX) return;
     _rotationX = rotationX;
     markTransformDirty();
 }
 
 void CCNode::setRotationY(float rotationY) {
-    if (rotationY == _rotationY) return;
     _rotationY = rotationY;
     markTransformDirty();
 }
 
 void CCNode::setScale(float scale) {
-    if (scale == _scaleX && scale == _scaleY) return;
     _scaleX = _scaleY = scale;
     markTransformDirty();
 }
@@ -119,13 +112,11 @@ float CCNode::scale() const {
 }
 
 void CCNode::setScaleX(float scaleX) {
-    if (scaleX == _scaleX) return;
     _scaleX = scaleX;
     markTransformDirty();
 }
 
 void CCNode::setScaleY(float scaleY) {
-    if (scaleY == _scaleY) return;
     _scaleY = scaleY;
     markTransformDirty();
 }

@@ -411,28 +411,22 @@ void CCSprite::sortAllChildren() {
 
 // --- geometry ---
 
-// An unchanged value leaves the sprite's quad clean as it leaves the
-// node's transform.
 void CCSprite::setPosition(const CGPoint& position) {
-    if (position == _position) return;
     CCNodeRGBA::setPosition(position);
     markDirtyAfterGeometryChange();
 }
 
 void CCSprite::setRotation(float rotation) {
-    if (rotation == _rotationX && rotation == _rotationY) return;
     CCNodeRGBA::setRotation(rotation);
     markDirtyAfterGeometryChange();
 }
 
 void CCSprite::setRotationX(float rotationX) {
-    if (rotationX == _rotationX) return;
     CCNodeRGBA::setRotationX(rotationX);
     markDirtyAfterGeometryChange();
 }
 
 void CCSprite::setRotationY(float rotationY) {
-    if (rotationY == _rotationY) return;
     CCNodeRGBA::setRotationY(rotationY);
     markDirtyAfterGeometryChange();
 }
@@ -448,19 +442,16 @@ void CCSprite::setSkewY(float skewY) {
 }
 
 void CCSprite::setScaleX(float scaleX) {
-    if (scaleX == _scaleX) return;
     CCNodeRGBA::setScaleX(scaleX);
     markDirtyAfterGeometryChange();
 }
 
 void CCSprite::setScaleY(float scaleY) {
-    if (scaleY == _scaleY) return;
     CCNodeRGBA::setScaleY(scaleY);
     markDirtyAfterGeometryChange();
 }
 
 void CCSprite::setScale(float scale) {
-    if (scale == _scaleX && scale == _scaleY) return;
     CCNodeRGBA::setScale(scale);
     markDirtyAfterGeometryChange();
 }
