@@ -200,6 +200,7 @@ Figures measure(const Entry& entry) {
         apply(go);
         step();
         TrackPilot pilot(PilotMode::Standard, TrackPilot::tuningFor(PilotMode::Standard, 0));
+        pilot.learnLevel(*level);
         b2World* world = GameEnginePhysicWorld::Instance()->world();
         const double limit = gh->time1Stars() > 0 ? 1.5 * gh->time1Stars() : kRideLimit;
         size_t frame = 0;

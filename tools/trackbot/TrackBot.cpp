@@ -7,7 +7,6 @@
 
 #include "Bike.h"
 #include "BikeInfoManager.h"
-#include "Bridge.h"
 #include "CCDirector.h"
 #include "CCDisplayLink.h"
 #include "CCGLView.h"
@@ -18,7 +17,6 @@
 #include "GameClasses.h"
 #include "GameEngineAppDelegate.h"
 #include "GameEngineGameController.h"
-#include "GameEnginePhysic.h"
 #include "GameEnginePhysicWorld.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
@@ -205,26 +203,7 @@ TrackBotResult TrackBot::rideOnce(const std::string& pack, const std::string& fi
 
     const double limit = r.seconds1 > 0 ? 1.5 * r.seconds1 : kNoStarTimesLimit;
     TrackPilot pilot(_options.mode, tuning);
-    // Object nodes named "frontFlipSpot..." mark where stunt flips turn
-    // forward (the box's width, in metres).
-    for (const auto& node : level->nodes()) {
-        if (node->name().rfind("frontFlipSpot", 0) != 0) continue;
-        const CGRect box = node->boundingBox();
-        pilot.addFrontFlipSpot(box.origin.x / GameEnginePhysic::kPointsPerMeter,
-                               (box.origin.x + box.size.width) / GameEnginePhysic::kPointsPerMeter);
-    }
-    // The bridges' spans (as a bridge lays its holders), so the pilot knows
-    // which ones run downhill.
-    for (const auto& node : level->nodes()) {
-        if (!dynamic_cast<Bridge*>(node.get())) continue;
-        const double a = -double(node->rotation()) * 3.14159265358979323846 / 180, half = node->size().width / 2;
-        const CGPoint mid = node->position();
-        double x0 = mid.x - std::cos(a) * half, y0 = mid.y - std::sin(a) * half;
-        double x1 = mid.x + std::cos(a) * half, y1 = mid.y + std::sin(a) * half;
-        if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
-        const double m = GameEnginePhysic::kPointsPerMeter;
-        pilot.addBridge(x0 / m, y0 / m, x1 / m, y1 / m);
-    }
+    pilot.learnLevel(*level);
     b2World* world = GameEnginePhysicWorld::Instance()->world();
     bool shot = false;
     while (game->gameState() == LrGame::kStateRacing && gh->currentTime() < limit) {

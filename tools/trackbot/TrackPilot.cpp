@@ -7,7 +7,10 @@
 #include <cstdlib>
 
 #include "Bike.h"
+#include "Bridge.h"
+#include "GameEnginePhysic.h"
 #include "GameEnginePhysicObject.h"
+#include "Landscape.h"
 
 namespace {
 
@@ -80,6 +83,29 @@ double wheelRadius(b2Body* wheel) {
 }  // namespace
 
 int TrackPilot::variantCount(PilotMode mode) { return mode == PilotMode::Fast ? 4 : 1; }
+
+void TrackPilot::learnLevel(const Landscape& level) {
+    // Object nodes named "frontFlipSpot..." mark where stunt flips turn
+    // forward (the box's width, in metres).
+    for (const auto& node : level.nodes()) {
+        if (node->name().rfind("frontFlipSpot", 0) != 0) continue;
+        const CGRect box = node->boundingBox();
+        addFrontFlipSpot(box.origin.x / GameEnginePhysic::kPointsPerMeter,
+                         (box.origin.x + box.size.width) / GameEnginePhysic::kPointsPerMeter);
+    }
+    // The bridges' spans (as a bridge lays its holders), so the pilot knows
+    // which ones run downhill.
+    for (const auto& node : level.nodes()) {
+        if (!dynamic_cast<Bridge*>(node.get())) continue;
+        const double a = -double(node->rotation()) * kPi / 180, half = node->size().width / 2;
+        const CGPoint mid = node->position();
+        double x0 = mid.x - std::cos(a) * half, y0 = mid.y - std::sin(a) * half;
+        double x1 = mid.x + std::cos(a) * half, y1 = mid.y + std::sin(a) * half;
+        if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
+        const double m = GameEnginePhysic::kPointsPerMeter;
+        addBridge(x0 / m, y0 / m, x1 / m, y1 / m);
+    }
+}
 
 PilotTuning TrackPilot::tuningFor(PilotMode mode, int variant) {
     PilotTuning t;

@@ -16,6 +16,7 @@
 #include <vector>
 
 class Bike;
+class Landscape;
 
 enum class PilotMode { Standard, Fast, Careful, Stunt };
 
@@ -53,6 +54,11 @@ public:
     void addBridge(double x0, double y0, double x1, double y1) {
         _bridges.push_back({b2Vec2(float(x0), float(y0)), b2Vec2(float(x1), float(y1))});
     }
+
+    // Reads what the pilot marks from a built level: the front-flip spots
+    // and the bridges' spans. Every ride (the tool's and the benchmark's)
+    // calls it before the first decision.
+    void learnLevel(const Landscape& level);
 
 private:
     double landingTarget(b2World* world, bool lands, double x, double y) const;
