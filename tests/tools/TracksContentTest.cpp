@@ -2,17 +2,21 @@
 // source names its pack, number and theme as the table has them, with its
 // idea and a signature feature no other track of its pack shares; the
 // bundle holds only table levels, each with one start, one goal, three
-// increasing star times, ground under the bike and the theme's ground.
+// increasing star times, ground under the bike and the theme's ground; the
+// levels together place every level-object class the game registers.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "AppPaths.h"
+#include "GameClasses.h"
+#include "GameEngineLandscapeClasses.h"
 #include "GameEngineDataFile.h"
 #include "Theme.h"
 #include "Track.h"
@@ -189,6 +193,55 @@ TEST_F(TracksContentTest, TheBundleHoldsTableLevelsThatARaceCanUse) {
         EXPECT_LT(startY - groundAtStart, 80);
         EXPECT_GE(groundAtStart, 150);
     }
+}
+
+// The game's level-object classes are those it registers beside the
+// engine's own landscape node classes; together the default levels place
+// each of them at least once.
+TEST_F(TracksContentTest, TheLevelsPlaceEveryLevelObjectClass) {
+    GameRegisterLevelClasses();
+    std::set<std::string> classes;
+    for (const std::string& name : GameEngineLandscapeClasses::names())
+        if (name.rfind("GameEngineLandscape", 0) != 0) classes.insert(name);
+    EXPECT_EQ(classes.size(), 20u);
+
+    std::map<std::string, int> levelsUsing;
+    int levels = 0;
+    for (const auto& e : std::filesystem::directory_iterator(kBundle)) {
+        if (e.path().extension() != ".landscape") continue;
+        std::string error;
+        std::optional<Value> level = GameEngineDataFile::read(e.path().string(), DataFileType::Landscape, &error);
+        ASSERT_TRUE(level) << e.path() << ": " << error;
+        ++levels;
+        std::set<std::string> here;
+        for (const Value& node : (*level)["nodes"].asArray())
+            if (const Value* c = node.find("className"); c && c->isString()) {
+                EXPECT_TRUE(GameEngineLandscapeClasses::find(c->asString()))
+                    << e.path().stem() << ": no class \"" << c->asString() << "\"";
+                if (classes.count(c->asString())) here.insert(c->asString());
+            }
+        for (const std::string& c : here) ++levelsUsing[c];
+    }
+    std::set<std::string> missing;
+    std::string counts;
+    for (const std::string& c : classes) {
+        if (!levelsUsing.count(c)) missing.insert(c);
+        else counts += " " + c + "=" + std::to_string(levelsUsing[c]);
+    }
+    std::cout << "level-object classes in use: " << levelsUsing.size() << " of " << classes.size() << " in " << levels
+              << " levels;" << counts << "\n";
+    // The ambient scenery classes no default level places yet. Every other
+    // class must stay in use, and a class a level comes to place leaves this
+    // list, until it is empty.
+    const std::set<std::string> notYetPlaced{"Animation",  "Chamois",     "Emitter", "PhysicDummy",
+                                             "PlantMover", "SoundSource", "Waving"};
+    std::string unused, placedNow;
+    for (const std::string& c : missing)
+        if (!notYetPlaced.count(c)) unused += " " + c;
+    for (const std::string& c : notYetPlaced)
+        if (!missing.count(c)) placedNow += " " + c;
+    EXPECT_TRUE(unused.empty()) << "no default level places" << unused;
+    EXPECT_TRUE(placedNow.empty()) << "placed now, so no longer awaited:" << placedNow;
 }
 
 TEST_F(TracksContentTest, LevelsUnpackWithDatatoolAndReadInPython) {
