@@ -44,7 +44,7 @@ def main():
         guest = write_script(os.path.join(tmp, "guest.txt"), [
             "1 wait LrPackSelect", "40 touch-begin 284 284", "41 touch-end 284 284",
             "80 wait LrStats", "200 key-down Up",
-            "210 wait LrSummary", "240 dump " + guest_dump])
+            "210 wait LrSummary"] + ["%d dump %s-%d" % (f, guest_dump, f) for f in range(240, 4000, 60)])
         docs_a, docs_b = os.path.join(tmp, "a"), os.path.join(tmp, "b")
         a = Copy(program, bundle, docs_a, port, ["--live-race", "T", "--input", host, "--frames", "100000"],
                  {"VELMORATRIX_LIVE_COINTOSS": "2000"})
@@ -63,7 +63,7 @@ def main():
             b.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 40)
             a.wait_for("submit multiplayer won count 1", 10)
             won = time.time()
-            wait_for_file(guest_dump, 20)
+            wait_for_file(guest_dump + "-240", 20)
             # A's page as dumped after the win was counted (B's frame rate
             # decides when that is, so A dumps every 150 frames).
             deadline = time.monotonic() + 30
@@ -77,7 +77,19 @@ def main():
             assert later, "no dump of A's result page after the win"
             time.sleep(0.2)
             assert 'text="You Win!"' in open(later[0]).read(), "A's result page"
-            assert 'text="You Loose!"' in open(guest_dump).read(), "B's result page"
+            # B's page: it may show before A's finish report reaches B (the
+            # copies' frame rates differ on a busy machine) and then says
+            # "Waiting for Player" until the report comes.
+            deadline = time.monotonic() + 30
+            pages = []
+            while time.monotonic() < deadline:
+                pages = [open(p).read() for p in sorted(glob.glob(guest_dump + "-*"))
+                         if re.fullmatch(r"-\d+", p[len(guest_dump):])]
+                if any('text="You Loose!"' in page for page in pages):
+                    break
+                time.sleep(0.1)
+            assert any('text="You Loose!"' in page for page in pages), "B's result page"
+            assert not any('text="You Win!"' in page for page in pages), "B's result page"
             assert b.count("submit multiplayer") == 0
             seen = len(a.lines)
             b.kill()
