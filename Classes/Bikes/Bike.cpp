@@ -2,6 +2,7 @@
 // the special parts of rocket and future bikes; reset, show and removal.
 
 #include "Bike.h"
+#include "Prefetch.h"
 
 #include "DirtParticleManager.h"
 #include "PlayerAudio.h"
@@ -369,18 +370,18 @@ void Bike::destroy() {
     _poBikeFrame = nullptr;
 }
 
-CGPoint Bike::getPosition() const { return _poBikeFrame ? _poBikeFrame->getPosition() : CGPointZero; }
+VM_TICK_CODE CGPoint Bike::getPosition() const { return _poBikeFrame ? _poBikeFrame->getPosition() : CGPointZero; }
 
-float Bike::getPositionY() const { return _poBikeFrame ? static_cast<float>(_poBikeFrame->getPosition().y) : 0.0f; }
+VM_TICK_CODE float Bike::getPositionY() const { return _poBikeFrame ? static_cast<float>(_poBikeFrame->getPosition().y) : 0.0f; }
 
-float Bike::getSpeed() const { return _poBikeFrame ? _poBikeFrame->getSpeed() : 0.0f; }
+VM_TICK_CODE float Bike::getSpeed() const { return _poBikeFrame ? _poBikeFrame->getSpeed() : 0.0f; }
 
 float Bike::getSpeedX() const {
     if (_isCrashed || !_poBikeFrame) return 0;
     return _poBikeFrame->getVelocity().x;
 }
 
-float Bike::getSpeedY() const {
+VM_TICK_CODE float Bike::getSpeedY() const {
     if (_isCrashed || !_poBikeFrame) return 0;
     return _poBikeFrame->getVelocity().y;
 }

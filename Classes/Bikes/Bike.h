@@ -34,6 +34,7 @@
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicObjectDelegate.h"
 #include "GameEnginePhysicWorld.h"
+#include "Prefetch.h"
 #include "Geometry.h"
 #include "Ref.h"
 #include "Value.h"
@@ -137,6 +138,10 @@ public:
     // --- controls, motor and motion ---------------------------------------
     void tick(double dt);
     void postTick(double dt);
+    // Lists the cache lines a tick of the bike touches (its parts, bodies,
+    // sprites, sounds and smoke), to be asked for at the start of the next
+    // tick (see Prefetch.h).
+    void collectTickData(Prefetch::LineList& lines) const;
     // which: 1 the rear, 0 the front wheel joint. Revolute and wheel joints
     // only; other kinds and destroyed joints are left alone.
     void enableMotor(int which, bool enable);

@@ -3,6 +3,7 @@
 // rider's loose bodies after a crash.
 
 #include <cmath>
+#include "Prefetch.h"
 
 #include "Bike.h"
 #include "GameEngineGameCenter.h"
@@ -22,7 +23,7 @@ int32_t flipsIn(float degrees) {
 }
 }  // namespace
 
-void Bike::updateAirTime(double dt) {
+VM_TICK_CODE void Bike::updateAirTime(double dt) {
     const float step = static_cast<float>(dt);
     _airTimeFront += step;
     _airTimeBack += step;
@@ -63,7 +64,7 @@ void Bike::updateAirTime(double dt) {
     _prevAirTime = _airTime;
 }
 
-void Bike::updateWheelieState() {
+VM_TICK_CODE void Bike::updateWheelieState() {
     if (_demoType != 0 || _isCrashed || !_poWheelRear) return;
     const bool was = _isDoingWheelie;
     const CGPoint p = _poWheelRear->getPosition();

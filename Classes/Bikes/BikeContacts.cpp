@@ -5,6 +5,7 @@
 // bodies and joints, runs in the next tick.
 
 #include <cmath>
+#include "Prefetch.h"
 #include <string>
 
 #include "Bike.h"
@@ -162,7 +163,7 @@ void Bike::physicObjectCollidesWith(GameEnginePhysicObject* object, GameEnginePh
     }
 }
 
-void Bike::handleWheelContact(bool rear, GameEnginePhysicObject* own, GameEnginePhysicObject* other,
+VM_TICK_CODE void Bike::handleWheelContact(bool rear, GameEnginePhysicObject* own, GameEnginePhysicObject* other,
                               b2Fixture* ownFixture, b2Fixture* otherFixture, b2Contact* contact) {
     const int otherType = other ? other->physicType() : 0;
     const bool countsAsGround = isOtherPhysicTypeAllowedToCountWheelContact(otherType, contact);
@@ -295,7 +296,7 @@ void Bike::animatedCharacterCollision(GameEngineAnimatedCharacterComponent* comp
 
 // --- crash tests -------------------------------------------------------------
 
-void Bike::checkCrash() {
+VM_TICK_CODE void Bike::checkCrash() {
     if (_isCrashed) return;
     if (isNeverBreak()) _crashNextTick = false;
     else if (_gh->forceBikeCrash()) _crashNextTick = true;
@@ -310,7 +311,7 @@ void Bike::checkCrash() {
     }
 }
 
-void Bike::checkSpeedCrash() {
+VM_TICK_CODE void Bike::checkSpeedCrash() {
     if (_prevAbsoluteSpeed <= 0 || isNeverBreak() || !_bikeInfo) return;
     float threshold = _bikeInfo->breakStrengthPercent() * 0.01f * 40;
     if (_lastRearWheelContactPhysicType == kTypePlank || _lastFrontWheelContactPhysicType == kTypePlank) threshold *= 3;
@@ -318,7 +319,7 @@ void Bike::checkSpeedCrash() {
     if (std::fabs(_prevAbsoluteSpeed - _absoluteSpeed) > threshold * _gh->breakModifier()) crash();
 }
 
-void Bike::checkAfterCrashParts() {
+VM_TICK_CODE void Bike::checkAfterCrashParts() {
     if (!_isCrashed || !_poPedalHelper || !_poPedalHelper->body()) return;
     const float w = _poPedalHelper->getAngularVelocity();
     if (w > 5) _poPedalHelper->body()->SetAngularDamping(cmap(w, 5, 50, 0, 100));

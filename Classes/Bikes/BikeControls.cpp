@@ -13,6 +13,8 @@
 #include "GameEngineDevice.h"
 #include "GameEngineMath.h"
 #include "GameHelper.h"
+#include "CDSoundEngine.h"
+#include "Prefetch.h"
 
 namespace {
 constexpr float kDegToRad = 0.017453292f;
@@ -45,7 +47,30 @@ void rescaleVelocity(GameEnginePhysicObject* po, float length) {
 
 // --- the tick --------------------------------------------------------------
 
-void Bike::tick(double dt) {
+VM_TICK_CODE void Bike::collectTickData(Prefetch::LineList& lines) const {
+    lines.addObject(this);
+    lines.addObject(_gh);
+    auto part = [&lines](const GameEnginePhysicObject* po) {
+        if (!po) return;
+        lines.addObject(po);
+        lines.addObject(po->body());
+        lines.addObject(po->sprite());
+    };
+    for (const GameEnginePhysicObject* po : {_poBikeFrame.get(), _poWheelRear.get(), _poWheelFront.get(),
+                                             _poPedalHelper.get(), _poHead.get(), _poHelmet.get()})
+        part(po);
+    lines.add(_bikerBodies.data(), _bikerBodies.size() * sizeof(_bikerBodies[0]));
+    for (const Ref<GameEnginePhysicObject>& po : _bikerBodies) part(po.get());
+    for (const GameEngineAudioStream* s : {_sndIdle.get(), _sndEngine.get(), _sndUnderground.get(), _sndBrake.get(),
+                                           _sndAir.get(), _sndRocket.get()}) {
+        if (!s) continue;
+        lines.addObject(s);
+        lines.addObject(s->sndSource());
+    }
+    if (_smokeEmitter) _smokeEmitter->collectTickData(lines);
+}
+
+VM_TICK_CODE void Bike::tick(double dt) {
     if (_isGhost) return;
     _timeBeforeAllowBumpSound -= static_cast<float>(dt);
 
@@ -117,7 +142,7 @@ void Bike::tick(double dt) {
     updateAudio();
 }
 
-void Bike::updatePermanents() {
+VM_TICK_CODE void Bike::updatePermanents() {
     _prevAbsoluteSpeed = _absoluteSpeed;
     _changedControlState = _prevControlState != _controlState;
     _absoluteSpeed = getSpeed();
@@ -167,26 +192,26 @@ void Bike::resetWheelDamping() {
 
 // --- wheel queries -----------------------------------------------------------
 
-bool Bike::wheelInAir(GameEnginePhysicObject* wheel, int32_t& cache) {
+VM_TICK_CODE bool Bike::wheelInAir(GameEnginePhysicObject* wheel, int32_t& cache) {
     // A bike without a model has no wheel to lift off.
     if (cache == 0) cache = !wheel || wheel->hasContact(false) ? 1 : 2;
     return cache == 2;
 }
 
-bool Bike::isRearWheelInAir() { return wheelInAir(_poWheelRear, _wheelStateRear); }
+VM_TICK_CODE bool Bike::isRearWheelInAir() { return wheelInAir(_poWheelRear, _wheelStateRear); }
 
-bool Bike::isFrontWheelInAir() { return wheelInAir(_poWheelFront, _wheelStateFront); }
+VM_TICK_CODE bool Bike::isFrontWheelInAir() { return wheelInAir(_poWheelFront, _wheelStateFront); }
 
 bool Bike::isDrivingForward() const { return angularVelocityOf(_poWheelRear) <= 0; }
 
-bool Bike::isDrivingForwardExact() const {
+VM_TICK_CODE bool Bike::isDrivingForwardExact() const {
     if (_controlState == kControlBrake) return angularVelocityOf(_poWheelFront) <= 0;
     return angularVelocityOf(_poWheelRear) <= 0;
 }
 
 // --- controls ----------------------------------------------------------------
 
-void Bike::updateToControls() {
+VM_TICK_CODE void Bike::updateToControls() {
     if (_isCrashed || !_bikeInfo) return;
     const BikeInfo& info = *_bikeInfo;
     const float speed = _absoluteSpeed;
@@ -266,7 +291,7 @@ void Bike::updateMotion() {
     _accelY = math()->clamp(0.4f * t + 0.6f * _prevY, -limit, limit);
 }
 
-void Bike::updateRotation() {
+VM_TICK_CODE void Bike::updateRotation() {
     if (_isCrashed || _demoType == 3) return;
     if (_demoType == 2 && !_hadRearWheelContactOnce && !_hadFrontWheelContactOnce) return;
     if (_leanForeDown) _accelY = -0.385f;
@@ -279,14 +304,14 @@ void Bike::updateRotation() {
 
 // --- assists -----------------------------------------------------------------
 
-void Bike::preventWheelie() {
+VM_TICK_CODE void Bike::preventWheelie() {
     if (!_bikeInfo || _bikeInfo->automaticWheelie() || _controlState != kControlAccelerate) return;
     if (!_poWheelFront || !_poWheelRear) return;
     if (isFrontWheelInAir() && hasRearWheelContact() && _poWheelFront->getPosition().x > _poWheelRear->getPosition().x)
         _poWheelFront->applyForce(CGPoint{0, -4000});
 }
 
-void Bike::applyStartHelp() {
+VM_TICK_CODE void Bike::applyStartHelp() {
     if (!_bikeInfo || _controlState != kControlAccelerate) return;
     const float force = _bikeInfo->additionalStartForce();
     const float maxSpeed = _bikeInfo->additionalStartForceMaxSpeed();
@@ -296,7 +321,7 @@ void Bike::applyStartHelp() {
     if (_poBikeFrame) _poBikeFrame->applyForce(CGPoint{f * _undergroundAnglePT.x, f * _undergroundAnglePT.y});
 }
 
-void Bike::checkAirBrake() {
+VM_TICK_CODE void Bike::checkAirBrake() {
     if (_isCrashed || !_bikeInfo || !_poBikeFrame || _airTime < 0.15f) return;
     if (_backDampTicksLeftRear > 0 || _backDampTicksLeftFront > 0) return;
     const float percent = _bikeInfo->airBrakePercent();
@@ -328,7 +353,7 @@ void Bike::checkAirBrake() {
     }
 }
 
-void Bike::checkGroundBreak() {
+VM_TICK_CODE void Bike::checkGroundBreak() {
     if (_isCrashed || !_bikeInfo || !_poBikeFrame || isInAir() || _controlState == kControlBrake) return;
     const BikeInfo& info = *_bikeInfo;
     const int method = info.groundBrakeMethode();
@@ -348,7 +373,7 @@ void Bike::checkGroundBreak() {
     }
 }
 
-void Bike::checkHillHolder() {
+VM_TICK_CODE void Bike::checkHillHolder() {
     if (!_bikeInfo || !_poBikeFrame || _controlState != kControlAccelerate) return;
     if (!hasRearWheelContact() || !(_undergroundAngleD > 10)) return;
     const float uphill = _bikeInfo->uphillPowerPercent();
@@ -398,7 +423,7 @@ void Bike::writeSpring(int which, float frequencyHz, float dampingRatio) {
     j->setDampingRatio(dampingRatio);
 }
 
-void Bike::checkSoftenSprings() {
+VM_TICK_CODE void Bike::checkSoftenSprings() {
     if (_isCrashed || !_motorRear || !_motorFront) return;
     GameEnginePhysicModelJoint* rear = _modelJointRear.get();
     GameEnginePhysicModelJoint* front = _modelJointFront.get();
@@ -417,7 +442,7 @@ void Bike::checkSoftenSprings() {
                 recover(front->dampingRatio(), _originalSpringDampingFront));
 }
 
-void Bike::checkSpringRecoil() {
+VM_TICK_CODE void Bike::checkSpringRecoil() {
     if (_isCrashed || !_bikeInfo || !_poBikeFrame) return;
     const b2Vec2 v = _poBikeFrame->getVelocity();
     const float dir = std::atan2(v.y, v.x) * kRadToDeg;
@@ -453,7 +478,7 @@ void Bike::checkSpringRecoil() {
     }
 }
 
-void Bike::checkBackDamping() {
+VM_TICK_CODE void Bike::checkBackDamping() {
     auto push = [this](int32_t& ticks, const CGPoint& force, GameEnginePhysicObject* wheel) {
         if (ticks <= 0) return;
         --ticks;
@@ -468,7 +493,7 @@ void Bike::checkBackDamping() {
 
 // --- camera targets ----------------------------------------------------------
 
-float Bike::getCameraScale() {
+VM_TICK_CODE float Bike::getCameraScale() {
     float a;
     if (_isCrashed) {
         float m = 0;
@@ -490,7 +515,7 @@ float Bike::getCameraScale() {
     return s;
 }
 
-CGPoint Bike::getCameraPosition() const {
+VM_TICK_CODE CGPoint Bike::getCameraPosition() const {
     GameEnginePhysicObject* base = _isCrashed && _poHead ? _poHead.get() : _poBikeFrame.get();
     const CGPoint p = base ? base->getPosition() : CGPointZero;
     const float scale = GameEngineCamera::Instance()->scale();

@@ -5,6 +5,7 @@
 // is formatted or allocated in steady state.
 
 #include <algorithm>
+#include "Prefetch.h"
 #include <cmath>
 #include <string>
 
@@ -119,7 +120,7 @@ void Bike::setEngineOff() {
     stopIfPlaying(_sndIdle.get());
 }
 
-void Bike::updateAudio() {
+VM_TICK_CODE void Bike::updateAudio() {
     if (_isCrashed || _demoType != 0) {
         stopIfPlaying(_sndAir.get());
         return;
@@ -178,7 +179,7 @@ void Bike::updateAudio() {
 // ---------------------------------------------------------------------------
 // Ground, bumps and the rider
 
-void Bike::updateUndergroundSound() {
+VM_TICK_CODE void Bike::updateUndergroundSound() {
     if (!_sndUnderground) return;
     const float speed = _absoluteSpeed;
     const bool rearTouches = !isRearWheelInAir();
@@ -297,7 +298,7 @@ void Bike::playSlideAudio(double dt) {
 // ---------------------------------------------------------------------------
 // Rocket
 
-void Bike::updateRocket(double dt) {
+VM_TICK_CODE void Bike::updateRocket(double dt) {
     if (!_bikeInfo || !_bikeInfo->isRocket() || _isCrashed || _demoType != 0) return;
     const bool accelerating = _controlState == kControlAccelerate;
     const float engineGain = _bikeInfo->engineGain();
@@ -406,7 +407,7 @@ void Bike::removeRocketParticle() {
     _isRocketParticleAdded = false;
 }
 
-void Bike::setRocketFlamePosition() {
+VM_TICK_CODE void Bike::setRocketFlamePosition() {
     if (!_isRocketParticleAdded || !_particleRocket || !_poBikeFrame || !_poBikeFrame->body()) return;
     const float frameAngle = _poBikeFrame->getAngleInRadians();
     const float a = frameAngle + _rocketAngleFromBikeR;
@@ -417,7 +418,7 @@ void Bike::setRocketFlamePosition() {
     _particleRocket->setScale(GameHelper::Instance()->cameraOverallScaleLastDynamic());
 }
 
-void Bike::setFutureEffectPosition() {
+VM_TICK_CODE void Bike::setFutureEffectPosition() {
     GameEngineCamera* camera = GameEngineCamera::Instance();
     const float scale = GameHelper::Instance()->cameraOverallScaleLastDynamic();
     if (_particleFutureRear && _poWheelRear && _poWheelRear->body()) {
@@ -433,7 +434,7 @@ void Bike::setFutureEffectPosition() {
 // ---------------------------------------------------------------------------
 // After each physics step
 
-void Bike::updateExhauster(double dt) {
+VM_TICK_CODE void Bike::updateExhauster(double dt) {
     if (!_smokeEmitter) return;
     if (_isCrashed) _smokeEmitter->setIsEmitting(false);
     if (_poBikeFrame && _poBikeFrame->body()) {
@@ -448,7 +449,7 @@ void Bike::updateExhauster(double dt) {
     _smokeEmitter->tick(dt);
 }
 
-void Bike::postTick(double dt) {
+VM_TICK_CODE void Bike::postTick(double dt) {
     updateExhauster(dt);
 
     DirtParticleManager* dirt = DirtParticleManager::Instance();

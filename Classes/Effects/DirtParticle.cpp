@@ -1,4 +1,5 @@
 #include "DirtParticle.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ bool DirtParticle::initWithFrameName(const std::string& frameName, GameEngineSpr
     return true;
 }
 
-void DirtParticle::activateWithWorldPos(const CGPoint& pos, const CGPoint& speed, float rotationSpeed,
+VM_TICK_CODE void DirtParticle::activateWithWorldPos(const CGPoint& pos, const CGPoint& speed, float rotationSpeed,
                                         float opacity, float opacityMod, float scale, float scaleMod,
                                         const CGPoint& gravity, bool posCamMix) {
     (void)opacity, (void)opacityMod;
@@ -48,14 +49,14 @@ void DirtParticle::activateWithWorldPos(const CGPoint& pos, const CGPoint& speed
     *_isActive = true;
 }
 
-void DirtParticle::activateWithWorldPos(const CGPoint& pos, const CGPoint& speed, float rotationSpeed,
+VM_TICK_CODE void DirtParticle::activateWithWorldPos(const CGPoint& pos, const CGPoint& speed, float rotationSpeed,
                                         float opacity, float opacityMod, float scale, float scaleMod,
                                         const CGPoint& gravity, bool posCamMix, float camOffsetFactorY) {
     activateWithWorldPos(pos, speed, rotationSpeed, opacity, opacityMod, scale, scaleMod, gravity, posCamMix);
     _camOffsetFactorY = camOffsetFactorY;
 }
 
-void DirtParticle::tick(double dt, const CGPoint& positionOffset) {
+VM_TICK_CODE void DirtParticle::tick(double dt, const CGPoint& positionOffset) {
     if (!*_isActive) return;
     if (_scaleMod != 0) {
         const float s = _scale + _scaleMod * float(dt);
@@ -87,7 +88,7 @@ void DirtParticle::tick(double dt, const CGPoint& positionOffset) {
     _speed.y += _gravity.y * dt;
 }
 
-void DirtParticle::deactivate() {
+VM_TICK_CODE void DirtParticle::deactivate() {
     if (!*_isActive) return;
     if (_sprite) _sprite->setVisible(false);
     *_isActive = false;

@@ -13,6 +13,7 @@
 #include "GameEnginePhysicObject.h"
 #include "GameEngineSpriteSheet.h"
 #include "GameHelper.h"
+#include "Prefetch.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 }  // namespace
 
-DirtParticleManager* DirtParticleManager::Instance() {
+VM_TICK_CODE DirtParticleManager* DirtParticleManager::Instance() {
     return EngineSingleton<DirtParticleManager>::instance("DirtParticleManager");
 }
 
@@ -80,7 +81,7 @@ void DirtParticleManager::setAlternateParticleTextures(const std::vector<std::st
     _alternateTextureCount = int32_t(_alternateTextureNames.size());
 }
 
-DirtParticle* DirtParticleManager::getUnusedParticle() {
+VM_TICK_CODE DirtParticle* DirtParticleManager::getUnusedParticle() {
     for (size_t k = 0; k < _particles.size(); ++k) {
         if (activeAt(k)) continue;
         checkAlternateTextureForParticle(_particles[k].get());
@@ -95,7 +96,7 @@ const char* DirtParticleManager::getTextureNameForCurrentPhyiscType() const {
     return kMaterialImages[index][U(0, 1)];
 }
 
-void DirtParticleManager::checkAlternateTextureForParticle(DirtParticle* particle) {
+VM_TICK_CODE void DirtParticleManager::checkAlternateTextureForParticle(DirtParticle* particle) {
     if (!particle) return;
     if (_nextPhysicType > 1000) {
         particle->setHasAlternateTexture(true);
@@ -123,7 +124,7 @@ void DirtParticleManager::forceAlternateTextureRefresh() {
         if (p->hasAlternateTexture()) p->setRefreshAlternateTexture(true);
 }
 
-void DirtParticleManager::tick(double dt) {
+VM_TICK_CODE void DirtParticleManager::tick(double dt) {
     const CGPoint camera = GameEngineCamera::Instance()->position();
     CGPoint offset{0, 0};
     if (!_firstTick)
@@ -132,6 +133,19 @@ void DirtParticleManager::tick(double dt) {
         if (activeAt(k)) _particles[k]->tick(dt, offset);
     _prevCameraPosition = camera;
     _firstTick = false;
+}
+
+VM_TICK_CODE void DirtParticleManager::collectTickData(Prefetch::LineList& lines) const {
+    lines.addObject(this);
+    lines.add(_particles.data(), _particles.size() * sizeof(_particles[0]));
+    // The live particles, and the first free ones the next effect takes.
+    int free = 4;
+    for (size_t k = 0; k < _particles.size(); ++k) {
+        if (!activeAt(k) && free-- <= 0) continue;
+        const DirtParticle* p = _particles[k].get();
+        lines.addObject(p);
+        lines.addObject(p->sprite());
+    }
 }
 
 void DirtParticleManager::reset() {
@@ -178,7 +192,7 @@ CGPoint DirtParticleManager::unit(float degrees) {
     return CGPoint{std::cos(r), std::sin(r)};
 }
 
-void DirtParticleManager::createDriveParticleAt(const CGPoint& p, float a, float v, bool drivingOnLandscape,
+VM_TICK_CODE void DirtParticleManager::createDriveParticleAt(const CGPoint& p, float a, float v, bool drivingOnLandscape,
                                                 bool isAccelerating, bool isDrivingForward) {
     (void)drivingOnLandscape;
     DirtParticle* particle = getUnusedParticle();

@@ -17,6 +17,7 @@
 
 #include "DirtParticle.h"
 #include "Geometry.h"
+#include "Prefetch.h"
 #include "Ref.h"
 
 class GameEngineLandscape;
@@ -51,6 +52,9 @@ public:
     // The first free particle in pool order with its image chosen, or null.
     DirtParticle* getUnusedParticle();
     void tick(double dt);
+    // Lists the cache lines a tick touches: the live particles, the first
+    // free ones and their sprites.
+    void collectTickData(Prefetch::LineList& lines) const;
     void reset();
     void deactivateAllParticles();
     // Gives scenery images with physics and no physic type of their own the

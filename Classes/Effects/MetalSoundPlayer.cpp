@@ -1,10 +1,11 @@
 #include "MetalSoundPlayer.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 
 #include "EngineSingleton.h"
 
-MetalSoundPlayer* MetalSoundPlayer::Instance() {
+VM_TICK_CODE MetalSoundPlayer* MetalSoundPlayer::Instance() {
     return EngineSingleton<MetalSoundPlayer>::instance("MetalSoundPlayer");
 }
 
@@ -22,7 +23,7 @@ void MetalSoundPlayer::createStream() {
     _sound->play();
 }
 
-void MetalSoundPlayer::tick(double dt) {
+VM_TICK_CODE void MetalSoundPlayer::tick(double dt) {
     (void)dt;
     if (!_sound) return;
     _sound->setGain(_gain);

@@ -9,6 +9,7 @@
 #include "GameEngineSpriteSheet.h"
 #include "GameHelper.h"
 #include "Log.h"
+#include "Prefetch.h"
 
 Ref<SmokeEmitter> SmokeEmitter::emitter() {
     auto e = makeRef<SmokeEmitter>();
@@ -53,17 +54,17 @@ void SmokeEmitter::createParticle() {
     _particles.push_back(p);
 }
 
-SmokeParticle* SmokeEmitter::getInactiveParticle() const {
+VM_TICK_CODE SmokeParticle* SmokeEmitter::getInactiveParticle() const {
     for (size_t k = 0; k < _particles.size(); ++k)
         if (!activeAt(k)) return _particles[k].get();
     return nullptr;
 }
 
-void SmokeEmitter::activateParticle() {
+VM_TICK_CODE void SmokeEmitter::activateParticle() {
     if (SmokeParticle* p = getInactiveParticle()) p->activateAt(_emitPos, _bigSmoke, _emitSpeed);
 }
 
-void SmokeEmitter::tick(double dt) {
+VM_TICK_CODE void SmokeEmitter::tick(double dt) {
     _hasActiveParticles = false;
     if (_isEmitting) {
         if (_emitCounter > 0) {
@@ -77,6 +78,20 @@ void SmokeEmitter::tick(double dt) {
         if (!activeAt(k)) continue;
         _particles[k]->tick(dt);
         _hasActiveParticles = true;
+    }
+}
+
+VM_TICK_CODE void SmokeEmitter::collectTickData(Prefetch::LineList& lines) const {
+    lines.addObject(this);
+    lines.add(_particles.data(), _particles.size() * sizeof(_particles[0]));
+    bool next = _isEmitting;
+    for (size_t k = 0; k < _particles.size(); ++k) {
+        const bool live = activeAt(k);
+        if (!live && !next) continue;
+        if (!live) next = false;
+        const SmokeParticle* p = _particles[k].get();
+        lines.addObject(p);
+        lines.addObject(p->sprite());
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "CCSprite.h"
 #include "Geometry.h"
+#include "Prefetch.h"
 #include "Ref.h"
 #include "SmokeParticle.h"
 #include "ccTypes.h"
@@ -31,6 +32,9 @@ public:
     ~SmokeEmitter() override;
 
     void tick(double dt);
+    // Lists the cache lines a tick touches: the live puffs, their sprites and
+    // the next puff to start.
+    void collectTickData(Prefetch::LineList& lines) const;
     // Retires every puff at once and stops emitting.
     void reset();
     void createParticle();

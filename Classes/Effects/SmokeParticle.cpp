@@ -1,4 +1,5 @@
 #include "SmokeParticle.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,7 +33,7 @@ bool SmokeParticle::initWithSpriteSheet(GameEngineSpriteSheet* sheet, const CGRe
     return true;
 }
 
-void SmokeParticle::activateAt(const CGPoint& position, bool bigSize, const CGPoint& emitSpeed) {
+VM_TICK_CODE void SmokeParticle::activateAt(const CGPoint& position, bool bigSize, const CGPoint& emitSpeed) {
     float jx = float(R(10) - 5), jy = float(R(10) - 5);
     float o = _startOpacity + float(R(30));
     _speedX = float(emitSpeed.x) * float(95 + R(10)) / 100.0f;
@@ -56,7 +57,7 @@ void SmokeParticle::activateAt(const CGPoint& position, bool bigSize, const CGPo
     *_isActive = true;
 }
 
-void SmokeParticle::tick(double dt) {
+VM_TICK_CODE void SmokeParticle::tick(double dt) {
     if (!*_isActive) return;
     _spriteOpacity -= _opacityLoss;
     if (_spriteOpacity <= 0) {
@@ -70,7 +71,7 @@ void SmokeParticle::tick(double dt) {
     }
 }
 
-void SmokeParticle::deactivate() {
+VM_TICK_CODE void SmokeParticle::deactivate() {
     if (!*_isActive) return;
     if (_spriteBatchNode->spriteBatchNode()) _spriteBatchNode->spriteBatchNode()->removeChild(_sprite.get(), false);
     *_isActive = false;

@@ -1,4 +1,5 @@
 #include "GameHelper.h"
+#include "Prefetch.h"
 
 #include <cmath>
 #include <limits>
@@ -17,7 +18,7 @@ Ref<GameHelper>& sharedHelper() {
 }
 }  // namespace
 
-GameHelper* GameHelper::Instance() {
+VM_TICK_CODE GameHelper* GameHelper::Instance() {
     static bool registered = [] {
         Singletons::registerReset("GameHelper", [] { sharedHelper() = nullptr; });
         return true;

@@ -2,6 +2,7 @@
 // level, the bike at the start and the race reset.
 
 #include "LrGame.h"
+#include "Prefetch.h"
 
 #include <cmath>
 
@@ -62,7 +63,7 @@ ScGame* LrGame::scene() const { return dynamic_cast<ScGame*>(sceneDelegate()); }
 
 bool LrGame::isMenuMode() const { return sceneDelegate() && sceneDelegate()->isMenuActive(); }
 
-bool LrGame::isPaused() const { return sceneDelegate() && sceneDelegate()->isPause(); }
+VM_TICK_CODE bool LrGame::isPaused() const { return sceneDelegate() && sceneDelegate()->isPause(); }
 
 bool LrGame::isPausableState() const {
     return _gameState == kStateReady || _gameState == kStateStartSync || _gameState == kStateRacing ||

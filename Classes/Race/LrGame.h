@@ -13,12 +13,14 @@
 // or key from 0.3 s on.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CCTouch.h"
 #include "GameEngineMenuLayer.h"
 #include "GameEngineMultiplayer.h"
 #include "Geometry.h"
+#include "Prefetch.h"
 #include "Ref.h"
 
 class Bike;
@@ -87,6 +89,9 @@ public:
 
     // Tick and controls.
     void tick(double dt);
+    // Lists the cache lines of the bike, effects and labels a tick touched,
+    // to be asked for at the start of the next one (see Prefetch.h).
+    void collectTickData();
     void updateBike(double step);
     void updateBikeControlState();
     void tickGhost(bool playback);
@@ -182,4 +187,6 @@ private:
     bool _scheduled = false;
     Ref<Ghost> _ghostPlayback, _ghostRecord;
     int32_t _loggedDeathReason = 0;
+    // What the last tick touched, asked for at the start of the next.
+    std::unique_ptr<Prefetch::LineList> _tickLines = std::make_unique<Prefetch::LineList>();
 };

@@ -1,6 +1,7 @@
 // The race layer's ghosts: made with the bike at each race start, ticked
 // while the race runs or has ended, saved when the summary shows.
 #include "Bike.h"
+#include "Prefetch.h"
 #include "GameHelper.h"
 #include "Ghost.h"
 #include "LrGame.h"
@@ -36,7 +37,7 @@ void LrGame::createGhosts() {
     _ghostRecord = Ghost::ghostWithBike(_bike.get(), name);
 }
 
-void LrGame::tickGhost(bool /*playback*/) {
+VM_TICK_CODE void LrGame::tickGhost(bool /*playback*/) {
     if (_gameState != kStateRacing && _gameState != kStateRunEnded) return;
     if (_ghostRecord) _ghostRecord->newTick();
     if (_ghostPlayback) _ghostPlayback->newTick();

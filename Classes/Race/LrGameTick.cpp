@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Bike.h"
+#include "DirtParticleManager.h"
 #include "GameEngineAudio.h"
 #include "GameEngineCamera.h"
 #include "GameEngineDevice.h"
@@ -22,6 +23,7 @@
 #include "LrStats.h"
 #include "MetalSoundPlayer.h"
 #include "Multiplayer.h"
+#include "Prefetch.h"
 #include "ScGame.h"
 #include "TrackManager.h"
 
@@ -36,7 +38,7 @@ bool rectContains(const CGRect& r, const CGPoint& p) {
 }
 }  // namespace
 
-void LrGame::tick(double /*dt*/) {
+VM_TICK_CODE void LrGame::tick(double /*dt*/) {
     const double step = double(_tickDelta);
     MetalSoundPlayer::Instance()->tick(step);
     if (isPaused()) return;
@@ -47,6 +49,7 @@ void LrGame::tick(double /*dt*/) {
     }
     GameEngineScene* s = sceneDelegate();
     if (s && s->isRestartRequested()) {
+        _tickLines->clear();
         GameEngineKamcord::Instance()->stopRecordingAndDiscardVideo();
         if (s->isNewLevelRequested()) createTrack();
         reset();
@@ -62,6 +65,11 @@ void LrGame::tick(double /*dt*/) {
         return;
     }
 
+    // The draw since the last tick has pushed the race out of the caches:
+    // ask for the data the last tick touched all at once, so the misses
+    // overlap each other and the bike's tick and the physics step instead
+    // of each stalling the code that needs it.
+    _tickLines->issue();
     tickGhost(false);
     updateCameraScaleFactor();
     updatePlayerScreenX();
@@ -127,18 +135,28 @@ void LrGame::tick(double /*dt*/) {
         default: break;
     }
     if (_bike) _bike->postTick(step);
+    collectTickData();
+}
+
+VM_TICK_CODE void LrGame::collectTickData() {
+    Prefetch::LineList& lines = *_tickLines;
+    lines.clear();
+    lines.addObject(this);
+    if (_bike) _bike->collectTickData(lines);
+    if (DirtParticleManager* dirt = DirtParticleManager::existing()) dirt->collectTickData(lines);
+    if (_stats) _stats->collectTickData(lines);
 }
 
 void LrGame::logRunEnd() {
     VMLog("race: run ended, death reason %d, time %.4f", _gh->deathReason(), _gh->currentTime());
 }
 
-void LrGame::updateBike(double step) {
+VM_TICK_CODE void LrGame::updateBike(double step) {
     updateBikeControlState();
     if (_bike) _bike->tick(step);
 }
 
-void LrGame::updateBikeControlState() {
+VM_TICK_CODE void LrGame::updateBikeControlState() {
     if (!_bike) return;
     const GameEngineGameController* keys = GameEngineGameController::Instance();
     int32_t control = kControlIdle;
@@ -149,7 +167,7 @@ void LrGame::updateBikeControlState() {
     _bike->setControlState(control);
 }
 
-void LrGame::updateCameraScaleFactor() {
+VM_TICK_CODE void LrGame::updateCameraScaleFactor() {
     const float value = _gh->cameraOverallScale();
     const float destination = _gh->cameraOverallScaleDestination();
     const float speed = _gh->cameraOverallScaleModifySpeed();
@@ -159,7 +177,7 @@ void LrGame::updateCameraScaleFactor() {
         _gh->setCameraOverallScale(std::max(value - speed, destination));
 }
 
-void LrGame::updatePlayerScreenX() {
+VM_TICK_CODE void LrGame::updatePlayerScreenX() {
     const float speed = _gh->screenPosModifySpeed();
     if (speed == 0) return;
     const float x = _gh->screenPosPlayerX();
@@ -173,7 +191,7 @@ void LrGame::updatePlayerScreenX() {
     }
 }
 
-void LrGame::updateCamera(double step) {
+VM_TICK_CODE void LrGame::updateCamera(double step) {
     if (_gh->deathReason() == GameHelper::kDeathGoal || !_bike) return;
     if (_bike->hasAcceleratedOnce()) _transitionTime += float(step);
     const float sight = 480.0f / _bike->getCameraScale();

@@ -6,6 +6,8 @@
 #include "GameHelper.h"
 #include "LrGame.h"
 #include "Multiplayer.h"
+#include "Prefetch.h"
+#include "Support/CCArray.h"
 
 void LrStats::initLayer() {
     setInitialZOrder(10);
@@ -62,8 +64,21 @@ void LrStats::reset() {
     if (_labelCountdown) _labelCountdown->setString("");
 }
 
-void LrStats::tick(double /*dt*/) {
+VM_TICK_CODE void LrStats::tick(double /*dt*/) {
     if (_labelTime && _gh) _labelTime->setScore(float(_gh->currentTime()));
+}
+
+VM_TICK_CODE void LrStats::collectTickData(Prefetch::LineList& lines) const {
+    lines.addObject(this);
+    const GameEngineScoreLabelBMFont* label = _labelTime.get();
+    if (!label) return;
+    lines.addObject(label);
+    // The glyph sprites the time's cells are drawn with.
+    if (CCArray* glyphs = label->children()) {
+        lines.addObject(glyphs);
+        lines.add(glyphs->begin(), glyphs->count() * sizeof(Object*));
+        for (Object* o : *glyphs) lines.addObject(static_cast<const CCSprite*>(o));
+    }
 }
 
 void LrStats::showCountdown(bool visible) {

@@ -10,6 +10,7 @@
 #include "CCSprite.h"
 #include "GameEngineMenuLayer.h"
 #include "GameEngineScoreLabelBMFont.h"
+#include "Prefetch.h"
 
 class GameHelper;
 class LrGame;
@@ -26,6 +27,8 @@ public:
     void reset();
     // Shows the race-wide current time; the step is not used.
     void tick(double dt);
+    // Lists the cache lines a tick touches (the time label's glyphs).
+    void collectTickData(Prefetch::LineList& lines) const;
     // The player and countdown labels' visibility.
     void showCountdown(bool visible);
     // The whole seconds left plus 1; "click.wav" when that number changes.

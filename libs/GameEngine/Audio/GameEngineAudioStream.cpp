@@ -1,4 +1,5 @@
 #include "GameEngineAudioStream.h"
+#include "Prefetch.h"
 
 #include "CDSoundEngine.h"
 #include "GameEngineAudio.h"
@@ -33,16 +34,16 @@ bool GameEngineAudioStream::play() {
 bool GameEngineAudioStream::stop() { return _sndSource && _sndSource->stop(); }
 bool GameEngineAudioStream::pause() { return _sndSource && _sndSource->pause(); }
 bool GameEngineAudioStream::rewind() { return _sndSource && _sndSource->rewind(); }
-bool GameEngineAudioStream::isPlaying() { return _sndSource && _sndSource->isPlaying(); }
+VM_TICK_CODE bool GameEngineAudioStream::isPlaying() { return _sndSource && _sndSource->isPlaying(); }
 
-void GameEngineAudioStream::setPitch(float pitch) {
+VM_TICK_CODE void GameEngineAudioStream::setPitch(float pitch) {
     if (_sndSource) _sndSource->setPitch(pitch);
 }
-float GameEngineAudioStream::pitch() { return _sndSource ? _sndSource->pitch() : 0.0f; }
-void GameEngineAudioStream::setGain(float gain) {
+VM_TICK_CODE float GameEngineAudioStream::pitch() { return _sndSource ? _sndSource->pitch() : 0.0f; }
+VM_TICK_CODE void GameEngineAudioStream::setGain(float gain) {
     if (_sndSource) _sndSource->setGain(gain);
 }
-float GameEngineAudioStream::gain() { return _sndSource ? _sndSource->gain() : 0.0f; }
+VM_TICK_CODE float GameEngineAudioStream::gain() { return _sndSource ? _sndSource->gain() : 0.0f; }
 void GameEngineAudioStream::setPan(float pan) {
     if (_sndSource) _sndSource->setPan(pan);
 }

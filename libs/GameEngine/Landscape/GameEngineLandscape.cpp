@@ -1,4 +1,5 @@
 #include "GameEngineLandscape.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 
@@ -168,7 +169,7 @@ void GameEngineLandscape::createAdditionalNodes(const Value& dicts, bool) {
     sortBoundingBoxes();
 }
 
-void GameEngineLandscape::activateNode(GameEngineLandscapeNode* node) {
+VM_TICK_CODE void GameEngineLandscape::activateNode(GameEngineLandscapeNode* node) {
     if (!node || node->active()) return;
     node->setActive(true);
     node->onCreate();
@@ -191,7 +192,7 @@ void GameEngineLandscape::deactivateNode(GameEngineLandscapeNode* node) {
     if (it != _activeNodes.end()) _activeNodes.erase(it);
 }
 
-void GameEngineLandscape::tick(double dt) {
+VM_TICK_CODE void GameEngineLandscape::tick(double dt) {
     const CGRect r = GameEngineCamera::Instance()->rect();
     for (const auto& ref : _nodes) {
         GameEngineLandscapeNode* n = ref.get();

@@ -1,4 +1,5 @@
 #include "GameEngineLandscapeNode.h"
+#include "Prefetch.h"
 
 #include <cmath>
 
@@ -125,7 +126,7 @@ void GameEngineLandscapeNode::setMargin(const CGRect& m) {
     _margin = m;
 }
 
-CGRect GameEngineLandscapeNode::boundingBox() {
+VM_TICK_CODE CGRect GameEngineLandscapeNode::boundingBox() {
     if (_transformDirty) {
         CGAffineTransform t = CGAffineTransformIdentity;
         if (_position.x != 0 || _position.y != 0) t = CGAffineTransformTranslate(t, _position.x, _position.y);
@@ -141,7 +142,7 @@ CGRect GameEngineLandscapeNode::boundingBox() {
     return _boundingBox;
 }
 
-CGRect GameEngineLandscapeNode::virtualBoundingBox() {
+VM_TICK_CODE CGRect GameEngineLandscapeNode::virtualBoundingBox() {
     boundingBox();
     return _virtualBoundingBox;
 }

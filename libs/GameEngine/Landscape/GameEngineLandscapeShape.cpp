@@ -1,4 +1,5 @@
 #include "GameEngineLandscapeShape.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ void GameEngineLandscapeShape::createPhysicNodeWithBody(GameEnginePhysicObject* 
     _physicNode->setNode(this);
 }
 
-CGRect GameEngineLandscapeShape::boundingBox() {
+VM_TICK_CODE CGRect GameEngineLandscapeShape::boundingBox() {
     if (_transformDirty) {
         double minX = 10000000, minY = 10000000, maxX = -10000000, maxY = -10000000;
         for (const CGPoint& p : _vertices) {

@@ -1,4 +1,5 @@
 #include "GameEngineScoreLabel.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,7 @@
 
 #include "GameEngineMisc.h"
 
-GameEngineScoreCells GameEngineScoreCellsFor(float value, int32_t decimals) {
+VM_TICK_CODE GameEngineScoreCells GameEngineScoreCellsFor(float value, int32_t decimals) {
     GameEngineScoreCells out;
     const int32_t d = std::clamp(decimals, 0, 6);
     const int64_t limit = d >= 1 ? 1000000 : 10000000;  // the first value the digit cells cannot hold

@@ -1,4 +1,5 @@
 #include "GameEngineScoreLabelBMFont.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ void GameEngineScoreLabelBMFont::setDecimalPoints(int32_t decimals) {
     resetIniChars();
 }
 
-void GameEngineScoreLabelBMFont::setScore(float value) {
+VM_TICK_CODE void GameEngineScoreLabelBMFont::setScore(float value) {
     const GameEngineScoreCells score = GameEngineScoreCellsFor(value, _decimalPoints);
     std::array<char16_t, kCells> cells{};
     for (int i = 0; i < kCells; ++i) cells[size_t(i)] = char16_t(score.cells[size_t(i)]);
@@ -84,7 +85,7 @@ void GameEngineScoreLabelBMFont::createFontChars() {
     _cellsKnown = false;
 }
 
-void GameEngineScoreLabelBMFont::createScoreFontChars() {
+VM_TICK_CODE void GameEngineScoreLabelBMFont::createScoreFontChars() {
     if (!_configuration || !_textureAtlas) return;
     ++_layoutCount;
     if (_glyphsOf != _configuration.get()) {

@@ -1,4 +1,5 @@
 #include "GameEnginePhysicObject.h"
+#include "Prefetch.h"
 
 #include <atomic>
 #include <cmath>
@@ -390,7 +391,7 @@ void GameEnginePhysicObject::decreaseRestitutionBy(float by, float remain) {
         if (remain < f->GetRestitution() - by) f->SetRestitution(f->GetRestitution() - by);
 }
 
-void GameEnginePhysicObject::setFriction(float friction) {
+VM_TICK_CODE void GameEnginePhysicObject::setFriction(float friction) {
     if (!_body) return;
     for (b2Fixture* f = _body->GetFixtureList(); f; f = f->GetNext()) f->SetFriction(friction);
 }
@@ -459,7 +460,7 @@ CGPoint GameEnginePhysicObject::getPos() const {
 float GameEnginePhysicObject::getPosX() const { return _body ? _body->GetPosition().x * 8.0f : 0.0f; }
 float GameEnginePhysicObject::getPosY() const { return _body ? _body->GetPosition().y * 8.0f : 0.0f; }
 
-CGPoint GameEnginePhysicObject::getPosition() const {
+VM_TICK_CODE CGPoint GameEnginePhysicObject::getPosition() const {
     if (!_body) return CGPointZero;
     return GameEnginePhysic::toPoints(_body->GetWorldCenter());
 }
@@ -523,7 +524,7 @@ void GameEnginePhysicObject::rotateByDegress(float degrees) {
 }
 
 float GameEnginePhysicObject::getAngleD() const { return _body ? _body->GetAngle() * kRadToDeg : 0.0f; }
-float GameEnginePhysicObject::getAngleInRadians() const { return _body ? _body->GetAngle() : 0.0f; }
+VM_TICK_CODE float GameEnginePhysicObject::getAngleInRadians() const { return _body ? _body->GetAngle() : 0.0f; }
 
 void GameEnginePhysicObject::makeLike(GameEnginePhysicObject* other) {
     if (!_body || !other || !other->_body) return;
@@ -553,7 +554,7 @@ float GameEnginePhysicObject::getDistanceTo(GameEnginePhysicObject* other) const
 // --- velocity and forces ---
 
 b2Vec2 GameEnginePhysicObject::getVelocity() const { return _body ? _body->GetLinearVelocity() : b2Vec2_zero; }
-float GameEnginePhysicObject::getSpeed() const { return getVelocity().Length(); }
+VM_TICK_CODE float GameEnginePhysicObject::getSpeed() const { return getVelocity().Length(); }
 
 float GameEnginePhysicObject::getMovingAngleInDegrees() const {
     const b2Vec2 v = getVelocity();
@@ -592,7 +593,7 @@ void GameEnginePhysicObject::accelerateYBy(float amount) {
     setVelocity(b2Vec2(v.x, v.y + amount));
 }
 
-void GameEnginePhysicObject::setAngularVelocity(float w) {
+VM_TICK_CODE void GameEnginePhysicObject::setAngularVelocity(float w) {
     if (!_body || !std::isfinite(w)) return;
     _body->SetAngularVelocity(w);
 }
@@ -698,7 +699,7 @@ bool GameEnginePhysicObject::isRealContact(b2Contact* contact, bool sensorInvolv
     return contact->GetManifold()->pointCount > 0;
 }
 
-bool GameEnginePhysicObject::hasContact(bool sensorInvolved) const {
+VM_TICK_CODE bool GameEnginePhysicObject::hasContact(bool sensorInvolved) const {
     if (!_body) return false;
     for (b2ContactEdge* e = _body->GetContactList(); e; e = e->next)
         if (isRealContact(e->contact, sensorInvolved)) return true;

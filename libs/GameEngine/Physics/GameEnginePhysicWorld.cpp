@@ -1,4 +1,5 @@
 #include "GameEnginePhysicWorld.h"
+#include "Prefetch.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ private:
     GameEnginePhysicWorld* _w;
 };
 
-GameEnginePhysicWorld* GameEnginePhysicWorld::Instance() {
+VM_TICK_CODE GameEnginePhysicWorld* GameEnginePhysicWorld::Instance() {
     static bool registered = [] {
         Singletons::registerReset("GameEnginePhysicWorld", [] { shared() = nullptr; });
         return true;
@@ -98,7 +99,7 @@ void GameEnginePhysicWorld::setDebugDrawLineWidth(int, bool) {}
 
 // --- stepping ---
 
-void GameEnginePhysicWorld::tick(double dt) {
+VM_TICK_CODE void GameEnginePhysicWorld::tick(double dt) {
     for (int i = 0; i < _stepsPerTick; ++i) {
         _world->Step(static_cast<float>(dt / _stepsPerTick), _velocityIterations, _positionIterations);
         drainPending();
@@ -106,7 +107,7 @@ void GameEnginePhysicWorld::tick(double dt) {
     syncSprites();
 }
 
-void GameEnginePhysicWorld::syncSprites() {
+VM_TICK_CODE void GameEnginePhysicWorld::syncSprites() {
     BusyScope busy(this);
     for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
         GameEnginePhysicObject* o = objectForBody(b);
@@ -122,11 +123,11 @@ void GameEnginePhysicWorld::syncSprites() {
 
 // --- contact dispatch ---
 
-void GameEnginePhysicWorld::BeginContact(b2Contact* contact) { dispatch(contact, true); }
-void GameEnginePhysicWorld::EndContact(b2Contact* contact) { dispatch(contact, false); }
-void GameEnginePhysicWorld::PostSolve(b2Contact*, const b2ContactImpulse*) {}
+VM_TICK_CODE void GameEnginePhysicWorld::BeginContact(b2Contact* contact) { dispatch(contact, true); }
+VM_TICK_CODE void GameEnginePhysicWorld::EndContact(b2Contact* contact) { dispatch(contact, false); }
+VM_TICK_CODE void GameEnginePhysicWorld::PostSolve(b2Contact*, const b2ContactImpulse*) {}
 
-void GameEnginePhysicWorld::dispatch(b2Contact* contact, bool begin) {
+VM_TICK_CODE void GameEnginePhysicWorld::dispatch(b2Contact* contact, bool begin) {
     b2Body* bodyA = contact->GetFixtureA()->GetBody();
     b2Body* bodyB = contact->GetFixtureB()->GetBody();
     // User data is read again before each side: a handler that lets an object
@@ -337,7 +338,7 @@ size_t GameEnginePhysicWorld::pendingCount() const {
     return n;
 }
 
-void GameEnginePhysicWorld::drainPending() {
+VM_TICK_CODE void GameEnginePhysicWorld::drainPending() {
     // Requests queued while the queue is worked off join its end.
     if (_draining || _pending.empty() || !_world) return;
     _draining = true;

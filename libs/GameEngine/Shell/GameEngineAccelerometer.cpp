@@ -1,4 +1,5 @@
 #include "GameEngineAccelerometer.h"
+#include "Prefetch.h"
 
 #include "CCAccelerometer.h"
 #include "GameEngineDevice.h"
@@ -73,7 +74,7 @@ void GameEngineAccelerometer::accelerometer(CCAccelerometer*, const CCAccelerati
     correctReading(acceleration.x, acceleration.y, interfaceOrientation(), _dataAccel);
 }
 
-float GameEngineAccelerometer::leanTiltFromControls() {
+VM_TICK_CODE float GameEngineAccelerometer::leanTiltFromControls() {
     const GameEngineGameController* controller = GameEngineGameController::Instance();
     float tilt = 0;
     if (controller->isKeyDown(11)) tilt += kFullLeanTilt;
@@ -85,7 +86,7 @@ float GameEngineAccelerometer::leanTiltFromControls() {
     return tilt;
 }
 
-float GameEngineAccelerometer::getDataY() const {
+VM_TICK_CODE float GameEngineAccelerometer::getDataY() const {
     const float lean = _active ? leanTiltFromControls() : 0.0f;
     if (lean == 0.0f) return _dataAccel.accelY;
     float y = _dataAccel.accelY + lean;

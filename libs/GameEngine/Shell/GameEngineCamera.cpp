@@ -1,4 +1,5 @@
 #include "GameEngineCamera.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ CCActionManager* actionManager() { return CCDirector::sharedDirector()->actionMa
 CGSize screenSize() { return GameEngineDevice::Instance()->logicalScreenSize(); }
 }  // namespace
 
-GameEngineCamera* GameEngineCamera::Instance() {
+VM_TICK_CODE GameEngineCamera* GameEngineCamera::Instance() {
     static bool registered = [] {
         Singletons::registerReset("GameEngineCamera", [] { sharedCamera() = nullptr; });
         return true;
@@ -45,7 +46,7 @@ void GameEngineCamera::reset() {
     stopAllActions();
 }
 
-void GameEngineCamera::setPosition(const CGPoint& position) {
+VM_TICK_CODE void GameEngineCamera::setPosition(const CGPoint& position) {
     CGPoint p = position;
     if (_minPositionYActive && p.y < _minPositionY) p.y = _minPositionY;
     _position = p;
@@ -59,25 +60,25 @@ void GameEngineCamera::setPositionIntern(const CGPoint& positionIntern) {
     _position = {p.x / _scaleX, p.y / _scaleX};
 }
 
-void GameEngineCamera::setScale(float scale) {
+VM_TICK_CODE void GameEngineCamera::setScale(float scale) {
     _scale = scale;
     _scaleX = scale;
     _scaleY = scale;
     setPositionIntern(_positionIntern);
 }
 
-float GameEngineCamera::scale() const {
+VM_TICK_CODE float GameEngineCamera::scale() const {
     VM_ASSERT(_scaleX == _scaleY, "GameEngineCamera::scale. ScaleX != ScaleY. Don't know which one to return");
     return _scaleX;
 }
 
-CGRect GameEngineCamera::rect() const {
+VM_TICK_CODE CGRect GameEngineCamera::rect() const {
     CGSize s = screenSize();
     float z = scale();
     return CGRect{_position, {s.width / z, s.height / z}};
 }
 
-void GameEngineCamera::applyToLayer(CCNode* layer, float /*scaleFactor*/) {
+VM_TICK_CODE void GameEngineCamera::applyToLayer(CCNode* layer, float /*scaleFactor*/) {
     if (_locked || !layer) return;
     layer->setPosition({-_positionIntern.x, -_positionIntern.y});
     layer->setScale(_scaleX);
@@ -95,7 +96,7 @@ bool GameEngineCamera::isVisibleOnScreen(const CGPoint& point, float t) const {
     return GameEngineMath::Instance()->rectContainsPoint(r, point);
 }
 
-CGPoint GameEngineCamera::getScreenPos(const CGPoint& p) const {
+VM_TICK_CODE CGPoint GameEngineCamera::getScreenPos(const CGPoint& p) const {
     return {(p.x - _position.x) * _scaleX, (p.y - _position.y) * _scaleX};
 }
 

@@ -1,4 +1,5 @@
 #include "GameEngineDevice.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -94,7 +95,7 @@ const char* qualityName(int32_t q) {
 }
 }  // namespace
 
-GameEngineDevice* GameEngineDevice::Instance() {
+VM_TICK_CODE GameEngineDevice* GameEngineDevice::Instance() {
     registerReset();
     if (!sharedDevice()) sharedDevice() = makeRef<GameEngineDevice>();
     return sharedDevice().get();

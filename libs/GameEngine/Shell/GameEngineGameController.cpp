@@ -1,4 +1,5 @@
 #include "GameEngineGameController.h"
+#include "Prefetch.h"
 
 #include <vector>
 
@@ -52,7 +53,7 @@ const char* buttonName(int code) {
 }
 }  // namespace
 
-GameEngineGameController* GameEngineGameController::Instance() {
+VM_TICK_CODE GameEngineGameController* GameEngineGameController::Instance() {
     static bool registered = [] {
         Singletons::registerReset("GameEngineGameController", [] { sharedController() = nullptr; });
         return true;

@@ -1,4 +1,5 @@
 #include "GameEngineMath.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ Ref<GameEngineMath>& sharedMath() {
 int sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 }  // namespace
 
-GameEngineMath* GameEngineMath::Instance() {
+VM_TICK_CODE GameEngineMath* GameEngineMath::Instance() {
     static bool registered = [] {
         Singletons::registerReset("GameEngineMath", [] { sharedMath() = nullptr; });
         return true;
@@ -24,12 +25,12 @@ GameEngineMath* GameEngineMath::Instance() {
     return sharedMath().get();
 }
 
-float GameEngineMath::scaleValueWithSource(float v, float s0, float s1, float o0, float o1) const {
+VM_TICK_CODE float GameEngineMath::scaleValueWithSource(float v, float s0, float s1, float o0, float o1) const {
     if (s1 == s0) return o0;
     return (v - s0) * ((o1 - o0) / (s1 - s0)) + o0;
 }
 
-float GameEngineMath::scaleValueWithSourceClamped(float v, float s0, float s1, float o0, float o1) const {
+VM_TICK_CODE float GameEngineMath::scaleValueWithSourceClamped(float v, float s0, float s1, float o0, float o1) const {
     v = std::clamp(v, std::min(s0, s1), std::max(s0, s1));
     return scaleValueWithSource(v, s0, s1, o0, o1);
 }
@@ -45,7 +46,7 @@ float GameEngineMath::scaleValueInvertedWithSourceClamped(float v, float s0, flo
     return scaleValueInvertedWithSource(v, s0, s1, oMax, oMin);
 }
 
-float GameEngineMath::clamp(float v, float lo, float hi) const {
+VM_TICK_CODE float GameEngineMath::clamp(float v, float lo, float hi) const {
     if (v > hi) return hi;
     if (v < lo) return lo;
     return v;
@@ -53,7 +54,7 @@ float GameEngineMath::clamp(float v, float lo, float hi) const {
 
 float GameEngineMath::getMaxFloatFromA(float a, float b, float c) const { return std::max(a, std::max(b, c)); }
 
-int GameEngineMath::getRandomFrom(int a, int b) const {
+VM_TICK_CODE int GameEngineMath::getRandomFrom(int a, int b) const {
     if (b <= a) return a;
     // The width of the range needs 64 bits: INT_MIN..INT_MAX holds 2^32 values.
     const int64_t width = int64_t(b) - int64_t(a) + 1;

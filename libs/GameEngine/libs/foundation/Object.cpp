@@ -1,4 +1,5 @@
 #include "Object.h"
+#include "Prefetch.h"
 
 #include <cxxabi.h>
 #include <cstdio>
@@ -13,7 +14,7 @@ Object::~Object() {
     }
 }
 
-void Object::release() const {
+VM_TICK_CODE void Object::release() const {
     if (_retainCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         delete this;
     }

@@ -1,4 +1,5 @@
 #include "CCActionManager.h"
+#include "Prefetch.h"
 
 #include "Assert.h"
 #include "CCAction.h"
@@ -58,11 +59,11 @@ void CCActionManager::removeActionAtIndex(uint64_t index, HashElement* e) {
     }
 }
 
-void CCActionManager::pauseTarget(Object* target) {
+VM_TICK_CODE void CCActionManager::pauseTarget(Object* target) {
     if (HashElement* e = find(target)) e->paused = true;
 }
 
-void CCActionManager::resumeTarget(Object* target) {
+VM_TICK_CODE void CCActionManager::resumeTarget(Object* target) {
     if (HashElement* e = find(target)) e->paused = false;
 }
 

@@ -1,4 +1,5 @@
 #include "CCLabelBMFont.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -451,7 +452,7 @@ void CCLabelBMFont::hideAllChildren() {
     for (size_t i = 0; i < arr->count; ++i) static_cast<CCNode*>(arr->items[i])->setVisible(false);
 }
 
-int32_t CCLabelBMFont::kerningAmountForFirst(uint16_t first, uint16_t second) const {
+VM_TICK_CODE int32_t CCLabelBMFont::kerningAmountForFirst(uint16_t first, uint16_t second) const {
     if (!_configuration) return 0;
     int32_t key = int32_t((uint32_t(first) << 16) | uint32_t(second));
     const int32_t* amount = _configuration->kerningAmountForKey(key);
@@ -666,7 +667,7 @@ void CCLabelBMFont::setFntFile(const std::string& fntFile) {
     createFontChars();
 }
 
-CGRect CCLabelBMFont::glyphRect(const ccBMFontDef& def, float scale) const {
+VM_TICK_CODE CGRect CCLabelBMFont::glyphRect(const ccBMFontDef& def, float scale) const {
     CGRect rect = def.rect;
     rect.origin.x = rect.origin.x / scale + _imageOffset.x;
     rect.origin.y = rect.origin.y / scale + _imageOffset.y;

@@ -1,4 +1,5 @@
 #include "CCNode.h"
+#include "Prefetch.h"
 
 #include <cmath>
 
@@ -76,7 +77,7 @@ std::string CCNode::description() const {
 
 // --- geometry ---------------------------------------------------------------
 
-void CCNode::setPosition(const CGPoint& position) {
+VM_TICK_CODE void CCNode::setPosition(const CGPoint& position) {
     _position = position;
     markTransformDirty();
 }
@@ -138,7 +139,7 @@ void CCNode::setAnchorPoint(const CGPoint& point) {
     markTransformDirty();
 }
 
-void CCNode::setContentSize(const CGSize& size) {
+VM_TICK_CODE void CCNode::setContentSize(const CGSize& size) {
     if (size == _contentSize) return;
     _contentSize = size;
     _anchorPointInPoints = CGPointMake(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
@@ -160,7 +161,7 @@ CGRect CCNode::boundingBox() {
 
 void CCNode::childrenAlloc() { _children = CCArray::arrayWithCapacity(4); }
 
-CCNode* CCNode::getChildByTag(int64_t tag) const {
+VM_TICK_CODE CCNode* CCNode::getChildByTag(int64_t tag) const {
     VM_ASSERT(tag != -1, "Invalid tag");
     if (!_children) return nullptr;
     ccArray* arr = _children->data;
@@ -171,7 +172,7 @@ CCNode* CCNode::getChildByTag(int64_t tag) const {
     return nullptr;
 }
 
-void CCNode::addChild(CCNode* child, int64_t z, int64_t tag) {
+VM_TICK_CODE void CCNode::addChild(CCNode* child, int64_t z, int64_t tag) {
     VM_ASSERT(child != nullptr, "Argument must be non-nil");
     VM_ASSERT(child->parent() == nullptr, "child already added. It can't be added again");
     if (!_children) childrenAlloc();
@@ -185,12 +186,12 @@ void CCNode::addChild(CCNode* child, int64_t z, int64_t tag) {
     }
 }
 
-void CCNode::addChild(CCNode* child, int64_t z) {
+VM_TICK_CODE void CCNode::addChild(CCNode* child, int64_t z) {
     VM_ASSERT(child != nullptr, "Argument must be non-nil");
     addChild(child, z, child->tag());
 }
 
-void CCNode::addChild(CCNode* child) {
+VM_TICK_CODE void CCNode::addChild(CCNode* child) {
     VM_ASSERT(child != nullptr, "Argument must be non-nil");
     addChild(child, child->zOrder(), child->tag());
 }
@@ -255,9 +256,9 @@ void CCNode::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
 }
 
-void CCNode::removeChild(CCNode* child) { removeChild(child, true); }
+VM_TICK_CODE void CCNode::removeChild(CCNode* child) { removeChild(child, true); }
 
-void CCNode::removeChild(CCNode* child, bool cleanup) {
+VM_TICK_CODE void CCNode::removeChild(CCNode* child, bool cleanup) {
     if (!child || !_children || !_children->containsObject(child)) return;
     detachChild(child, cleanup);
 }
@@ -287,7 +288,7 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup) {
     _children->removeAllObjects();
 }
 
-void CCNode::detachChild(CCNode* child, bool cleanup) {
+VM_TICK_CODE void CCNode::detachChild(CCNode* child, bool cleanup) {
     if (_isRunning) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -378,13 +379,13 @@ void forEachChild(CCArray* children, F&& f) {
 }
 }  // namespace
 
-void CCNode::onEnter() {
+VM_TICK_CODE void CCNode::onEnter() {
     forEachChild(_children, [](CCNode* c) { c->onEnter(); });
     resumeSchedulerAndActions();
     _isRunning = true;
 }
 
-void CCNode::onEnterTransitionDidFinish() {
+VM_TICK_CODE void CCNode::onEnterTransitionDidFinish() {
     forEachChild(_children, [](CCNode* c) { c->onEnterTransitionDidFinish(); });
 }
 
@@ -392,7 +393,7 @@ void CCNode::onExitTransitionDidStart() {
     forEachChild(_children, [](CCNode* c) { c->onExitTransitionDidStart(); });
 }
 
-void CCNode::onExit() {
+VM_TICK_CODE void CCNode::onExit() {
     pauseSchedulerAndActions();
     _isRunning = false;
     forEachChild(_children, [](CCNode* c) { c->onExit(); });

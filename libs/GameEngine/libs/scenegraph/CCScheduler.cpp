@@ -1,4 +1,5 @@
 #include "CCScheduler.h"
+#include "Prefetch.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -464,7 +465,7 @@ void CCScheduler::unscheduleAllWithMinPriority(int64_t minPriority) {
 
 void CCScheduler::unscheduleAll() { unscheduleAllWithMinPriority(kCCPrioritySystem); }
 
-void CCScheduler::pauseTarget(Object* target) {
+VM_TICK_CODE void CCScheduler::pauseTarget(Object* target) {
     VM_ASSERT(target, "target must be non nil");
     auto t = _hashForTimers.find(target);
     if (t != _hashForTimers.end()) t->second->paused = true;
@@ -472,7 +473,7 @@ void CCScheduler::pauseTarget(Object* target) {
     if (u != _hashForUpdates.end()) u->second->entry->paused = true;
 }
 
-void CCScheduler::resumeTarget(Object* target) {
+VM_TICK_CODE void CCScheduler::resumeTarget(Object* target) {
     VM_ASSERT(target, "target must be non nil");
     auto t = _hashForTimers.find(target);
     if (t != _hashForTimers.end()) t->second->paused = false;

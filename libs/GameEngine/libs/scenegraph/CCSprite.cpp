@@ -1,4 +1,5 @@
 #include "CCSprite.h"
+#include "Prefetch.h"
 
 #include <GLES2/gl2.h>
 
@@ -159,7 +160,7 @@ std::string CCSprite::description() const {
 
 // --- batching ---
 
-void CCSprite::setBatchNode(CCSpriteBatchNode* batchNode) {
+VM_TICK_CODE void CCSprite::setBatchNode(CCSpriteBatchNode* batchNode) {
     _batchNode = batchNode;
     if (batchNode) {
         _transformToBatch = CGAffineTransformIdentity;
@@ -258,9 +259,9 @@ void CCSprite::updateTransform() {
 
 // --- texture rectangle ---
 
-void CCSprite::setTextureRect(const CGRect& rect) { setTextureRect(rect, false, rect.size); }
+VM_TICK_CODE void CCSprite::setTextureRect(const CGRect& rect) { setTextureRect(rect, false, rect.size); }
 
-void CCSprite::setTextureRect(const CGRect& rect, bool rotated, const CGSize& untrimmedSize) {
+VM_TICK_CODE void CCSprite::setTextureRect(const CGRect& rect, bool rotated, const CGSize& untrimmedSize) {
     _rectRotated = rotated;
     setContentSize(untrimmedSize);
     setVertexRect(rect);
@@ -411,12 +412,12 @@ void CCSprite::sortAllChildren() {
 
 // --- geometry ---
 
-void CCSprite::setPosition(const CGPoint& position) {
+VM_TICK_CODE void CCSprite::setPosition(const CGPoint& position) {
     CCNodeRGBA::setPosition(position);
     markDirtyAfterGeometryChange();
 }
 
-void CCSprite::setRotation(float rotation) {
+VM_TICK_CODE void CCSprite::setRotation(float rotation) {
     CCNodeRGBA::setRotation(rotation);
     markDirtyAfterGeometryChange();
 }
@@ -451,7 +452,7 @@ void CCSprite::setScaleY(float scaleY) {
     markDirtyAfterGeometryChange();
 }
 
-void CCSprite::setScale(float scale) {
+VM_TICK_CODE void CCSprite::setScale(float scale) {
     CCNodeRGBA::setScale(scale);
     markDirtyAfterGeometryChange();
 }
@@ -471,7 +472,7 @@ void CCSprite::setIgnoreAnchorPointForPosition(bool ignore) {
     CCNodeRGBA::setIgnoreAnchorPointForPosition(ignore);
 }
 
-void CCSprite::setVisible(bool visible) {
+VM_TICK_CODE void CCSprite::setVisible(bool visible) {
     CCNodeRGBA::setVisible(visible);
     markDirtyAfterGeometryChange();
 }
@@ -508,27 +509,27 @@ void CCSprite::updateColor() {
     }
 }
 
-void CCSprite::setColor(const ccColor3B& color) {
+VM_TICK_CODE void CCSprite::setColor(const ccColor3B& color) {
     CCNodeRGBA::setColor(color);
     updateColor();
 }
 
-void CCSprite::updateDisplayedColor(const ccColor3B& parentColor) {
+VM_TICK_CODE void CCSprite::updateDisplayedColor(const ccColor3B& parentColor) {
     CCNodeRGBA::updateDisplayedColor(parentColor);
     updateColor();
 }
 
-void CCSprite::setOpacity(uint8_t opacity) {
+VM_TICK_CODE void CCSprite::setOpacity(uint8_t opacity) {
     CCNodeRGBA::setOpacity(opacity);
     updateColor();
 }
 
-void CCSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
+VM_TICK_CODE void CCSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
     CCNodeRGBA::updateDisplayedOpacity(parentOpacity);
     updateColor();
 }
 
-void CCSprite::setOpacityModifyRGB(bool modify) {
+VM_TICK_CODE void CCSprite::setOpacityModifyRGB(bool modify) {
     if (_opacityModifyRGB == modify) return;
     _opacityModifyRGB = modify;
     updateColor();

@@ -1,4 +1,5 @@
 #include "CCSpriteBatchNode.h"
+#include "Prefetch.h"
 
 #include <GLES2/gl2.h>
 
@@ -118,7 +119,7 @@ void CCSpriteBatchNode::draw() {
 
 // --- children ---
 
-void CCSpriteBatchNode::addChild(CCNode* child, int64_t z, int64_t tag) {
+VM_TICK_CODE void CCSpriteBatchNode::addChild(CCNode* child, int64_t z, int64_t tag) {
     VM_ASSERT(child, "Argument must be non-nil");
     auto* sprite = dynamic_cast<CCSprite*>(child);
     VM_ASSERT(sprite, "CCSpriteBatchNode only supports CCSprites as children");
@@ -134,7 +135,7 @@ void CCSpriteBatchNode::reorderChild(CCNode* child, int64_t z) {
     CCNode::reorderChild(child, z);
 }
 
-void CCSpriteBatchNode::removeChild(CCNode* child, bool cleanup) {
+VM_TICK_CODE void CCSpriteBatchNode::removeChild(CCNode* child, bool cleanup) {
     if (!child) return;
     VM_ASSERT(_children && _children->containsObject(child),
               "CCSpriteBatchNode doesn't contain the sprite. Can't remove it");
@@ -319,7 +320,7 @@ void CCSpriteBatchNode::insertChildInAtlasAtIndex(CCSprite* sprite, uint64_t ind
     }
 }
 
-void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
+VM_TICK_CODE void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
     _isReorderChildDirty = true;
     sprite->setBatchNode(this);
     sprite->setDirty(true);
@@ -340,7 +341,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
     }
 }
 
-void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
+VM_TICK_CODE void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
     Ref<CCSprite> keep(sprite);
     _textureAtlas->removeQuadAtIndex(sprite->atlasIndex());
     sprite->setBatchNode(nullptr);

@@ -1,4 +1,5 @@
 #include "CCTextureAtlas.h"
+#include "Prefetch.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
@@ -137,14 +138,14 @@ void CCTextureAtlas::mapBuffers() {
 
 // --- quad operations ---
 
-void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, uint64_t index) {
+VM_TICK_CODE void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, uint64_t index) {
     VM_ASSERT(index < _capacity, "updateQuadWithTexture: Invalid index");
     if (index + 1 > _totalQuads) _totalQuads = index + 1;
     _quads[index] = *quad;
     _dirty = true;
 }
 
-void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, uint64_t index) {
+VM_TICK_CODE void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, uint64_t index) {
     // An index past the last quad would leave a gap and make the move below
     // run over the storage.
     VM_ASSERT(index < _capacity && index <= _totalQuads, "insertQuadWithTexture: Invalid index");
@@ -203,7 +204,7 @@ void CCTextureAtlas::moveQuadsFromIndex(uint64_t index, uint64_t newIndex) {
         std::memmove(&_quads[newIndex], &_quads[index], size_t(_totalQuads - index) * kQuadBytes);
 }
 
-void CCTextureAtlas::removeQuadAtIndex(uint64_t index) {
+VM_TICK_CODE void CCTextureAtlas::removeQuadAtIndex(uint64_t index) {
     VM_ASSERT(index < _totalQuads, "removeQuadAtIndex: Invalid index");
     uint64_t remaining = _totalQuads - 1 - index;
     if (remaining > 0) std::memmove(&_quads[index], &_quads[index + 1], size_t(remaining) * kQuadBytes);

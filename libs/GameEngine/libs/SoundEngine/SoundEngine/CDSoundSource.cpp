@@ -1,4 +1,5 @@
 #include "CDSoundEngine.h"
+#include "Prefetch.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ CDSoundSource::~CDSoundSource() {
     if (CDSoundEngine* engine = _engine.get()) engine->_soundSourcePreRelease(this);
 }
 
-void CDSoundSource::setPitch(float pitch) {
+VM_TICK_CODE void CDSoundSource::setPitch(float pitch) {
     if (_pitchSet >= 0 && pitch == _pitchSet) {
         lastError_ = AL_NO_ERROR;
         return;
@@ -24,7 +25,7 @@ void CDSoundSource::setPitch(float pitch) {
     _pitchSet = lastError_ == AL_NO_ERROR && pitch >= 0 ? pitch : -1.0f;
 }
 
-float CDSoundSource::pitch() {
+VM_TICK_CODE float CDSoundSource::pitch() {
     if (_pitchSet >= 0) return _pitchSet;
     ALfloat value = 0.0f;
     alGetSourcef(_sourceId, AL_PITCH, &value);
@@ -32,7 +33,7 @@ float CDSoundSource::pitch() {
     return value;
 }
 
-void CDSoundSource::setGain(float gain) {
+VM_TICK_CODE void CDSoundSource::setGain(float gain) {
     if (mute_) {
         _preMuteGain = gain;
         return;
@@ -46,7 +47,7 @@ void CDSoundSource::setGain(float gain) {
     _gainSet = lastError_ == AL_NO_ERROR && gain >= 0 ? gain : -1.0f;
 }
 
-float CDSoundSource::gain() {
+VM_TICK_CODE float CDSoundSource::gain() {
     if (mute_) return _preMuteGain;
     if (_gainSet >= 0) return _gainSet;
     ALfloat value = 0.0f;
@@ -79,7 +80,7 @@ bool CDSoundSource::looping() {
     return value != 0;
 }
 
-bool CDSoundSource::isPlaying() {
+VM_TICK_CODE bool CDSoundSource::isPlaying() {
     if (_knownStopped) {
         lastError_ = AL_NO_ERROR;
         return false;

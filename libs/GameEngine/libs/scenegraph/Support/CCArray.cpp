@@ -1,4 +1,5 @@
 #include "CCArray.h"
+#include "Prefetch.h"
 
 #include <cstdlib>
 
@@ -36,7 +37,7 @@ Ref<CCArray> CCArray::copy() const { return arrayWithArray(this); }
 
 std::size_t CCArray::indexOfObject(const Object* object) const { return ccArrayFindIndex(data, object); }
 
-bool CCArray::containsObject(const Object* object) const { return ccArrayHasObject(data, object); }
+VM_TICK_CODE bool CCArray::containsObject(const Object* object) const { return ccArrayHasObject(data, object); }
 
 Object* CCArray::objectAtIndex(std::size_t index) const {
     VM_ASSERT(index < data->count, "index out of range in objectAtIndex(%lu), index %lu",
@@ -83,7 +84,7 @@ std::string CCArray::description() const {
     return text;
 }
 
-void CCArray::addObject(Object* object) { ccArrayAppendGrowing(data, object); }
+VM_TICK_CODE void CCArray::addObject(Object* object) { ccArrayAppendGrowing(data, object); }
 
 void CCArray::addObjectsFromArray(const CCArray* other) {
     if (other) ccArrayAppendAllGrowing(data, other->data);
@@ -96,9 +97,9 @@ void CCArray::addObjectsFromNSArray(const std::vector<Ref<Object>>& objects) {
 
 void CCArray::insertObject(Object* object, std::size_t index) { ccArrayInsertObjectAtIndex(data, object, index); }
 
-void CCArray::removeObject(const Object* object) { ccArrayRemoveMatch(data, object); }
+VM_TICK_CODE void CCArray::removeObject(const Object* object) { ccArrayRemoveMatch(data, object); }
 
-void CCArray::removeObjectAtIndex(std::size_t index) {
+VM_TICK_CODE void CCArray::removeObjectAtIndex(std::size_t index) {
     VM_ASSERT(index < data->count, "index out of range in removeObjectAtIndex(%lu), index %lu",
               static_cast<unsigned long>(data->count), static_cast<unsigned long>(index));
     ccArrayRemoveAt(data, index);

@@ -1,4 +1,5 @@
 #include "ccCArray.h"
+#include "Prefetch.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,7 @@ std::size_t ccArrayFindIndex(const ccArray* arr, const Object* object) {
     return kCCArrayNotFound;
 }
 
-bool ccArrayHasObject(const ccArray* arr, const Object* object) {
+VM_TICK_CODE bool ccArrayHasObject(const ccArray* arr, const Object* object) {
     return ccArrayFindIndex(arr, object) != kCCArrayNotFound;
 }
 
@@ -94,7 +95,7 @@ void ccArrayAppendUnchecked(ccArray* arr, Object* object) {
     arr->items[arr->count++] = object;
 }
 
-void ccArrayAppendGrowing(ccArray* arr, Object* object) {
+VM_TICK_CODE void ccArrayAppendGrowing(ccArray* arr, Object* object) {
     ccArrayReserveExtra(arr, 1);
     ccArrayAppendUnchecked(arr, object);
 }
@@ -121,7 +122,7 @@ void ccArrayInsertObjectAtIndex(ccArray* arr, Object* object, std::size_t index)
     arr->count++;
 }
 
-void ccArrayRemoveAt(ccArray* arr, std::size_t index) {
+VM_TICK_CODE void ccArrayRemoveAt(ccArray* arr, std::size_t index) {
     VM_ASSERT_FN(index < arr->count, "void ccArrayRemoveAt(ccArray *, NSUInteger)",
                  "Invalid index. Out of bounds");
     // The slots are closed up before the release, so that an object whose
@@ -144,7 +145,7 @@ void ccArrayRemoveAtUnordered(ccArray* arr, std::size_t index) {
     if (object) object->release();
 }
 
-void ccArrayRemoveMatch(ccArray* arr, const Object* object) {
+VM_TICK_CODE void ccArrayRemoveMatch(ccArray* arr, const Object* object) {
     const std::size_t index = ccArrayFindIndex(arr, object);
     if (index != kCCArrayNotFound) ccArrayRemoveAt(arr, index);
 }

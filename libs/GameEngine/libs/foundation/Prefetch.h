@@ -1,0 +1,61 @@
+#pragma once
+// Software prefetch of data a later part of the frame will touch.
+//
+// Between two ticks the draw (and, with a software rasteriser, its threads)
+// pushes the game's objects out of the caches; the tick then walks bikes,
+// sprites, particles and sounds that lie scattered over the heap, one
+// dependent miss after another. Asking for those cache lines together at
+// the start of the tick lets the misses overlap each other and the work
+// that comes first, instead of stalling the code that needs them later.
+//
+// A prefetch never faults and changes nothing a program can observe; a stale
+// address (an object freed since) only costs the instruction.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace Prefetch {
+
+constexpr size_t kLine = 64;
+
+// A fixed list of cache lines to ask for later. Filled at the end of one
+// tick, while the objects are still in the caches (walking them then costs
+// no misses), and issued at the start of the next, when every address is
+// already at hand and no pointer has to be followed. Lines beyond the
+// capacity are left out; nothing allocates.
+class LineList {
+public:
+    static constexpr size_t kCapacity = 2048;
+
+    void clear() { _count = 0; }
+    // Every cache line of [p, p + bytes).
+    void add(const void* p, size_t bytes) {
+        if (!p || bytes == 0) return;
+        uintptr_t a = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kLine - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(p) + bytes;
+        for (; a < end && _count < kCapacity; a += kLine) _lines[_count++] = reinterpret_cast<const void*>(a);
+    }
+    // The whole object (its static type's size).
+    template <class T>
+    void addObject(const T* p) {
+        add(p, sizeof(T));
+    }
+    void issue() const {
+        for (size_t i = 0; i < _count; ++i) __builtin_prefetch(_lines[i], 1, 3);
+    }
+    size_t size() const { return _count; }
+    const void* line(size_t i) const { return i < _count ? _lines[i] : nullptr; }
+
+private:
+    std::array<const void*, kCapacity> _lines{};
+    size_t _count = 0;
+};
+
+}  // namespace Prefetch
+
+// Code the race runs every tick, kept together in one section of the
+// program (functions whose definition starts with VM_TICK_CODE) instead of
+// spread among the rest of the engine: after the draw it comes back into
+// the caches from fewer pages and cache lines.
+#define VM_TICK_CODE __attribute__((section("vm_tick_code")))
