@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "GameEngineLandscape.h"
+
 namespace {
 
 // Degrees to radians with the single-precision factor the boxes use.
@@ -139,6 +141,10 @@ CGRect GameEngineLandscapeNode::boundingBox() {
         updateVirtualBoundingBox();
     }
     return _boundingBox;
+}
+
+bool GameEngineLandscapeNode::isNearScreen() {
+    return !_landscape || _landscape->isNearScreen(virtualBoundingBox());
 }
 
 CGRect GameEngineLandscapeNode::virtualBoundingBox() {
