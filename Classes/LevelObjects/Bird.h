@@ -35,6 +35,8 @@ public:
     void onLandscapeReady() override;
     void onCreate() override;
     void tick(double dt) override;
+    // A perched bird's tick reads only the bird itself.
+    void prefetchParts() const override {}
     void collisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
     bool allowedToRemove() override;
     void onRemove() override;

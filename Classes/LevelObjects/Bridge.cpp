@@ -29,6 +29,19 @@ bool Bridge::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
     if (!GameEngineLandscapeGameObject::initWithDict(dict, landscape)) return false;
     _gh = GameHelper::Instance();
     _physicObjects.clear();
+    // The plank images are made with the level, so that the frame the
+    // bridge first comes into view makes only bodies and joints.
+    GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+    if (sheet && sheet->containsFrameName(kPlankFrame)) {
+        int n = 0;
+        float scale = 1;
+        plankLayout(float(_size.width), float(sheet->getSizeForFrame(kPlankFrame).width), n, scale);
+        if (n > 0 && n <= kMaxPlanks) {
+            _plankSprites.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                if (Ref<CCSprite> sprite = sheet->spriteWithFrame(kPlankFrame, false)) _plankSprites.push_back(sprite);
+        }
+    }
     return true;
 }
 

@@ -71,9 +71,9 @@ private:
     float _restWatch = 0;
     bool _restWatchStarted = false;
     void startRestWatch();
-    // The plank images of an earlier build, kept so that a bridge coming
-    // back into view makes no new sprites: one per plank, reused once the
-    // released plank has let it go.
+    // The plank images, made with the level and kept from build to build so
+    // that a bridge coming into view makes no new sprites: one per plank,
+    // reused once the released plank has let it go.
     std::vector<Ref<CCSprite>> _plankSprites;
     Ref<CCSprite> plankSprite(GameEngineSpriteSheet* sheet, size_t index);
 };

@@ -197,10 +197,13 @@ void GameEngineLandscape::tick(double dt) {
                              {r.size.width + 2 * kNearScreenMargin, r.size.height + 2 * kNearScreenMargin}};
     // The nodes are cold after a draw: each is fetched a few nodes ahead of
     // its tick, so their memory loads overlap instead of queueing one by one.
-    constexpr size_t kAhead = 4;
+    // What a node points to is fetched later, once the node has arrived.
+    constexpr size_t kAhead = 8, kPartsAhead = 4;
     for (size_t i = 0; i < kAhead && i < _nodes.size(); ++i) _nodes[i]->prefetchForTick();
+    for (size_t i = 0; i < kPartsAhead && i < _nodes.size(); ++i) _nodes[i]->prefetchParts();
     for (size_t i = 0; i < _nodes.size(); ++i) {
         if (i + kAhead < _nodes.size()) _nodes[i + kAhead]->prefetchForTick();
+        if (i + kPartsAhead < _nodes.size()) _nodes[i + kPartsAhead]->prefetchParts();
         GameEngineLandscapeNode* n = _nodes[i].get();
         if (!n->persistant()) {
             const bool free = !n->manualCreate() && !n->manual();

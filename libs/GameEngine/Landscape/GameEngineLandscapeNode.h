@@ -93,6 +93,10 @@ public:
         __builtin_prefetch(p + sizeof(GameEngineLandscapeNode) + 64);
         __builtin_prefetch(p + sizeof(GameEngineLandscapeNode) + 128);
     }
+    // Starts loading what the node's tick reaches through its pointers (its
+    // image, its physic object); called a few nodes ahead of the tick, once
+    // the node itself has arrived.
+    virtual void prefetchParts() const {}
     // Whether the node's box meets the landscape's widened camera rectangle
     // of the current tick (true without a landscape).
     bool isNearScreen();
