@@ -90,12 +90,17 @@ void Animation::tick(double dt) {
             _playing = true;
         }
     }
+    // Away from the screen the play's clock runs on unseen; the parts take
+    // the pose of the time reached when the animation comes near again.
+    const bool seen = isNearScreen();
     if (_playing) {
-        _character->tick(dt);
+        _character->tick(dt, seen);
         if (_character->animationEnded()) {
             _playing = false;
             _timeUntilPlay = _loopDelay;
         }
+    } else if (seen) {
+        _character->refreshPose();
     }
 }
 

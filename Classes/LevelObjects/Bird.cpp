@@ -137,6 +137,7 @@ void Bird::onCreate() {
     if (_flockId == -1) onLandscapeReady();
     VM_ASSERT(_flockId != -1, "no flock Id for bird assigned");
     GameEngineLandscapeSprite::onCreate();
+    _perchPlaced = false;
     GameEngineMath* math = GameEngineMath::Instance();
     _willFly = _hasFrames && math->getRandomBoolWithChance(_flyChance);
     if (!_sprite) return;
@@ -164,6 +165,15 @@ void Bird::onCreate() {
 
 void Bird::tick(double dt) {
     if (!_willFly || !_sprite) return;
+    // A perched bird whose image, node and sensor already sit on the perch
+    // only watches for the player (and for the screen to reach its sensor
+    // line); the full step below would set them to where they are.
+    if (_perchPlaced && _state == kStatePerched &&
+        !GameEngineMath::Instance()->rectContainsPoint(_scareRect, _gh->playerPosition())) {
+        if (!_physicObject && GameEngineCamera::Instance()->getScreenPos(_worldPos).x < kSensorScreenX)
+            createPhysics();
+        return;
+    }
     const CGPoint screen = GameEngineCamera::Instance()->getScreenPos(_worldPos);
     switch (_state) {
         case kStatePerched:
@@ -193,6 +203,7 @@ void Bird::tick(double dt) {
     } else if (screen.x < kSensorScreenX) {
         createPhysics();
     }
+    _perchPlaced = _state == kStatePerched;
 }
 
 void Bird::scare() {

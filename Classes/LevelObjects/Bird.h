@@ -35,6 +35,8 @@ public:
     void onLandscapeReady() override;
     void onCreate() override;
     void tick(double dt) override;
+    // A perched bird's tick reads only the bird itself.
+    void prefetchParts() const override {}
     void collisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
     bool allowedToRemove() override;
     void onRemove() override;
@@ -76,16 +78,21 @@ public:
     bool hasFrames() const { return _hasFrames; }
 
 private:
+    // What every tick reads comes first, so a perched bird's tick touches
+    // few cache lines.
+    int _state = kStateCreated;
+    bool _willFly = false;
+    // Perched, with image, node and sensor set on the perch since onCreate.
+    bool _perchPlaced = false;
+    CGPoint _worldPos{0, 0};
+    CGRect _scareRect{};
+    GameHelper* _gh = nullptr;
     std::array<Ref<CCSpriteFrame>, kFrameCount> _frames;
     std::array<Ref<Feather>, kFeatherCount> _feathers;
     int _frameIndex = 1;
     int _cntOmit = 0;
-    CGPoint _worldPos{0, 0};
-    int _state = kStateCreated;
     CGPoint _velocity{0, 0};
     bool _isShred = false;
-    CGRect _scareRect{};
-    GameHelper* _gh = nullptr;
     CGPoint _originalPosition{0, 0};
     int _flockId = -1;
     bool _flockScared = false;
@@ -95,6 +102,5 @@ private:
     int _hidden = 0;
     bool _allowCreate = true;
     int _flyChance = 100;
-    bool _willFly = false;
     bool _hasFrames = false;
 };

@@ -29,6 +29,19 @@ bool Bridge::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
     if (!GameEngineLandscapeGameObject::initWithDict(dict, landscape)) return false;
     _gh = GameHelper::Instance();
     _physicObjects.clear();
+    // The plank images are made with the level, so that the frame the
+    // bridge first comes into view makes only bodies and joints.
+    GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+    if (sheet && sheet->containsFrameName(kPlankFrame)) {
+        int n = 0;
+        float scale = 1;
+        plankLayout(float(_size.width), float(sheet->getSizeForFrame(kPlankFrame).width), n, scale);
+        if (n > 0 && n <= kMaxPlanks) {
+            _plankSprites.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                if (Ref<CCSprite> sprite = sheet->spriteWithFrame(kPlankFrame, false)) _plankSprites.push_back(sprite);
+        }
+    }
     return true;
 }
 
@@ -117,7 +130,7 @@ void Bridge::createPhysics() {
         po->setPhysicType(kPlankPhysicType);
         _physicObjects.push_back(po);
         po->setEnableSpriteUpdate(true);
-        Ref<CCSprite> sprite = sheet->spriteWithFrame(kPlankFrame, CGPoint{-1000, -1000});
+        Ref<CCSprite> sprite = plankSprite(sheet, size_t(i));
         if (sprite) {
             sprite->setScale(B);
             po->setSprite(sprite.get());
@@ -151,6 +164,25 @@ void Bridge::createPhysics() {
                  CGPoint{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2});
         }
     }
+}
+
+Ref<CCSprite> Bridge::plankSprite(GameEngineSpriteSheet* sheet, size_t index) {
+    if (index < _plankSprites.size()) {
+        CCSprite* kept = _plankSprites[index].get();
+        // Only an image the sheet's batch can draw, and no longer in use.
+        if (kept && !kept->parent() && kept->texture() == sheet->spriteBatchNode()->texture()) {
+            kept->setPosition(CGPoint{-1000, -1000});
+            kept->setRotation(0);
+            sheet->addSprite(kept, 0);
+            return Ref<CCSprite>(kept);
+        }
+    }
+    Ref<CCSprite> sprite = sheet->spriteWithFrame(kPlankFrame, CGPoint{-1000, -1000});
+    if (sprite) {
+        if (index >= _plankSprites.size()) _plankSprites.resize(index + 1);
+        _plankSprites[index] = sprite;
+    }
+    return sprite;
 }
 
 void Bridge::startRestWatch() {

@@ -10,6 +10,7 @@
 #include "GameEnginePhysicObject.h"
 
 class GameHelper;
+class GameEngineSpriteSheet;
 
 class Bridge : public GameEngineLandscapeGameObject {
 public:
@@ -70,4 +71,9 @@ private:
     float _restWatch = 0;
     bool _restWatchStarted = false;
     void startRestWatch();
+    // The plank images, made with the level and kept from build to build so
+    // that a bridge coming into view makes no new sprites: one per plank,
+    // reused once the released plank has let it go.
+    std::vector<Ref<CCSprite>> _plankSprites;
+    Ref<CCSprite> plankSprite(GameEngineSpriteSheet* sheet, size_t index);
 };

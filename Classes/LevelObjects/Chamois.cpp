@@ -38,7 +38,8 @@ void Chamois::onCreate() {
 }
 
 void Chamois::tick(double dt) {
-    if (_character) _character->tick(dt);
+    // Away from the screen only the animation's clock runs.
+    if (_character) _character->tick(dt, isNearScreen());
 }
 
 void Chamois::onRemove() {

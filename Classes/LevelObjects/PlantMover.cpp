@@ -46,5 +46,7 @@ void PlantMover::tick(double dt) {
     if (GameEngineDevice::Instance()->devicePerformance() <= 2) return;
     _liveTime += float(dt);
     // The sway replaces the image's rotation; the node's own is not added.
-    if (_sprite) _sprite->setRotation(std::sin(_liveTime * _speed) * _rotationRange);
+    // It is a function of the time alone, so a plant away from the screen
+    // leaves its image alone until it comes near again.
+    if (_sprite && isNearScreen()) _sprite->setRotation(std::sin(_liveTime * _speed) * _rotationRange);
 }

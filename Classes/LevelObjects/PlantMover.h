@@ -2,7 +2,8 @@
 // A level image that sways like a plant in the wind: its rotation follows
 // sin(liveTime x speed) x rotationRange degrees, starting at `startOffset`
 // seconds so neighbouring plants swing out of step. On slow devices
-// (performance 1 or 2) it stays still.
+// (performance 1 or 2) it stays still. Away from the screen only its clock
+// runs.
 
 #include "GameEngineLandscapeSprite.h"
 

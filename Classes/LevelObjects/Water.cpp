@@ -137,6 +137,7 @@ void Water::onCreate() {
 }
 
 void Water::tick(double dt) {
+    for (const Ref<WaterNode>& node : _waterNodes) node->prefetchForTick();
     if (_waterDisabled == 0) {
         _nextSplashIn -= dt;
         if (_nextSplashIn < 0) {

@@ -26,6 +26,7 @@ bool WaterNode::initWithBounds(const CGRect& bounds, int count, float damping, f
     _diffusion = diffusion;
     _a.assign(size_t(_count), 0.0f);
     _b.assign(size_t(_count), 0.0f);
+    _scratch.assign(size_t(_count), 0.0f);
     _h1 = &_a;
     _h2 = &_b;
     _vertices.assign(size_t(_count) * 2, ccVertex2F{});
@@ -37,22 +38,32 @@ bool WaterNode::initWithBounds(const CGRect& bounds, int count, float damping, f
 }
 
 void WaterNode::vertlet() {
-    std::vector<float>& prev = *_h1;
-    const std::vector<float>& cur = *_h2;
+    float* prev = _h1->data();
+    const float* cur = _h2->data();
     for (size_t i = 0; i < size_t(_count); ++i) prev[i] = float(2.0 * double(cur[i]) - double(prev[i]));
     std::swap(_h1, _h2);
 }
 
 void WaterNode::diffuse() {
-    std::vector<float>& h = *_h2;
-    const float a = _diffusion, b = (1.0f - _diffusion) * 0.5f;
-    float left = h[0];  // the old value of the column to the left
-    for (size_t i = 0; i < size_t(_count); ++i) {
-        const float old = h[i];
-        const float right = i + 1 < size_t(_count) ? h[i + 1] : old;
-        h[i] = _damping * (a * old + b * (left + right));
-        left = old;
-    }
+    // From a copy of the old heights, so every column reads its neighbours'
+    // old values and the loop runs over whole vectors.
+    float* h = _h2->data();
+    float* old = _scratch.data();
+    const size_t n = size_t(_count);
+    std::copy(h, h + n, old);
+    const float a = _diffusion, b = (1.0f - _diffusion) * 0.5f, damping = _damping;
+    // The end columns take themselves as the missing neighbour.
+    h[0] = damping * (a * old[0] + b * (old[0] + old[1]));
+    for (size_t i = 1; i + 1 < n; ++i) h[i] = damping * (a * old[i] + b * (old[i - 1] + old[i + 1]));
+    h[n - 1] = damping * (a * old[n - 1] + b * (old[n - 2] + old[n - 1]));
+}
+
+void WaterNode::prefetchForTick() const {
+    // The columns, and the top edge the tick rewrites.
+    for (const std::vector<float>* h : {_h1, _h2})
+        for (size_t i = 0; i < h->size(); i += 16) __builtin_prefetch(h->data() + i);
+    const char* v = reinterpret_cast<const char*>(_vertices.data());
+    for (size_t i = 0; i < _vertices.size() * sizeof(ccVertex2F); i += 64) __builtin_prefetch(v + i, 1);
 }
 
 float WaterNode::dx() const { return float(_bounds.size.width * CC_CONTENT_SCALE_FACTOR() / double(_count - 1)); }

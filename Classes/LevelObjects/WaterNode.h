@@ -25,6 +25,8 @@ public:
     // Adds the height to the column at x points from the left edge.
     void makeSplashAt(float x, float height);
     void tick(double dt);
+    // Starts loading the arrays a tick reads and writes.
+    void prefetchForTick() const;
     void draw() override;
 
     bool waterDisabled() const { return _waterDisabled; }
@@ -59,6 +61,7 @@ private:
     std::vector<float> _a, _b;
     std::vector<float>* _h1 = &_a;  // previous
     std::vector<float>* _h2 = &_b;  // current
+    std::vector<float> _scratch;    // the old heights during a diffusion
     ccBlendFunc _blendFunc{};
     std::vector<ccVertex2F> _vertices;
     std::vector<ccColor4F> _colors;

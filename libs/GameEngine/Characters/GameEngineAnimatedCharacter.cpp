@@ -37,6 +37,8 @@ void GameEngineAnimatedCharacter::playAnimation(const std::string& name,
         VMLog("GameEngineAnimatedCharacter: can't play animation while physics active");
         return;
     }
+    // A morph starts from the parts' pose as it is now.
+    refreshPose();
     if (_ghostRecord) {
         if (GameEngineGhostRecordAnimationChange* rec = _ghostRecord->newAnimationChange()) {
             rec->base.identifier = _ghostRecordIdentifier;
@@ -110,10 +112,27 @@ void GameEngineAnimatedCharacter::blendAnimationBy(const std::string& name, doub
     playAnimation(name, t);
 }
 
-void GameEngineAnimatedCharacter::tick(double dt) {
-    if (_isPhysics || !_activeAnimation || _animationPaused || (!_loopAnimation && _animationEnded)) return;
+void GameEngineAnimatedCharacter::tick(double dt) { tick(dt, true); }
+
+void GameEngineAnimatedCharacter::tick(double dt, bool pose) {
+    if (_isPhysics || !_activeAnimation || _animationPaused || (!_loopAnimation && _animationEnded)) {
+        if (pose) refreshPose();
+        return;
+    }
     forwardAnimationTimeBy(double(_playbackSpeed) * dt);
-    updateAllComponents();
+    if (pose) {
+        updateAllComponents();
+    } else {
+        advanceClock();
+        _poseStale = true;
+    }
+}
+
+void GameEngineAnimatedCharacter::refreshPose() {
+    if (!_poseStale) return;
+    _poseStale = false;
+    // The parts' pose is a function of the clock (and the morph) alone.
+    if (_activeAnimation && !_isPhysics) _activeAnimation->updateAllComponents();
 }
 
 void GameEngineAnimatedCharacter::forwardAnimationTimeBy(double seconds) {
@@ -134,6 +153,13 @@ void GameEngineAnimatedCharacter::forwardAnimationTimeBy(double seconds) {
 
 void GameEngineAnimatedCharacter::updateAllComponents() {
     if (!_activeAnimation) return;
+    advanceClock();
+    _poseStale = false;
+    _activeAnimation->updateAllComponents();
+}
+
+void GameEngineAnimatedCharacter::advanceClock() {
+    if (!_activeAnimation) return;
     const int length = _activeAnimation->internalMaxAnimationTime();
     if (_internalAnimationTime > length) {
         if (_loopAnimation) {
@@ -145,7 +171,6 @@ void GameEngineAnimatedCharacter::updateAllComponents() {
             _animationEnded = true;
         }
     }
-    _activeAnimation->updateAllComponents();
 }
 
 void GameEngineAnimatedCharacter::setAnimationTime(double seconds) {
@@ -182,6 +207,8 @@ void GameEngineAnimatedCharacter::toSprites() {
 
 void GameEngineAnimatedCharacter::doToPhysics() {
     if (_isPhysics || !_activeAnimation) return;
+    // The bodies start where the parts are posed now.
+    refreshPose();
     if (!_switchToSpritesOnly)
         VM_ASSERT(GameEngineCamera::Instance()->scale() == 1.0f,
                   "GameEngineAnimatedCharacer::toPhysics not possible if camera scale is not equal to 1.0");

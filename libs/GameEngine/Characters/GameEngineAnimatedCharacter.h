@@ -36,8 +36,15 @@ public:
     void blendAnimationTo(const std::string& name, double morphTime, double morphTarget);
     void blendAnimationBy(const std::string& name, double morphTime);
     void tick(double dt);
+    // The tick of a character nobody sees: the clock runs, loops and ends as
+    // in `tick`, but the parts keep their pose until a tick with `pose` (or
+    // anything that reads the pose) sets them to the time reached.
+    void tick(double dt, bool pose);
     void forwardAnimationTimeBy(double seconds);
     void updateAllComponents();
+    bool poseStale() const { return _poseStale; }
+    // Poses the parts for the clock when it moved on unseen.
+    void refreshPose();
     void setAnimationTime(double seconds);
     double animationTime() const { return _internalAnimationTime / 1000.0; }
     void pauseAnimation() { _animationPaused = true; }
@@ -110,4 +117,9 @@ private:
     std::vector<Ref<GameEnginePhysicObject>> _physicObjects;
     bool _switchToSpritesOnly = false;
     WeakRef<CCNode> _physicSpriteParent;
+    // The clock has moved on since the parts were last posed.
+    bool _poseStale = false;
+
+    // The loop and end rules of the clock (no posing).
+    void advanceClock();
 };

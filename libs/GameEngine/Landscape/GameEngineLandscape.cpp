@@ -194,8 +194,18 @@ void GameEngineLandscape::deactivateNode(GameEngineLandscapeNode* node) {
 
 VM_TICK_CODE void GameEngineLandscape::tick(double dt) {
     const CGRect r = GameEngineCamera::Instance()->rect();
-    for (const auto& ref : _nodes) {
-        GameEngineLandscapeNode* n = ref.get();
+    _nearScreenRect = CGRect{{r.origin.x - kNearScreenMargin, r.origin.y - kNearScreenMargin},
+                             {r.size.width + 2 * kNearScreenMargin, r.size.height + 2 * kNearScreenMargin}};
+    // The nodes are cold after a draw: each is fetched a few nodes ahead of
+    // its tick, so their memory loads overlap instead of queueing one by one.
+    // What a node points to is fetched later, once the node has arrived.
+    constexpr size_t kAhead = 8, kPartsAhead = 4;
+    for (size_t i = 0; i < kAhead && i < _nodes.size(); ++i) _nodes[i]->prefetchForTick();
+    for (size_t i = 0; i < kPartsAhead && i < _nodes.size(); ++i) _nodes[i]->prefetchParts();
+    for (size_t i = 0; i < _nodes.size(); ++i) {
+        if (i + kAhead < _nodes.size()) _nodes[i + kAhead]->prefetchForTick();
+        if (i + kPartsAhead < _nodes.size()) _nodes[i + kPartsAhead]->prefetchParts();
+        GameEngineLandscapeNode* n = _nodes[i].get();
         if (!n->persistant()) {
             const bool free = !n->manualCreate() && !n->manual();
             if (free && CGRectIntersectsRect(r, n->virtualBoundingBox())) {
@@ -208,6 +218,8 @@ VM_TICK_CODE void GameEngineLandscape::tick(double dt) {
         if (n->active() || n->persistant()) n->tick(dt);
     }
 }
+
+bool GameEngineLandscape::isNearScreen(const CGRect& box) const { return CGRectIntersectsRect(_nearScreenRect, box); }
 
 void GameEngineLandscape::reset() {
     for (const auto& node : _nodes) {

@@ -39,6 +39,13 @@ public:
     std::vector<Ref<GameEngineLandscapeNode>> createAndReturnAdditionalNodes(const Value& dicts);
 
     void tick(double dt);
+    // Whether a box (level points) meets the camera rectangle of the current
+    // tick widened by kNearScreenMargin on every side: objects whose look is
+    // a pure function of time may skip redrawing themselves elsewhere. Before
+    // the first tick every box is near the screen.
+    bool isNearScreen(const CGRect& box) const;
+    // The widening: more than the camera moves between a tick and the draw.
+    static constexpr double kNearScreenMargin = 160;
     void reset();
     void activateNode(GameEngineLandscapeNode* node);
     void deactivateNode(GameEngineLandscapeNode* node);
@@ -128,4 +135,6 @@ private:
     Ref<GameEnginePhysicShapeDefinitionStorage> _physicShapeDefinitionStorage;
     std::vector<GameEngineLandscapeNode*> _activeNodes;
     bool _createNodesOnLoad = true;
+    // The camera rectangle of the last tick, widened; infinite before it.
+    CGRect _nearScreenRect{{-1e300, -1e300}, {2e300, 2e300}};
 };

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "GameEngineLandscape.h"
+
 namespace {
 
 // Degrees to radians with the single-precision factor the boxes use.
@@ -140,6 +142,10 @@ VM_TICK_CODE CGRect GameEngineLandscapeNode::boundingBox() {
         updateVirtualBoundingBox();
     }
     return _boundingBox;
+}
+
+bool GameEngineLandscapeNode::isNearScreen() {
+    return !_landscape || _landscape->isNearScreen(virtualBoundingBox());
 }
 
 VM_TICK_CODE CGRect GameEngineLandscapeNode::virtualBoundingBox() {

@@ -83,6 +83,24 @@ public:
     void setMargin(const CGRect& m);
     bool transformDirty() const { return _transformDirty; }
 
+    // Starts loading the memory a tick reads (the node's head, its flags and
+    // the first fields of its subclass) without waiting for it.
+    void prefetchForTick() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(p);
+        __builtin_prefetch(&_active);
+        __builtin_prefetch(p + sizeof(GameEngineLandscapeNode));
+        __builtin_prefetch(p + sizeof(GameEngineLandscapeNode) + 64);
+        __builtin_prefetch(p + sizeof(GameEngineLandscapeNode) + 128);
+    }
+    // Starts loading what the node's tick reaches through its pointers (its
+    // image, its physic object); called a few nodes ahead of the tick, once
+    // the node itself has arrived.
+    virtual void prefetchParts() const {}
+    // Whether the node's box meets the landscape's widened camera rectangle
+    // of the current tick (true without a landscape).
+    bool isNearScreen();
+
     virtual CGRect boundingBox();
     CGRect virtualBoundingBox();
 

@@ -150,6 +150,13 @@ void GameEngineLandscapeSprite::onRemove() {
     GameEngineLandscapeNode::onRemove();
 }
 
+void GameEngineLandscapeSprite::prefetchParts() const {
+    if (const char* p = reinterpret_cast<const char*>(_physicObject.get()))
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(p + 64 * line);
+    if (const char* s = reinterpret_cast<const char*>(_sprite.get()))
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(s + 64 * line);
+}
+
 void GameEngineLandscapeSprite::tick(double) {
     if (_physicObject && _physicObject->hasBody()) setPosition(_physicObject->getPosition());
 }

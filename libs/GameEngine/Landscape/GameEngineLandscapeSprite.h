@@ -26,6 +26,7 @@ public:
     void onCreate() override;
     void onRemove() override;
     void tick(double dt) override;
+    void prefetchParts() const override;
     bool visible() const override { return _visible; }
     void setVisible(bool v) override;
 

@@ -205,6 +205,16 @@ public:
     CGPoint lastAddedEdgeEndPoint() const { return _lastAddedEdgeEndPoint; }
     void setLastAddedEdgeEndPoint(const CGPoint& p) { _lastAddedEdgeEndPoint = p; }
 
+    // The world's sprite sync: whether it last left this sprite at the body
+    // position and sprite rotation given (rotation only when `rotated`).
+    bool spriteSyncedAt(const CCSprite* sprite, const b2Vec2& p, bool rotated, float rotation) const {
+        return sprite == _syncedSprite && p.x == _syncedPos.x && p.y == _syncedPos.y && rotated == _syncedRotated &&
+               (!rotated || rotation == _syncedRotation);
+    }
+    void markSpriteSynced(const CCSprite* sprite, const b2Vec2& p, bool rotated, float rotation) {
+        _syncedSprite = sprite, _syncedPos = p, _syncedRotated = rotated, _syncedRotation = rotation;
+    }
+
     // Called by the world when its Box2D world goes away with the body.
     void bodyWasDestroyed();
     // Called by the world when Box2D destroys a fixture with its body.
@@ -242,5 +252,10 @@ private:
     bool _callExtendedCollisionSelector = false;
     bool _isWindingInverted = false;
     float _spriteRotationOffset = 0;
+    // What the world's last sprite sync set (no sprite: none yet).
+    const CCSprite* _syncedSprite = nullptr;
+    b2Vec2 _syncedPos{0, 0};
+    float _syncedRotation = 0;
+    bool _syncedRotated = false;
     CGPoint _lastAddedEdgeEndPoint;
 };

@@ -115,9 +115,15 @@ VM_TICK_CODE void GameEnginePhysicWorld::syncSprites() {
         CCSprite* sprite = o->sprite();
         if (!sprite || !o->enableSpriteUpdate()) continue;
         const b2Vec2& p = b->GetPosition();
+        const bool rotated = o->enableSpriteRotation();
+        const float rotation = rotated ? o->spriteRotationOffset() + b->GetAngle() * -kRadToDeg : 0.0f;
+        // A sleeping or static body that has not moved since the last sync
+        // left its sprite where the sync put it: nothing to set.
+        if (!b->IsAwake() && !o->reactOnPositionChange() && o->spriteSyncedAt(sprite, p, rotated, rotation)) continue;
         sprite->setPosition(CGPoint{double(p.x) * 8.0, double(p.y) * 8.0});
         if (o->reactOnPositionChange()) o->changedPosition();
-        if (o->enableSpriteRotation()) sprite->setRotation(o->spriteRotationOffset() + b->GetAngle() * -kRadToDeg);
+        if (rotated) sprite->setRotation(rotation);
+        o->markSpriteSynced(sprite, p, rotated, rotation);
     }
 }
 

@@ -1,22 +1,30 @@
 #include "GameEngineTriangulator.h"
 
-namespace {
-bool insideTriangle(float ax, float ay, float bx, float by, float cx, float cy, float px, float py) {
-    const float c1 = (cx - bx) * (py - by) - (cy - by) * (px - bx);
-    const float c2 = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);
-    const float c3 = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-    return c1 >= 0.0f && c2 >= 0.0f && c3 >= 0.0f;
-}
+#include <algorithm>
 
-bool snip(const Vector2dVector& c, int u, int v, int w, int n, const std::vector<int>& V) {
-    const Vector2d& A = c[V[u]];
-    const Vector2d& B = c[V[v]];
-    const Vector2d& C = c[V[w]];
-    if (((B.x - A.x) * (C.y - A.y)) - ((B.y - A.y) * (C.x - A.x)) < 1e-10f) return false;
-    for (int p = 0; p < n; ++p) {
-        if (p == u || p == v || p == w) continue;
-        const Vector2d& P = c[V[p]];
-        if (insideTriangle(A.x, A.y, B.x, B.y, C.x, C.y, P.x, P.y)) return false;
+namespace {
+// Whether the corner u, v, w of the remaining outline (its points in xs and
+// ys, in outline order) is an ear to cut: it turns the right way and no other
+// point lies inside the triangle or on its edges. The points are tested in
+// blocks without a branch per point, so the loop runs over whole vectors;
+// the answer is the same as stopping at the first point inside.
+bool snip(const std::vector<float>& xs, const std::vector<float>& ys, int u, int v, int w, int n) {
+    const float ax = xs[size_t(u)], ay = ys[size_t(u)];
+    const float bx = xs[size_t(v)], by = ys[size_t(v)];
+    const float cx = xs[size_t(w)], cy = ys[size_t(w)];
+    if (((bx - ax) * (cy - ay)) - ((by - ay) * (cx - ax)) < 1e-10f) return false;
+    constexpr int kBlock = 64;
+    for (int start = 0; start < n; start += kBlock) {
+        const int end = std::min(n, start + kBlock);
+        int inside = 0;
+        for (int p = start; p < end; ++p) {
+            const float px = xs[size_t(p)], py = ys[size_t(p)];
+            const float c1 = (cx - bx) * (py - by) - (cy - by) * (px - bx);
+            const float c2 = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);
+            const float c3 = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+            inside |= int(c1 >= 0.0f) & int(c2 >= 0.0f) & int(c3 >= 0.0f) & int(p != u) & int(p != v) & int(p != w);
+        }
+        if (inside) return false;
     }
     return true;
 }
@@ -48,6 +56,9 @@ std::vector<CGPoint> GameEngineTriangulator::triangulateToNSArray(const Vector2d
         for (int v = 0; v < n; ++v) V[v] = v;
     else
         for (int v = 0; v < n; ++v) V[v] = (n - 1) - v;
+    // The remaining outline's points in its order, kept beside V.
+    std::vector<float> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) xs[size_t(i)] = c[size_t(V[size_t(i)])].x, ys[size_t(i)] = c[size_t(V[size_t(i)])].y;
     result.reserve(static_cast<size_t>(n - 2) * 3);
     int nv = n;
     int count = 2 * nv;
@@ -59,14 +70,18 @@ std::vector<CGPoint> GameEngineTriangulator::triangulateToNSArray(const Vector2d
         if (nv <= v) v = 0;
         int w = v + 1;
         if (nv <= w) w = 0;
-        if (snip(c, u, v, w, nv, V)) {
+        if (snip(xs, ys, u, v, w, nv)) {
             const Vector2d& a = c[V[u]];
             const Vector2d& b = c[V[v]];
             const Vector2d& d = c[V[w]];
             result.push_back(CGPoint{a.x, a.y});
             result.push_back(CGPoint{b.x, b.y});
             result.push_back(CGPoint{d.x, d.y});
-            for (int s = v, t = v + 1; t < nv; s++, t++) V[s] = V[t];
+            for (int s = v, t = v + 1; t < nv; s++, t++) {
+                V[size_t(s)] = V[size_t(t)];
+                xs[size_t(s)] = xs[size_t(t)];
+                ys[size_t(s)] = ys[size_t(t)];
+            }
             nv--;
             count = 2 * nv;
         }

@@ -121,9 +121,22 @@ TEST_F(BridgeTest, ItSagsUnderALoadAndHangsStraightWhenRebuilt) {
     EXPECT_TRUE(b->hasCollidedWithBike()) << "contacts are recorded";
 
     load = nullptr;
+    std::vector<CCSprite*> images;
+    for (const auto& po : b->physicObjects()) images.push_back(po->sprite());
     landscape->deactivateNode(b);
+    for (CCSprite* s : images) EXPECT_EQ(s->parent(), nullptr) << "a retired bridge draws nothing";
     landscape->activateNode(b);
     EXPECT_NEAR(b->physicObjects()[4]->getPosition().y, 300, 1e-3);
+    // The rebuilt planks carry the same images again, drawn where they hang.
+    step();
+    ASSERT_EQ(b->physicObjects().size(), images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        GameEnginePhysicObject* po = b->physicObjects()[i].get();
+        EXPECT_EQ(po->sprite(), images[i]) << i;
+        EXPECT_NE(images[i]->parent(), nullptr) << i;
+        EXPECT_NEAR(images[i]->position().x, po->getPosition().x, 1e-3) << i;
+        EXPECT_NEAR(images[i]->position().y, po->getPosition().y, 1e-3) << i;
+    }
 }
 
 // A bridge left alone swings, settles and goes to sleep within seconds (the

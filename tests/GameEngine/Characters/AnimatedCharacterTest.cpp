@@ -121,6 +121,69 @@ TEST_F(CharacterTest, MorphKeepsTheTimelineAndPairsTheCommonComponents) {
     EXPECT_FALSE(character->isMorphing());
 }
 
+// Unseen ticks run the clock (loops, ends, delegate calls) but leave the
+// parts; the next posed tick, or a morph's start, poses them for the time
+// reached, as if every tick had posed them.
+TEST_F(CharacterTest, UnseenTicksRunTheClockAndTheNextPosedTickCatchesUp) {
+    Counter seenCount;
+    Ref<GameEngineAnimatedCharacter> seen = GameEngineAnimatedCharacter::character();
+    seen->setDelegate(&seenCount);
+    for (GameEngineAnimatedCharacter* c : {character.get(), seen.get()}) {
+        auto a = GameEngineAnimatedCharacterAnimation::animationWithData(
+            pack(file(1000, 100, component("root", {keyframe(0, 0, 0), keyframe(10, 200, 40)}))), "loop", c);
+        auto b = GameEngineAnimatedCharacterAnimation::animationWithData(
+            pack(file(300, 100, component("root", {keyframe(0, 0, 0), keyframe(3, 60, 30)}))), "once", c);
+        c->addAnimation(a.get());
+        c->addAnimation(b.get());
+    }
+    auto pose = [](GameEngineAnimatedCharacter* c) {
+        GameEngineAnimatedCharacterComponent* root = c->activeAnimation()->root();
+        return std::make_pair(root->position().x, double(root->rotation()));
+    };
+    struct Case {
+        const char* animation;
+        bool loop;
+        int unseen;  // ticks unseen before one posed tick
+    };
+    for (const Case& k : {Case{"loop", true, 30}, Case{"loop", true, 70}, Case{"once", false, 10}, Case{"once", false, 40}}) {
+        SCOPED_TRACE(std::string(k.animation) + " " + std::to_string(k.unseen));
+        for (GameEngineAnimatedCharacter* c : {character.get(), seen.get()}) {
+            c->playAnimation(k.animation);
+            c->setLoopAnimation(k.loop);
+        }
+        const auto start = pose(character.get());
+        for (int i = 0; i < k.unseen; ++i) {
+            character->tick(kStep, false);
+            seen->tick(kStep);
+        }
+        EXPECT_EQ(character->internalAnimationTime(), seen->internalAnimationTime());
+        EXPECT_EQ(character->animationFinishCount(), seen->animationFinishCount());
+        EXPECT_EQ(character->animationEnded(), seen->animationEnded());
+        EXPECT_TRUE(character->poseStale());
+        EXPECT_EQ(pose(character.get()), start) << "an unseen tick leaves the parts";
+        character->tick(kStep, true);
+        seen->tick(kStep);
+        EXPECT_FALSE(character->poseStale());
+        EXPECT_EQ(pose(character.get()), pose(seen.get()));
+    }
+    EXPECT_EQ(counter.restarted, seenCount.restarted);
+    EXPECT_EQ(counter.ended, seenCount.ended);
+    EXPECT_GE(counter.restarted, 1);
+    EXPECT_GE(counter.ended, 1);
+
+    // A morph starts from the pose of the time reached, not the stale one.
+    for (GameEngineAnimatedCharacter* c : {character.get(), seen.get()}) c->playAnimation("loop");
+    for (int i = 0; i < 20; ++i) {
+        character->tick(kStep, false);
+        seen->tick(kStep);
+    }
+    for (GameEngineAnimatedCharacter* c : {character.get(), seen.get()}) {
+        c->blendAnimationBy("once", 0.2);
+        c->tick(kStep);
+    }
+    EXPECT_EQ(pose(character.get()), pose(seen.get()));
+}
+
 TEST_F(CharacterTest, FreezeMaskKeepsPositionAndRotation) {
     add("a", file(1000, 100, component("root", {keyframe(0, 0, 0), keyframe(10, 200, 40)})));
     character->playAnimation("a");

@@ -102,6 +102,36 @@ TEST_F(PhysicsTest, SpritesFollowBodiesAfterTheLastSubStep) {
     EXPECT_EQ(sprite->position(), before);
 }
 
+// The sync leaves the sprite of a resting body alone, but a sleeping or
+// static body that is moved, and a new sprite, are still placed.
+TEST_F(PhysicsTest, RestingBodiesCarryTheirSpritesWhenMovedOrGivenANewOne) {
+    world->world()->SetGravity(b2Vec2(0, 0));
+    for (bool isStatic : {false, true}) {
+        SCOPED_TRACE(isStatic ? "static" : "sleeping");
+        auto o = GameEnginePhysicObject::objectWithDelegate(nullptr);
+        o->createCircleBody(world, CGPoint{16, 8}, 8, 1, 0, 0, isStatic, false);
+        auto sprite = makeRef<CCSprite>();
+        o->setSprite(sprite);
+        if (!isStatic) o->body()->SetAwake(false);
+        world->tick(1.0 / 60.0);
+        EXPECT_FALSE(o->body()->IsAwake());
+        EXPECT_NEAR(sprite->position().x, 16, 1e-4);
+        o->setPos(CGPoint{40, 24});
+        o->setAngleR(b2_pi);
+        EXPECT_FALSE(o->body()->IsAwake());
+        world->tick(1.0 / 60.0);
+        EXPECT_NEAR(sprite->position().x, 40, 1e-4);
+        EXPECT_NEAR(sprite->position().y, 24, 1e-4);
+        EXPECT_NEAR(sprite->rotation(), -180.0f, 1e-3);
+        auto other = makeRef<CCSprite>();
+        o->setSprite(other);
+        world->tick(1.0 / 60.0);
+        EXPECT_NEAR(other->position().x, 40, 1e-4);
+        EXPECT_NEAR(other->rotation(), -180.0f, 1e-3);
+        o->destroyBody();
+    }
+}
+
 TEST_F(PhysicsTest, RecordOfTwoTouchingCircles) {
     world->world()->SetGravity(b2Vec2(0, 0));
     auto da = makeRef<RecordingDelegate>();

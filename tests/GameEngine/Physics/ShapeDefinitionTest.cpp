@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AppPaths.h"
@@ -76,6 +77,79 @@ double triangleArea(const std::vector<CGPoint>& t) {
     for (size_t i = 0; i + 2 < t.size(); i += 3)
         a += 0.5 * ((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) - (t[i + 1].y - t[i].y) * (t[i + 2].x - t[i].x));
     return a;
+}
+
+// The plain ear clipper, a point at a time: the triangulator must cut the
+// same ears in the same order, on terrain-like outlines of a thousand points
+// (runs of collinear points, repeats, spikes) and on random stars.
+std::vector<CGPoint> referenceEars(const Vector2dVector& in) {
+    Vector2dVector c;
+    for (const Vector2d& p : in)
+        if (c.empty() || !(c.back() == p)) c.push_back(p);
+    while (c.size() > 1 && c.back() == c.front()) c.pop_back();
+    std::vector<CGPoint> out;
+    const int n = int(c.size());
+    if (n < 3) return out;
+    std::vector<int> V(size_t(n), 0);
+    for (int v = 0; v < n; ++v) V[size_t(v)] = GameEngineTriangulator::area(c) > 0 ? v : n - 1 - v;
+    auto inside = [](const Vector2d& a, const Vector2d& b, const Vector2d& k, const Vector2d& p) {
+        return (k.x - b.x) * (p.y - b.y) - (k.y - b.y) * (p.x - b.x) >= 0.0f &&
+               (a.x - k.x) * (p.y - k.y) - (a.y - k.y) * (p.x - k.x) >= 0.0f &&
+               (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) >= 0.0f;
+    };
+    int nv = n, count = 2 * nv;
+    for (int v = nv - 1; nv > 2;) {
+        if (0 >= (count--)) return out;
+        const int u = nv <= v ? 0 : v;
+        v = u + 1 < nv ? u + 1 : 0;
+        const int w = v + 1 < nv ? v + 1 : 0;
+        const Vector2d &A = c[size_t(V[size_t(u)])], &B = c[size_t(V[size_t(v)])], &C = c[size_t(V[size_t(w)])];
+        bool ear = ((B.x - A.x) * (C.y - A.y)) - ((B.y - A.y) * (C.x - A.x)) >= 1e-10f;
+        for (int p = 0; ear && p < nv; ++p)
+            if (p != u && p != v && p != w && inside(A, B, C, c[size_t(V[size_t(p)])])) ear = false;
+        if (!ear) continue;
+        out.insert(out.end(), {CGPoint{A.x, A.y}, CGPoint{B.x, B.y}, CGPoint{C.x, C.y}});
+        V.erase(V.begin() + v);
+        --nv;
+        count = 2 * nv;
+    }
+    return out;
+}
+
+TEST(Triangulator, CutsTheSameEarsAsThePlainClipper) {
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    std::vector<Vector2dVector> outlines;
+    for (int k = 0; k < 6; ++k) {
+        // A ground line over a box bottom, as the terrain's fill outline.
+        Vector2dVector g;
+        float x = -300;
+        for (int i = 0; i < 1000; ++i) {
+            x += float(1 + next(40));
+            const int kind = next(10);
+            const float y = kind < 3 ? 200.0f : kind < 4 && !g.empty() ? g.back().y : float(100 + next(300)) + 0.5f * float(next(2));
+            g.push_back({x, y});
+            if (kind == 9) g.push_back({x, y});  // a repeat
+        }
+        g.push_back({x, -300});
+        g.push_back({-300, -300});
+        if (k % 2) std::reverse(g.begin(), g.end());
+        outlines.push_back(g);
+    }
+    for (int k = 0; k < 40; ++k) {
+        Vector2dVector star;
+        const int n = 3 + next(200);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, r = 10 + next(100);
+            star.push_back({float(std::round(r * std::cos(a))), float(std::round(r * std::sin(a)))});
+        }
+        outlines.push_back(star);
+    }
+    for (size_t k = 0; k < outlines.size(); ++k)
+        EXPECT_EQ(GameEngineTriangulator::triangulateToNSArray(outlines[k]), referenceEars(outlines[k])) << k;
 }
 
 TEST(Triangulator, EarClipping) {
