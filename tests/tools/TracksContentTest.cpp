@@ -230,18 +230,9 @@ TEST_F(TracksContentTest, TheLevelsPlaceEveryLevelObjectClass) {
     }
     std::cout << "level-object classes in use: " << levelsUsing.size() << " of " << classes.size() << " in " << levels
               << " levels;" << counts << "\n";
-    // The ambient scenery classes no default level places yet. Every other
-    // class must stay in use, and a class a level comes to place leaves this
-    // list, until it is empty.
-    const std::set<std::string> notYetPlaced{"Animation",  "Chamois",     "Emitter", "PhysicDummy",
-                                             "PlantMover", "SoundSource", "Waving"};
-    std::string unused, placedNow;
-    for (const std::string& c : missing)
-        if (!notYetPlaced.count(c)) unused += " " + c;
-    for (const std::string& c : notYetPlaced)
-        if (!missing.count(c)) placedNow += " " + c;
+    std::string unused;
+    for (const std::string& c : missing) unused += " " + c;
     EXPECT_TRUE(unused.empty()) << "no default level places" << unused;
-    EXPECT_TRUE(placedNow.empty()) << "placed now, so no longer awaited:" << placedNow;
 }
 
 TEST_F(TracksContentTest, LevelsUnpackWithDatatoolAndReadInPython) {

@@ -1,7 +1,8 @@
 // contactsheet: draws every level of the track table whole into one PNG: a
 // row per pack, a thumbnail of about 400 x 130 per track in its theme's
 // colours with the start, the goal, water, bridges and other objects marked
-// and zones outlined, and a caption with pack, number, file, star times and
+// and zones outlined (ambient scenery, which the ride never meets, is left
+// out like the plain images), and a caption with pack, number, file, star times and
 // (given trackbot results files, as scripts/ride-all writes them) each
 // mode's autopilot time. A level that cannot be read is crossed out with the
 // reason in its caption.
@@ -200,8 +201,11 @@ bool drawLevel(cairo_t* cr, double x, double y, const std::string& path, const s
         else if (cls.rfind("Water", 0) == 0) c = hex(0x2E7DFF);
         else if (cls.rfind("Bridge", 0) == 0) c = hex(0xC08040);
         else if (cls == "CameraFactor" || cls == "ScreenPosition" || cls == "GravityChanger" ||
-                 cls == "BreakStrength" || cls == "PhysicDummy" || cls == "Trigger")
+                 cls == "BreakStrength" || cls == "PhysicDummy" || cls == "Trigger" || cls == "Emitter")
             c = hex(0xFFD400), zone = true;
+        else if (cls == "PlantMover" || cls == "Waving" || cls == "Animation" || cls == "Chamois" ||
+                 cls == "SoundSource")
+            continue;
         else if (!cls.empty()) c = hex(0xFF66CC);
         else continue;
         const double bw = std::max(sw * s, minSize), bh = std::max(sh * sy, minSize);

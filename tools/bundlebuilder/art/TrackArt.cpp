@@ -3,7 +3,10 @@
 // the moonlit shore of Ocean), and the scenery the tracks stand along their
 // route, each in its theme's palette: Wood a daylight forest (pines, a
 // wooden sign board), Desert a red canyon (cactus, mesa rock), Snow a snowy
-// night (snowy pine), Ocean a moonlit coast (palm, beacon).
+// night (snowy pine, a crag where chamois stand), Ocean a moonlit coast
+// (palm, beacon). Banners that
+// wave at starts and finishes come in each theme's colours (Wood's is the
+// red scenery banner), hung from one plain pole.
 
 #include <cmath>
 
@@ -188,8 +191,85 @@ void drawBeacon(cairo_t* cr, double) {
     cairo_fill(cr);
 }
 
+// A snowy crag with a flat top for a chamois to stand on (the top edge runs
+// 6 points under the frame's top from x 34 to 78).
+void drawSnowCrag(cairo_t* cr, double) {
+    const Rgb rock = hexColor(0x5E6878), snow = hexColor(0xEAF2FA);
+    const double body[] = {2, 90, 14, 46, 26, 30, 34, 6, 78, 6, 86, 26, 100, 40, 108, 90};
+    polygon(cr, body, 8);
+    fillShaded(cr, rock, 0, 6, 110, 90, 0.3, -0.45);
+    outline(cr, shade(rock, -0.6), 1.5);
+    // Cracks, and snow on the top and on a ledge.
+    const double cracks[2][6] = {{46, 14, 42, 40, 50, 62}, {84, 34, 76, 56, 82, 80}};
+    for (const auto& c : cracks) {
+        cairo_move_to(cr, c[0], c[1]);
+        cairo_line_to(cr, c[2], c[3]);
+        cairo_line_to(cr, c[4], c[5]);
+        outline(cr, shade(rock, -0.4), 1);
+    }
+    const double cap[] = {31, 14, 34, 5, 78, 5, 82, 16, 70, 12, 56, 15, 44, 11};
+    polygon(cr, cap, 7);
+    setColor(cr, snow);
+    cairo_fill_preserve(cr);
+    outline(cr, shade(snow, -0.35), 0.8);
+    const double ledge[] = {14, 47, 22, 38, 30, 40, 26, 46};
+    polygon(cr, ledge, 4);
+    setColor(cr, snow);
+    cairo_fill(cr);
+}
+
+// A banner in a theme's colours: the cloth, a stripe across it and a darker
+// hem on the pole side (left), which holds still when it waves.
+void drawThemeBanner(cairo_t* cr, Rgb cloth, Rgb stripe) {
+    cairo_rectangle(cr, 1, 1, 46, 22);
+    fillShaded(cr, cloth, 0, 0, 0, 24, 0.2, -0.25);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 1, 9, 46, 6);
+    setColor(cr, stripe);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 1, 1, 4, 22);
+    setColor(cr, shade(cloth, -0.45));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 1, 1, 46, 22);
+    outline(cr, shade(cloth, -0.6), 1.0);
+}
+
+// The banners' pole, standing on its bottom edge, with a knob on top.
+void drawFlagPole(cairo_t* cr, double) {
+    const Rgb pole = hexColor(0x6B4A2A);
+    cairo_rectangle(cr, 2, 4, 4, 86);
+    fillShaded(cr, pole, 2, 0, 6, 0, 0.35, -0.35);
+    outline(cr, shade(pole, -0.6), 0.8);
+    cairo_arc(cr, 4, 4, 3, 0, 2 * M_PI);
+    fillShaded(cr, hexColor(0xC9A13A), 1, 1, 7, 7);
+    outline(cr, shade(pole, -0.6), 0.8);
+}
+
+struct ThemeBanner {
+    const char* name;
+    uint32_t cloth, stripe;
+};
+// Desert: canyon ochre with a mesa-red stripe; Snow: night blue with a snow
+// stripe; Ocean: the beacon's white with its red band.
+const ThemeBanner kBanners[] = {{"bannerDesert.png", 0xD89A3E, 0xA4472A},
+                                {"bannerSnow.png", 0x2F5E9A, 0xEAF2FA},
+                                {"bannerOcean.png", 0xD8DCE4, 0xA83C3C}};
+
+DrawFunction bannerDrawing(const ThemeBanner& b) {
+    return [b](cairo_t* cr, double) { drawThemeBanner(cr, hexColor(b.cloth), hexColor(b.stripe)); };
+}
+
+// The waving sprite loads its image as a file of its own.
+std::vector<ArtImage> bannerImages() {
+    std::vector<ArtImage> images;
+    for (const ThemeBanner& b : kBanners) images.push_back({b.name, 48, 24, bannerDrawing(b)});
+    return images;
+}
+
+const ImagesRegistrar bannersReg(bannerImages);
+
 std::vector<ArtFrame> sceneryFrames() {
-    return {
+    std::vector<ArtFrame> frames = {
         {"trackSignBoard.png", 160, 70, ArtAnchor{0.5, 0.0}, drawSignBoard},
         {"trackPine.png", 60, 120, ArtAnchor{0.5, 0.0},
          [](cairo_t* cr, double) { drawPine(cr, 60, 120, hexColor(0x2E6B34), {}, false); }},
@@ -199,7 +279,11 @@ std::vector<ArtFrame> sceneryFrames() {
          [](cairo_t* cr, double) { drawPine(cr, 60, 120, hexColor(0x1F3F3A), hexColor(0xEAF2FA), true); }},
         {"trackPalm.png", 80, 100, ArtAnchor{0.5, 0.0}, drawPalm},
         {"trackBeacon.png", 56, 120, ArtAnchor{0.5, 0.0}, drawBeacon},
+        {"trackFlagPole.png", 8, 90, ArtAnchor{0.5, 0.0}, drawFlagPole},
+        {"trackSnowCrag.png", 110, 90, ArtAnchor{0.5, 0.0}, drawSnowCrag},
     };
+    for (const ThemeBanner& b : kBanners) frames.push_back({b.name, 48, 24, ArtAnchor{0.0, 0.5}, bannerDrawing(b)});
+    return frames;
 }
 
 const SheetFramesRegistrar framesReg("gameEngineSpriteSheetDefault", sceneryFrames);
