@@ -84,3 +84,19 @@ public:
 private:
     uint32_t _state;
 };
+
+// A banner in a theme's colours: the cloth, a stripe across it and a darker
+// hem on the pole side (left), which holds still when it waves.
+inline void drawBannerCloth(cairo_t* cr, Rgb cloth, Rgb stripe) {
+    cairo_rectangle(cr, 1, 1, 46, 22);
+    fillShaded(cr, cloth, 0, 0, 0, 24, 0.2, -0.25);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 1, 9, 46, 6);
+    setColor(cr, stripe);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 1, 1, 4, 22);
+    setColor(cr, shade(cloth, -0.45));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 1, 1, 46, 22);
+    outline(cr, shade(cloth, -0.6), 1.0);
+}

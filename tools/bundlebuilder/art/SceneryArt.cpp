@@ -132,22 +132,8 @@ void drawFern(cairo_t* cr, double) {
     }
 }
 
-// A red banner with a pale stripe and a darker hem on the pole side (left),
-// which holds still when it waves.
-void drawBanner(cairo_t* cr, double) {
-    const Rgb red = hexColor(0xC23B32), pale = hexColor(0xF2E3C6);
-    cairo_rectangle(cr, 1, 1, 46, 22);
-    fillShaded(cr, red, 0, 0, 0, 24, 0.2, -0.25);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 1, 9, 46, 6);
-    setColor(cr, pale);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 1, 1, 4, 22);
-    setColor(cr, shade(red, -0.45));
-    cairo_fill(cr);
-    cairo_rectangle(cr, 1, 1, 46, 22);
-    outline(cr, shade(red, -0.6), 1.0);
-}
+// The red banner with a pale stripe.
+void drawBanner(cairo_t* cr, double) { drawBannerCloth(cr, hexColor(0xC23B32), hexColor(0xF2E3C6)); }
 
 // A small leaf, turned a little differently in each image.
 void drawLeaf(cairo_t* cr, Rgb colour, double angle) {

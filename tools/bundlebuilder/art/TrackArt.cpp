@@ -218,22 +218,6 @@ void drawSnowCrag(cairo_t* cr, double) {
     cairo_fill(cr);
 }
 
-// A banner in a theme's colours: the cloth, a stripe across it and a darker
-// hem on the pole side (left), which holds still when it waves.
-void drawThemeBanner(cairo_t* cr, Rgb cloth, Rgb stripe) {
-    cairo_rectangle(cr, 1, 1, 46, 22);
-    fillShaded(cr, cloth, 0, 0, 0, 24, 0.2, -0.25);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 1, 9, 46, 6);
-    setColor(cr, stripe);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 1, 1, 4, 22);
-    setColor(cr, shade(cloth, -0.45));
-    cairo_fill(cr);
-    cairo_rectangle(cr, 1, 1, 46, 22);
-    outline(cr, shade(cloth, -0.6), 1.0);
-}
-
 // The banners' pole, standing on its bottom edge, with a knob on top.
 void drawFlagPole(cairo_t* cr, double) {
     const Rgb pole = hexColor(0x6B4A2A);
@@ -256,7 +240,7 @@ const ThemeBanner kBanners[] = {{"bannerDesert.png", 0xD89A3E, 0xA4472A},
                                 {"bannerOcean.png", 0xD8DCE4, 0xA83C3C}};
 
 DrawFunction bannerDrawing(const ThemeBanner& b) {
-    return [b](cairo_t* cr, double) { drawThemeBanner(cr, hexColor(b.cloth), hexColor(b.stripe)); };
+    return [b](cairo_t* cr, double) { drawBannerCloth(cr, hexColor(b.cloth), hexColor(b.stripe)); };
 }
 
 // The waving sprite loads its image as a file of its own.
