@@ -8,6 +8,8 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <sched.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -352,11 +354,34 @@ bool readReport(int fd, int32_t* value, int timeoutMillis) {
     return true;
 }
 
-// A child saves in a loop and reports each finished save through a pipe; the
-// parent kills it at a random moment after a report, which nearly always
-// falls inside the next save's write. The file must always read as the whole
-// of one save, never older than the last one reported, and the temporary file
-// a kill leaves behind is gone once the store opens again.
+// Waits up to the given time for a temporary file of the store to be created
+// in the watched folder; true once one is.
+bool waitForTemporaryFile(int inotifyFd, int timeoutMillis) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{inotifyFd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return false;
+        const ssize_t n = read(inotifyFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::string(event->name).rfind("gamedata.plist.tmp-", 0) == 0) return true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+// A child saves in a loop and reports each finished save through a pipe. The
+// parent kills it at a random moment after a report on even rounds, and on odd
+// rounds the moment the next save creates its temporary file, so the kills
+// land both anywhere in a save and inside its write however the time of a
+// save divides between encoding, writing and flushing on this machine. The
+// file must always read as the whole of one save, never older than the last
+// one reported, and the temporary file a kill leaves behind is gone once the
+// store opens again.
 TEST_F(StorageTest, KillDuringSaveNeverLeavesAnUnreadableStore) {
     {
         Ref<GameEngineStorage> first = open();
@@ -366,14 +391,32 @@ TEST_F(StorageTest, KillDuringSaveNeverLeavesAnUnreadableStore) {
     constexpr int kReportTimeoutMillis = 60000;  // a generous bound on one save
     std::mt19937 rng(1234);
     int roundsThatLeftATemporaryFile = 0;
-    for (int round = 0; round < 25; ++round) {
+    // At least 25 rounds, and more (up to a bound) until a kill has been seen
+    // to land inside a write.
+    for (int round = 0; round < 25 || (roundsThatLeftATemporaryFile == 0 && round < 200); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // On the rounds that kill at the temporary file's creation both
+        // processes share one processor and the saving child runs only when
+        // nothing else would, so the waking parent often takes the processor
+        // from it before the write can finish, even where writing to this
+        // folder takes almost no time. Where it does not, more rounds follow.
+        const bool killAtCreation = round % 2 == 1;
+        cpu_set_t parentCpus;
+        ASSERT_EQ(sched_getaffinity(0, sizeof parentCpus, &parentCpus), 0);
+        if (killAtCreation) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        }
         int fds[2];
         ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
+            sched_param idle{};
+            if (killAtCreation && sched_setscheduler(0, SCHED_IDLE, &idle) != 0) _exit(1);
             Ref<GameEngineStorage> store = open();
             // Padding makes each save a sizeable write.
             store->setValueForKeyStringValue("padding", std::string(64 * 1024, 'x'));
@@ -395,13 +438,23 @@ TEST_F(StorageTest, KillDuringSaveNeverLeavesAnUnreadableStore) {
         auto saveTime = std::chrono::steady_clock::now() - previous;
         const int extraSaves = std::uniform_int_distribution<int>(0, 2)(rng);
         for (int i = 0; i < extraSaves; ++i) ASSERT_TRUE(readReport(fds[0], &reported, kReportTimeoutMillis));
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count();
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(micros, 1))(rng)));
+        if (!killAtCreation) {
+            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count();
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(micros, 1))(rng)));
+        } else {
+            const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+            const bool created = waitForTemporaryFile(watch, kReportTimeoutMillis);
+            close(watch);
+            ASSERT_TRUE(created);
+        }
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(sched_setaffinity(0, sizeof parentCpus, &parentCpus), 0);
         // Every report the child wrote before it died.
         for (int32_t more = 0; readReport(fds[0], &more, 0);) reported = more;
         close(fds[0]);
