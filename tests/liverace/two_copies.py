@@ -51,19 +51,22 @@ def main():
         b = Copy(program, bundle, docs_b, port, ["--live-race", "T", "--input", guest, "--frames", "100000"],
                  {"VELMORATRIX_LIVE_COINTOSS": "1000"})
         try:
-            a.wait_for("GameEngineMultiplayer: connected to", 20)
-            b.wait_for("GameEngineMultiplayer: connected to", 20)
+            # The bounds are for failures only: two sanitized copies drawing
+            # every frame beside a busy test run can take minutes over a race
+            # that lasts 25 s of game time.
+            a.wait_for("GameEngineMultiplayer: connected to", 60)
+            b.wait_for("GameEngineMultiplayer: connected to", 60)
             assert a.count("as server") == 1 and b.count("as client") == 1, "roles: " + a.text()[-400:]
-            b.wait_for("Multiplayer: configuration pack 'Beginner' track 'k01' bike", 20)
-            a.wait_for("Multiplayer: configuration accepted", 20)
+            b.wait_for("Multiplayer: configuration pack 'Beginner' track 'k01' bike", 60)
+            a.wait_for("Multiplayer: configuration accepted", 60)
             for c in (a, b):
-                c.wait_for("race: state 2", 20)
-                c.wait_for("race: state 3", 20)
-            a.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 40)
-            b.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 40)
-            a.wait_for("submit multiplayer won count 1", 10)
+                c.wait_for("race: state 2", 60)
+                c.wait_for("race: state 3", 60)
+            a.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 240)
+            b.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 240)
+            a.wait_for("submit multiplayer won count 1", 30)
             won = time.time()
-            wait_for_file(guest_dump + "-240", 20)
+            wait_for_file(guest_dump + "-240", 60)
             # A's page as dumped after the win was counted (B's frame rate
             # decides when that is, so A dumps every 150 frames).
             deadline = time.monotonic() + 30
