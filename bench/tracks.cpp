@@ -14,7 +14,10 @@
 // The load figure is the least of the loads and a frame's figure the least
 // it took over the rides (the rides follow the same run, so the least time
 // is the work itself without the machine's noise); the busiest frame is the
-// largest of those. The result and race time are the first ride's.
+// largest of those. Only the frames every ride reached count: the first ride
+// of a process can end a few frames after the others, and its last frames,
+// timed once, would carry the machine's noise. The result and race time are
+// the first ride's.
 //
 // After the tracks, the summary: the median track's load and busiest frame,
 // and the slowest load (held to 3 x the median) and busiest frame (held to
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +155,7 @@ Figures measure(const Entry& entry) {
     TrackManager* manager = TrackManager::Instance();
     std::vector<double> loads;
     std::vector<double> frameUs;
+    size_t commonFrames = SIZE_MAX;
     for (int rep = 0; rep < rides(); ++rep) {
         if (!manager->setCurrentPack(entry.pack, entry.file)) {
             f.result = "not-in-table";
@@ -215,6 +220,7 @@ Figures measure(const Entry& entry) {
             ++frame;
         }
         apply(PilotKeys{});
+        commonFrames = std::min(commonFrames, frame);
         if (rep == 0) {
             f.raceSeconds = gh->currentTime();
             f.result = gh->deathReason() == GameHelper::kDeathGoal ? "finished"
@@ -226,6 +232,7 @@ Figures measure(const Entry& entry) {
         backToMenu();
     }
     f.loadUs = *std::min_element(loads.begin(), loads.end());
+    if (frameUs.size() > commonFrames) frameUs.resize(commonFrames);
     f.frames = int(frameUs.size());
     if (!frameUs.empty()) {
         const auto busiest = std::max_element(frameUs.begin(), frameUs.end());

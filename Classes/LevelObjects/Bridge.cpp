@@ -40,6 +40,9 @@ bool Bridge::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
             _plankSprites.reserve(size_t(n));
             for (int i = 0; i < n; ++i)
                 if (Ref<CCSprite> sprite = sheet->spriteWithFrame(kPlankFrame, false)) _plankSprites.push_back(sprite);
+            _plankObjects.resize(size_t(n));
+            for (Ref<GameEnginePhysicObject>& po : _plankObjects) physicObject(po);
+            for (Ref<GameEnginePhysicObject>& po : _holderObjects) physicObject(po);
         }
     }
     return true;
@@ -113,17 +116,18 @@ void Bridge::createPhysics() {
     const float half = w / 2;
     const CGPoint left{_position.x - c * half, _position.y - s * half};
     const CGPoint right{_position.x + c * half, _position.y + s * half};
-    _poHolderLeft = GameEnginePhysicObject::objectWithDelegate(this);
+    _poHolderLeft = physicObject(_holderObjects[0]);
     _poHolderLeft->createCircleBody(world, left, 1, 1, 1, 1, true, false, kFilterGroup);
-    _poHolderRight = GameEnginePhysicObject::objectWithDelegate(this);
+    _poHolderRight = physicObject(_holderObjects[1]);
     _poHolderRight->createCircleBody(world, right, 1, 1, 1, 1, true, false, kFilterGroup);
 
     const float D = pw * B;
     _physicObjects.reserve(size_t(n));
+    if (_plankObjects.size() < size_t(n)) _plankObjects.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         const float along = D / 2 + D * float(i);
         const CGPoint at{left.x + c * along, left.y + s * along};
-        auto po = GameEnginePhysicObject::objectWithDelegate(this);
+        Ref<GameEnginePhysicObject> po = physicObject(_plankObjects[size_t(i)]);
         if (!po->createBoxBody(world, at, D / 2, ph * B * 0.45f, 0.15f, 0.8f, 0, false, false, kFilterGroup)) break;
         po->body()->SetLinearDamping(1);
         po->body()->SetAngularDamping(1);
@@ -164,6 +168,27 @@ void Bridge::createPhysics() {
                  CGPoint{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2});
         }
     }
+}
+
+Ref<GameEnginePhysicObject> Bridge::physicObject(Ref<GameEnginePhysicObject>& kept) {
+    // Only the bridge holds a kept object once it is released.
+    if (!kept || kept->retainCount() != 1 || kept->hasBody() || kept->sprite())
+        kept = GameEnginePhysicObject::objectWithDelegate(this);
+    return kept;
+}
+
+void Bridge::releasePhysicObject(Ref<GameEnginePhysicObject>& object) {
+    if (!object) return;
+    // As a freed physic object does: its image leaves the scene, and its body
+    // goes with the body's welds (the body's user data is cleared first, so
+    // the contacts it ends tell the other side with a null object).
+    if (CCSprite* sprite = object->sprite()) {
+        sprite->removeFromParentAndCleanup(true);
+        object->setSprite(nullptr);
+    }
+    object->destroyBody();
+    object->markSpriteSynced(nullptr, b2Vec2(0, 0), false, 0);
+    object = nullptr;
 }
 
 Ref<CCSprite> Bridge::plankSprite(GameEngineSpriteSheet* sheet, size_t index) {
@@ -236,8 +261,9 @@ void Bridge::destroyPhysics() {
     _restPositions.clear();
     _restAngles.clear();
     _restWatchStarted = false;
-    _poHolderLeft = nullptr;
-    _poHolderRight = nullptr;
+    releasePhysicObject(_poHolderLeft);
+    releasePhysicObject(_poHolderRight);
+    for (Ref<GameEnginePhysicObject>& po : _physicObjects) releasePhysicObject(po);
     _physicObjects.clear();
 }
 

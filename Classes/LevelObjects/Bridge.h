@@ -76,4 +76,12 @@ private:
     // reused once the released plank has let it go.
     std::vector<Ref<CCSprite>> _plankSprites;
     Ref<CCSprite> plankSprite(GameEngineSpriteSheet* sheet, size_t index);
+    // The planks' and holders' physic objects, likewise made with the level
+    // and kept from build to build: a build gives each a new body, and the
+    // removal takes the body and image away again. An object someone else
+    // still holds is left to them and a new one made in its place.
+    std::vector<Ref<GameEnginePhysicObject>> _plankObjects;
+    Ref<GameEnginePhysicObject> _holderObjects[2];
+    Ref<GameEnginePhysicObject> physicObject(Ref<GameEnginePhysicObject>& kept);
+    static void releasePhysicObject(Ref<GameEnginePhysicObject>& object);
 };

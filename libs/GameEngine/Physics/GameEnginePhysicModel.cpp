@@ -61,8 +61,24 @@ bool GameEnginePhysicModel::initWithData(const Value& data, bool parse) {
     _data = data;
     _bodies.clear();
     _joints.clear();
+    readEntries();
     if (parse) this->parse();
     return true;
+}
+
+void GameEnginePhysicModel::readEntries() {
+    _bodyEntries.clear();
+    _imageEntries.clear();
+    const Value& bodies = _data["body"];
+    for (size_t i = 0; bodies.isArray() && i < bodies.size() && i < kMaxModelEntries; ++i) {
+        std::optional<GameEnginePhysicModelBody::Definition>& entry = _bodyEntries.emplace_back();
+        if (!bodies[i].isDictionary()) continue;
+        entry.emplace();
+        GameEnginePhysicModelBody::read(bodies[i], *entry);
+    }
+    const Value& images = _data["image"];
+    for (size_t i = 0; images.isArray() && i < images.size() && i < kMaxModelEntries; ++i)
+        if (images[i].isDictionary()) readImage(images[i], _imageEntries.emplace_back());
 }
 
 GameEnginePhysicWorld* GameEnginePhysicModel::world() const {
@@ -82,18 +98,24 @@ void GameEnginePhysicModel::parse() {
     }
     _entryBodies.clear();
     _entryJoints.clear();
-    const Value& bodies = _data["body"];
-    for (size_t i = 0; bodies.isArray() && i < bodies.size() && i < kMaxModelEntries; ++i)
-        _entryBodies.push_back(bodies[i].isDictionary() ? parseBody(bodies[i]) : nullptr);
+    for (const std::optional<GameEnginePhysicModelBody::Definition>& entry : _bodyEntries) {
+        GameEnginePhysicModelBody* made = nullptr;
+        if (entry) {
+            if (Ref<GameEnginePhysicModelBody> b = GameEnginePhysicModelBody::bodyWithDefinition(*entry, this)) {
+                _bodies.push_back(b);
+                made = b.get();
+            }
+        }
+        _entryBodies.push_back(made);
+    }
     const Value& joints = _data["joint"];
     for (size_t i = 0; joints.isArray() && i < joints.size() && i < kMaxModelEntries; ++i) {
         const size_t before = _joints.size();
         if (joints[i].isDictionary()) parseJoint(joints[i]);
         _entryJoints.push_back(_joints.size() > before ? _joints.back().get() : nullptr);
     }
-    const Value& images = _data["image"];
-    for (size_t i = 0; images.isArray() && i < images.size() && i < kMaxModelEntries; ++i)
-        if (images[i].isDictionary()) parseImage(images[i]);
+    for (const ImageDefinition& image : _imageEntries)
+        if (GameEnginePhysicModelBody* b = bodyForEntry(image.body)) attachImage(image, b);
     _isParsed = true;
 }
 
@@ -115,18 +137,35 @@ void GameEnginePhysicModel::parseImage(const Value& entry) {
 }
 
 void GameEnginePhysicModel::parseImage(const Value& entry, GameEnginePhysicModelBody* body) {
+    ImageDefinition image;
+    readImage(entry, image);
+    attachImage(image, body);
+}
+
+void GameEnginePhysicModel::readImage(const Value& entry, ImageDefinition& out) {
+    out.body = entry["body"].intValue();
+    out.frame = frameNameFromFile(entry["file"].stringValue());
+    out.key = entry["name"].stringValue();
+    GameEnginePhysicModelValues in(entry);
+    out.center = in.point("center");
+    out.angle = in.number("angle");
+    out.opacity = entry.contains("opacity") ? in.number("opacity") : 1.0f;
+    out.order = in.number("renderOrder");
+    out.bad = in.bad();
+}
+
+void GameEnginePhysicModel::attachImage(const ImageDefinition& image, GameEnginePhysicModelBody* body) {
     if (!body || !body->physicObject()) return;
-    const std::string frame = frameNameFromFile(entry["file"].stringValue());
+    const std::string& frame = image.frame;
     if (frame.empty()) return;
-    body->setSpriteKey(entry["name"].stringValue());
+    body->setSpriteKey(image.key);
     GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
     if (!sheet || !sheet->containsFrameName(frame)) return;
-    GameEnginePhysicModelValues in(entry);
-    const b2Vec2 c = in.point("center");
-    const float a = in.number("angle");
-    const float opacity = entry.contains("opacity") ? in.number("opacity") : 1.0f;
-    const float order = in.number("renderOrder");
-    if (in.bad()) {
+    const b2Vec2 c = image.center;
+    const float a = image.angle;
+    const float opacity = image.opacity;
+    const float order = image.order;
+    if (image.bad) {
         VMLog("GameEnginePhysicModel: Ignoring image '%s' (non-finite value)", frame.c_str());
         return;
     }

@@ -9,6 +9,7 @@
 // anything else of the model.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,23 @@ protected:
     void declarePart(const std::string& name, Ref<GameEnginePhysicModelJoint>* slot);
 
 private:
+    // What an image entry says, read once.
+    struct ImageDefinition {
+        int64_t body = 0;
+        std::string frame, key;
+        b2Vec2 center{0, 0};
+        float angle = 0, opacity = 1, order = 0;
+        bool bad = false;
+    };
+    static void readImage(const Value& entry, ImageDefinition& out);
+    void attachImage(const ImageDefinition& image, GameEnginePhysicModelBody* body);
+    // The file's body and image entries read once, when the file is taken
+    // (a body entry that is no dictionary has none); joints read their
+    // entries at each build.
+    void readEntries();
+    std::vector<std::optional<GameEnginePhysicModelBody::Definition>> _bodyEntries;
+    std::vector<ImageDefinition> _imageEntries;
+
     struct Slot {
         Ref<GameEnginePhysicModelBody>* body = nullptr;
         Ref<GameEnginePhysicModelFixture>* fixture = nullptr;

@@ -7,8 +7,15 @@
 
 Ref<GameEnginePhysicModelBody> GameEnginePhysicModelBody::bodyWithDefinition(const Value& entry,
                                                                              GameEnginePhysicModel* model) {
+    Definition definition;
+    read(entry, definition);
+    return bodyWithDefinition(definition, model);
+}
+
+Ref<GameEnginePhysicModelBody> GameEnginePhysicModelBody::bodyWithDefinition(const Definition& definition,
+                                                                             GameEnginePhysicModel* model) {
     auto b = makeRef<GameEnginePhysicModelBody>();
-    if (!b->build(entry, model)) return nullptr;
+    if (!b->build(definition, model)) return nullptr;
     return b;
 }
 
@@ -17,17 +24,16 @@ GameEnginePhysicModelBody::~GameEnginePhysicModelBody() {
     _physicObject = nullptr;
 }
 
-bool GameEnginePhysicModelBody::build(const Value& entry, GameEnginePhysicModel* model) {
-    _model = model;
+void GameEnginePhysicModelBody::read(const Value& entry, Definition& out) {
     GameEnginePhysicModelValues in(entry);
-    _name = in.string("name");
+    out.name = in.string("name");
     const int64_t type = in.index("type", 0);
     if (type < 0 || type > 2) {
-        VMLog("GameEnginePhysicModelBody: Ignoring body '%s' of unknown type %lld", _name.c_str(),
-              static_cast<long long>(type));
-        return false;
+        out.message = "GameEnginePhysicModelBody: Ignoring body '" + out.name + "' of unknown type " +
+                      std::to_string(static_cast<long long>(type));
+        return;
     }
-    b2BodyDef& d = _bodyDef;
+    b2BodyDef& d = out.def;
     d.type = static_cast<b2BodyType>(type);
     d.position = in.point("position");
     d.angle = in.number("angle");
@@ -41,16 +47,35 @@ bool GameEnginePhysicModelBody::build(const Value& entry, GameEnginePhysicModel*
     d.fixedRotation = in.flag("fixedRotation");
     d.bullet = in.flag("bullet");
     d.enabled = in.flag("active", true);
-    b2MassData mass;
+    b2MassData& mass = out.mass;
     mass.mass = in.number("massData-mass");
     mass.center = in.point("massData-center");
     mass.I = in.number("massData-I");
     if (in.bad()) {
-        VMLog("GameEnginePhysicModelBody: Ignoring body '%s' (non-finite value)", _name.c_str());
+        out.message = "GameEnginePhysicModelBody: Ignoring body '" + out.name + "' (non-finite value)";
+        return;
+    }
+    out.usable = true;
+    if (const Value* fixtures = entry.find("fixture")) {
+        for (size_t i = 0; fixtures->isArray() && i < fixtures->size(); ++i)
+            if ((*fixtures)[i].isDictionary()) {
+                out.fixtures.emplace_back();
+                GameEnginePhysicModelFixture::read((*fixtures)[i], out.fixtures.back());
+            }
+    }
+}
+
+bool GameEnginePhysicModelBody::build(const Definition& definition, GameEnginePhysicModel* model) {
+    _model = model;
+    _name = definition.name;
+    if (!definition.usable) {
+        VMLogLine(definition.message);
         return false;
     }
+    _bodyDef = definition.def;
+    const b2MassData& mass = definition.mass;
     GameEnginePhysicWorld* world = model ? model->world() : nullptr;
-    b2Body* body = world ? world->createBody(d) : nullptr;
+    b2Body* body = world ? world->createBody(_bodyDef) : nullptr;
     if (!body) return false;
     // Box2D takes the mass data before any fixture; a rotational inertia that
     // does not exceed the mass's own about the centre would make it negative.
@@ -58,11 +83,9 @@ bool GameEnginePhysicModelBody::build(const Value& entry, GameEnginePhysicModel*
     if (inertiaOk) body->SetMassData(&mass);
     else VMLog("GameEnginePhysicModelBody: Ignoring mass data of body '%s'", _name.c_str());
     _physicObject = GameEnginePhysicObject::objectWithDelegate(nullptr, world, body);
-    if (const Value* fixtures = entry.find("fixture")) {
-        for (size_t i = 0; fixtures->isArray() && i < fixtures->size(); ++i)
-            if ((*fixtures)[i].isDictionary())
-                _fixtures.push_back(GameEnginePhysicModelFixture::fixtureWithDefinition((*fixtures)[i], this));
-    }
+    _fixtures.reserve(definition.fixtures.size());
+    for (const GameEnginePhysicModelFixture::Definition& f : definition.fixtures)
+        _fixtures.push_back(GameEnginePhysicModelFixture::fixtureWithDefinition(f, this));
     if (!_name.empty() && model) model->handOver(_name, this);
     return true;
 }

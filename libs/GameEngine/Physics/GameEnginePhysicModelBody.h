@@ -19,6 +19,20 @@ public:
     // Builds the body entry in the model's world. Null for an unusable entry
     // (unknown type, non-finite numbers; logged).
     static Ref<GameEnginePhysicModelBody> bodyWithDefinition(const Value& entry, GameEnginePhysicModel* model);
+
+    // What a body entry says, read once (see the fixture's): the body and
+    // mass data, the fixtures, and the line logged for an unusable entry.
+    struct Definition {
+        bool usable = false;
+        std::string name;
+        b2BodyDef def;
+        b2MassData mass{};
+        std::string message;
+        std::vector<GameEnginePhysicModelFixture::Definition> fixtures;
+    };
+    static void read(const Value& entry, Definition& out);
+    static Ref<GameEnginePhysicModelBody> bodyWithDefinition(const Definition& definition,
+                                                             GameEnginePhysicModel* model);
     ~GameEnginePhysicModelBody() override;
 
     // The physic object's origin = offset + the definition's position x 8;
@@ -41,7 +55,7 @@ public:
     const b2BodyDef& bodyDef() const { return _bodyDef; }
 
 private:
-    bool build(const Value& entry, GameEnginePhysicModel* model);
+    bool build(const Definition& definition, GameEnginePhysicModel* model);
 
     Ref<GameEnginePhysicObject> _physicObject;
     GameEnginePhysicModel* _model = nullptr;

@@ -11,21 +11,30 @@
 
 Ref<GameEnginePhysicModelFixture> GameEnginePhysicModelFixture::fixtureWithDefinition(const Value& entry,
                                                                                       GameEnginePhysicModelBody* body) {
+    Definition definition;
+    read(entry, definition);
+    return fixtureWithDefinition(definition, body);
+}
+
+Ref<GameEnginePhysicModelFixture> GameEnginePhysicModelFixture::fixtureWithDefinition(const Definition& definition,
+                                                                                      GameEnginePhysicModelBody* body) {
     auto f = makeRef<GameEnginePhysicModelFixture>();
-    f->build(entry, body);
+    f->build(definition, body);
     return f;
 }
 
 namespace {
-void ignore(const std::string& name, const char* why) {
-    VMLog("GameEnginePhysicModelFixture: Ignoring fixture '%s' (%s)", name.c_str(), why);
+void ignore(std::vector<std::string>& messages, const std::string& name, const char* why) {
+    messages.push_back("GameEnginePhysicModelFixture: Ignoring fixture '" + name + "' (" + why + ")");
 }
 }  // namespace
 
-void GameEnginePhysicModelFixture::build(const Value& entry, GameEnginePhysicModelBody* body) {
+void GameEnginePhysicModelFixture::read(const Value& entry, Definition& out) {
     GameEnginePhysicModelValues in(entry);
-    _name = in.string("name");
-    b2FixtureDef def;
+    out.name = in.string("name");
+    const std::string& name = out.name;
+    std::vector<std::string>& log = out.messages;
+    b2FixtureDef& def = out.def;
     def.restitution = in.number("restitution");
     def.friction = in.number("friction");
     def.density = in.number("density");
@@ -35,11 +44,8 @@ void GameEnginePhysicModelFixture::build(const Value& entry, GameEnginePhysicMod
     def.filter.groupIndex = static_cast<int16>(in.index("filter-groupIndex", 0));
     const bool badMaterial = in.bad() || !GameEnginePhysicShapeValidator::checkDensity(def.density);
 
-    b2PolygonShape polygon;
-    b2EdgeShape edge;
-    b2CircleShape circle;
-    b2ChainShape chain;
-    const b2Shape* shape = nullptr;
+    using Shape = Definition::Shape;
+    Shape shape = Shape::None;
     const char* why = nullptr;
 
     if (const Value* poly = entry.find("polygon")) {
@@ -48,9 +54,9 @@ void GameEnginePhysicModelFixture::build(const Value& entry, GameEnginePhysicMod
         const Value& ys = verts["y"];
         const size_t n = xs.isArray() ? xs.size() : 0;
         if (n >= 9) {
-            VMLog("GameEnginePhysicModelFixture: Ignoring polygon fixture with too many vertices");
+            log.push_back("GameEnginePhysicModelFixture: Ignoring polygon fixture with too many vertices");
         } else if (n <= 1) {
-            VMLog("GameEnginePhysicModelFixture: Ignoring polygon fixture less than two vertices");
+            log.push_back("GameEnginePhysicModelFixture: Ignoring polygon fixture less than two vertices");
         } else {
             b2Vec2 v[8];
             bool finite = true;
@@ -59,27 +65,27 @@ void GameEnginePhysicModelFixture::build(const Value& entry, GameEnginePhysicMod
                 finite = finite && GameEnginePhysicShapeValidator::isFinite(v[i]);
             }
             if (n == 2) {
-                VMLog("GameEnginePhysicModelFixture: Creating edge shape instead of polygon with two vertices");
+                log.push_back("GameEnginePhysicModelFixture: Creating edge shape instead of polygon with two vertices");
                 if (GameEnginePhysicShapeValidator::checkEdge(v[0], v[1], &why)) {
-                    edge.SetTwoSided(v[0], v[1]);
-                    shape = &edge;
+                    out.edge.SetTwoSided(v[0], v[1]);
+                    shape = Shape::Edge;
                 } else {
-                    ignore(_name, why);
+                    ignore(log, name, why);
                 }
             } else if (!finite) {
-                ignore(_name, "non-finite point");
-            } else if (GameEnginePhysicShapeValidator::makePolygon(polygon, v, static_cast<int>(n), &why)) {
-                shape = &polygon;
+                ignore(log, name, "non-finite point");
+            } else if (GameEnginePhysicShapeValidator::makePolygon(out.polygon, v, static_cast<int>(n), &why)) {
+                shape = Shape::Polygon;
             } else {
-                ignore(_name, why);
+                ignore(log, name, why);
             }
         }
     } else if (const Value* c = entry.find("circle")) {
         GameEnginePhysicModelValues cv(*c);
-        circle.m_radius = cv.number("radius");
-        circle.m_p = cv.point("center");
-        if (GameEnginePhysicShapeValidator::checkCircle(circle.m_p, circle.m_radius, &why)) shape = &circle;
-        else ignore(_name, why);
+        out.circle.m_radius = cv.number("radius");
+        out.circle.m_p = cv.point("center");
+        if (GameEnginePhysicShapeValidator::checkCircle(out.circle.m_p, out.circle.m_radius, &why)) shape = Shape::Circle;
+        else ignore(log, name, why);
     } else if (const Value* ch = entry.find("chain")) {
         GameEnginePhysicModelValues cv(*ch);
         const Value& verts = (*ch)["vertices"];
@@ -87,7 +93,7 @@ void GameEnginePhysicModelFixture::build(const Value& entry, GameEnginePhysicMod
         const Value& ys = verts["y"];
         const size_t n = xs.isArray() ? xs.size() : 0;
         if (n > kMaxChainVertices) {
-            ignore(_name, "too many chain vertices");
+            ignore(log, name, "too many chain vertices");
         } else {
             std::vector<b2Vec2> v(n);
             for (size_t i = 0; i < n; ++i) v[i] = b2Vec2(xs[i].floatValue(), ys[i].floatValue());
@@ -99,25 +105,46 @@ void GameEnginePhysicModelFixture::build(const Value& entry, GameEnginePhysicMod
                 if (cv.flag("hasNextVertex")) next = cv.point("nextVertex", next);
                 if (cv.bad() || !GameEnginePhysicShapeValidator::isFinite(prev) ||
                     !GameEnginePhysicShapeValidator::isFinite(next)) {
-                    ignore(_name, "non-finite ghost vertex");
+                    ignore(log, name, "non-finite ghost vertex");
                 } else {
-                    chain.CreateChain(v.data(), static_cast<int32>(n), prev, next);
-                    shape = &chain;
+                    out.chain = std::move(v);
+                    out.chainPrev = prev;
+                    out.chainNext = next;
+                    shape = Shape::Chain;
                 }
             } else {
-                ignore(_name, why);
+                ignore(log, name, why);
             }
         }
     } else {
-        VMLog("GameEnginePhysicModelFixture: Unsupported or Invalid fixture type");
+        log.push_back("GameEnginePhysicModelFixture: Unsupported or Invalid fixture type");
     }
 
-    if (shape && badMaterial) {
-        ignore(_name, "bad density, friction or restitution");
-        shape = nullptr;
+    if (shape != Shape::None && badMaterial) {
+        ignore(log, name, "bad density, friction or restitution");
+        shape = Shape::None;
+    }
+    out.shape = shape;
+}
+
+void GameEnginePhysicModelFixture::build(const Definition& d, GameEnginePhysicModelBody* body) {
+    _name = d.name;
+    for (const std::string& line : d.messages) VMLogLine(line);
+    b2ChainShape chain;
+    const b2Shape* shape = nullptr;
+    switch (d.shape) {
+        case Definition::Shape::Polygon: shape = &d.polygon; break;
+        case Definition::Shape::Edge: shape = &d.edge; break;
+        case Definition::Shape::Circle: shape = &d.circle; break;
+        case Definition::Shape::Chain:
+            chain.CreateChain(d.chain.data(), static_cast<int32>(d.chain.size()), d.chainPrev, d.chainNext);
+            shape = &chain;
+            break;
+        case Definition::Shape::None: break;
     }
     GameEnginePhysicModel* model = body ? body->model() : nullptr;
     if (shape && body && body->body() && model && model->world()) {
+        b2FixtureDef def = d.def;
         def.shape = shape;
         _fixture = model->world()->createFixture(body->body(), def);
     }

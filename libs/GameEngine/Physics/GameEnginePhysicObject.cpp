@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <typeinfo>
 #include <vector>
 
 #include "GameEngineMath.h"
@@ -64,13 +66,66 @@ GameEnginePhysicObject::~GameEnginePhysicObject() {
     --gLiveCount;
 }
 
+namespace {
+
+// Which delegate interfaces a class implements, as offsets from its Object
+// part. They are the same for every object of one class, so the five casts
+// are made once per class rather than once per physic object (a bridge makes
+// dozens of objects with the same delegate in the frame it comes into view).
+struct DelegateCasts {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset[5] = {};
+    bool has[5] = {};
+};
+
+template <class I>
+void noteCast(Object* d, DelegateCasts& c, int i) {
+    I* cast = dynamic_cast<I*>(d);
+    c.has[i] = cast != nullptr;
+    c.offset[i] = cast ? reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(d) : 0;
+}
+
+template <class I>
+I* castAt(Object* d, const DelegateCasts& c, int i) {
+    return c.has[i] ? reinterpret_cast<I*>(reinterpret_cast<char*>(d) + c.offset[i]) : nullptr;
+}
+
+const DelegateCasts& delegateCastsFor(Object* d) {
+    constexpr size_t kClasses = 16;
+    thread_local DelegateCasts known[kClasses];
+    thread_local size_t next = 0;
+    const std::type_info& type = typeid(*d);
+    for (const DelegateCasts& c : known)
+        if (c.type == &type) return c;
+    DelegateCasts& c = known[next];
+    next = (next + 1) % kClasses;
+    c.type = &type;
+    noteCast<GameEnginePhysicCollisionDelegate>(d, c, 0);
+    noteCast<GameEnginePhysicEndCollisionDelegate>(d, c, 1);
+    noteCast<GameEnginePhysicExtendedCollisionDelegate>(d, c, 2);
+    noteCast<GameEnginePhysicExtendedEndCollisionDelegate>(d, c, 3);
+    noteCast<GameEnginePhysicPositionDelegate>(d, c, 4);
+    return c;
+}
+
+}  // namespace
+
 void GameEnginePhysicObject::setDelegate(Object* delegate) {
     _delegate = delegate;
-    _collisionDelegate = dynamic_cast<GameEnginePhysicCollisionDelegate*>(delegate);
-    _endCollisionDelegate = dynamic_cast<GameEnginePhysicEndCollisionDelegate*>(delegate);
-    _extendedCollisionDelegate = dynamic_cast<GameEnginePhysicExtendedCollisionDelegate*>(delegate);
-    _extendedEndCollisionDelegate = dynamic_cast<GameEnginePhysicExtendedEndCollisionDelegate*>(delegate);
-    _positionDelegate = dynamic_cast<GameEnginePhysicPositionDelegate*>(delegate);
+    if (!delegate) {
+        _collisionDelegate = nullptr;
+        _endCollisionDelegate = nullptr;
+        _extendedCollisionDelegate = nullptr;
+        _extendedEndCollisionDelegate = nullptr;
+        _positionDelegate = nullptr;
+        return;
+    }
+    const DelegateCasts& c = delegateCastsFor(delegate);
+    _collisionDelegate = castAt<GameEnginePhysicCollisionDelegate>(delegate, c, 0);
+    _endCollisionDelegate = castAt<GameEnginePhysicEndCollisionDelegate>(delegate, c, 1);
+    _extendedCollisionDelegate = castAt<GameEnginePhysicExtendedCollisionDelegate>(delegate, c, 2);
+    _extendedEndCollisionDelegate = castAt<GameEnginePhysicExtendedEndCollisionDelegate>(delegate, c, 3);
+    _positionDelegate = castAt<GameEnginePhysicPositionDelegate>(delegate, c, 4);
 }
 
 void GameEnginePhysicObject::destroyBody() {

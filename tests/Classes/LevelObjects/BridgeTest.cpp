@@ -139,6 +139,38 @@ TEST_F(BridgeTest, ItSagsUnderALoadAndHangsStraightWhenRebuilt) {
     }
 }
 
+// A bridge's physic objects outlive its removal and serve the next build
+// with new bodies; one that someone else still holds keeps no body or image
+// and is replaced.
+TEST_F(BridgeTest, ARebuildReusesThePhysicObjectsNobodyElseHolds) {
+    Bridge* b = bridge(1000, 300, 300);
+    ASSERT_EQ(b->physicObjects().size(), 10u);
+    std::vector<GameEnginePhysicObject*> before;
+    for (const auto& po : b->physicObjects()) before.push_back(po.get());
+    GameEnginePhysicObject* const left = b->poHolderLeft();
+    Ref<GameEnginePhysicObject> held = b->physicObjects()[3];
+    landscape->deactivateNode(b);
+    EXPECT_EQ(world()->world()->GetBodyCount(), bodies);
+    EXPECT_FALSE(held->hasBody());
+    EXPECT_FALSE(held->sprite());
+
+    landscape->activateNode(b);
+    ASSERT_EQ(b->physicObjects().size(), 10u);
+    EXPECT_EQ(world()->world()->GetBodyCount(), bodies + 12);
+    EXPECT_EQ(b->poHolderLeft(), left);
+    for (size_t i = 0; i < 10; ++i) {
+        GameEnginePhysicObject* po = b->physicObjects()[i].get();
+        if (i == 3) EXPECT_NE(po, held.get());
+        else EXPECT_EQ(po, before[i]) << i;
+        ASSERT_TRUE(po->body()) << i;
+        EXPECT_EQ(po->body()->GetUserData().pointer, reinterpret_cast<uintptr_t>(po)) << i;
+        EXPECT_EQ(po->delegate(), b) << i;
+        ASSERT_TRUE(po->sprite()) << i;
+        EXPECT_TRUE(po->sprite()->parent()) << i;
+    }
+    EXPECT_FALSE(held->hasBody()) << "the held object is not given a body";
+}
+
 // A bridge left alone swings, settles and goes to sleep within seconds (the
 // welds' slow creep no longer keeps it awake); a body landing on it wakes it
 // and it sags under that load as before; left alone again it sleeps again.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "GameEnginePhysicModel.h"
 #include "Log.h"
@@ -256,6 +258,69 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
         }
         world->tick(GameEnginePhysicWorld::kFixedStep);
     }
+}
+
+// A model's entries are read once; each build makes the same bodies and
+// fixtures from them and logs the entries' problems again.
+TEST_F(PhysicsTest, ARebuiltModelIsTheSameAndLogsItsProblemsAgain) {
+    Value edge = Value::dictionary(
+        {{"name", "fxEdge"}, {"friction", 0.4}, {"polygon", Value::dictionary({{"vertices", vertices({{0, 0}, {1, 0}})}})}});
+    Value circle = Value::dictionary({{"name", "fxRound"},
+                                      {"density", 2},
+                                      {"restitution", 0.3},
+                                      {"filter-groupIndex", -3},
+                                      {"circle", Value::dictionary({{"radius", 0.5}, {"center", point(0.25, 0)}})}});
+    Value chain = Value::dictionary(
+        {{"chain", Value::dictionary({{"vertices", vertices({{0, 0}, {1, 1}, {2, 0}})}, {"hasNextVertex", true},
+                                      {"nextVertex", point(3, 4)}})}});
+    Value many = Value::dictionary(
+        {{"polygon", Value::dictionary({{"vertices", vertices({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
+                                                               {6, 0}, {7, 0}, {8, 0}})}})}});
+    Value bodies = Value::array({body("bdMixed", 2, 1, 2, Value::array({boxFixture("fxBox"), edge, circle, chain, many})),
+                                 body("bdOdd", 9, 0, 0), Value("not a body"), body("bdLast", 0, 5, 0)});
+    Value joints = Value::array({joint("jtWeld", "weld", 0, 3)});
+    auto m = makeRef<GameEnginePhysicModel>();
+    m->setWorld(world);
+    struct Built {
+        std::vector<std::string> lines, fixtures;
+        std::vector<float> numbers;
+    };
+    auto build = [&] {
+        Built out;
+        LogCapture log;
+        m->parse();
+        out.lines = log.lines();
+        for (const auto& b : m->bodies()) {
+            const b2Body* body = b->body();
+            out.numbers.insert(out.numbers.end(), {body->GetPosition().x, body->GetPosition().y, body->GetMass(),
+                                                   body->GetInertia(), float(body->GetType())});
+            for (const auto& f : b->fixtures()) {
+                const b2Fixture* fx = f->fixture();
+                out.fixtures.push_back(f->name() + ":" + (fx ? std::to_string(fx->GetType()) : "none"));
+                if (fx)
+                    out.numbers.insert(out.numbers.end(), {fx->GetDensity(), fx->GetFriction(), fx->GetRestitution(),
+                                                           float(fx->GetFilterData().groupIndex)});
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(m->initWithData(Value::dictionary({{"body", bodies}, {"joint", joints}}), false));
+    const Built first = build();
+    EXPECT_EQ(m->getBodiesCount(), 2);
+    EXPECT_NE(m->getJoint("jtWeld"), nullptr) << "joint indices count the skipped entries";
+    EXPECT_EQ(first.fixtures, (std::vector<std::string>{"fxBox:2", "fxEdge:1", "fxRound:0", ":3", ":none", "bdLast:2"}));
+    ASSERT_EQ(first.lines.size(), 3u);
+    EXPECT_NE(first.lines[2].find("Ignoring body 'bdOdd' of unknown type 9"), std::string::npos);
+    const b2ChainShape* made =
+        static_cast<const b2ChainShape*>(m->getModelBody("bdMixed")->fixtures()[3]->fixture()->GetShape());
+    EXPECT_EQ(made->m_nextVertex, b2Vec2(3, 4));
+    m->unparse();
+    EXPECT_EQ(world->world()->GetBodyCount(), 0);
+    const Built again = build();
+    EXPECT_EQ(again.lines, first.lines);
+    EXPECT_EQ(again.fixtures, first.fixtures);
+    EXPECT_EQ(again.numbers, first.numbers);
+    EXPECT_NE(m->getJoint("jtWeld"), nullptr);
 }
 
 }  // namespace

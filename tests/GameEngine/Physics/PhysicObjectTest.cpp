@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "GameEnginePhysicShapeDefinitionStorage.h"
 #include "Log.h"
@@ -237,6 +239,74 @@ TEST_F(PhysicsTest, BodiesFromShapeDefinitions) {
     auto missing = GameEnginePhysicObject::objectWithDelegate(nullptr);
     EXPECT_FALSE(missing->createFromDefintion(&storage, "none.png", world, CGPointZero, CGPointZero,
                                               CGPoint{1, 1}, 1, 0, 0, false, false));
+}
+
+// Delegates of several classes, each implementing its own mix of the
+// callbacks at its own place in the object, set alternately and again: every
+// physic object calls exactly what its own delegate implements, on that
+// delegate (the interfaces an object's class implements are worked out once
+// per class).
+struct Heard {
+    std::vector<std::string> calls;
+};
+class OnlyBegin : public Object, public GameEnginePhysicCollisionDelegate {
+public:
+    explicit OnlyBegin(Heard* h) : heard(h) {}
+    void collisionWith(GameEnginePhysicObject*, b2Contact*) override { heard->calls.push_back("begin"); }
+    Heard* heard;
+};
+class EndAndPosition : public Object,
+                       public GameEnginePhysicPositionDelegate,
+                       public GameEnginePhysicEndCollisionDelegate {
+public:
+    explicit EndAndPosition(Heard* h) : heard(h) {}
+    void endCollisionWith(GameEnginePhysicObject*, b2Contact*) override { heard->calls.push_back("end"); }
+    void physicObjectChangedPosition(GameEnginePhysicObject*) override { heard->calls.push_back("moved"); }
+    Heard* heard;
+};
+class Extended : public Object,
+                 public GameEnginePhysicExtendedEndCollisionDelegate,
+                 public GameEnginePhysicExtendedCollisionDelegate {
+public:
+    explicit Extended(Heard* h) : heard(h) {}
+    void physicObjectCollidesWith(GameEnginePhysicObject* o, GameEnginePhysicObject*, b2Contact*) override {
+        heard->calls.push_back(o ? "xbegin" : "xbegin-null");
+    }
+    void physicObjectEndCollidesWith(GameEnginePhysicObject* o, GameEnginePhysicObject*, b2Contact*) override {
+        heard->calls.push_back(o ? "xend" : "xend-null");
+    }
+    Heard* heard;
+};
+class Deaf : public Object {};
+
+TEST_F(PhysicsTest, EachObjectCallsWhatItsOwnDelegateImplements) {
+    struct Case {
+        Ref<Object> delegate;
+        Heard* heard;
+        std::vector<std::string> expected;
+    };
+    std::vector<Heard> heard(8);
+    std::vector<Case> cases;
+    for (int round = 0; round < 2; ++round) {
+        Heard* h = &heard[size_t(round * 4)];
+        cases.push_back({makeRef<OnlyBegin>(h), h, {"begin"}});
+        cases.push_back({makeRef<EndAndPosition>(h + 1), h + 1, {"end", "moved"}});
+        cases.push_back({makeRef<Extended>(h + 2), h + 2, {"xbegin", "xend"}});
+        cases.push_back({makeRef<Deaf>(), h + 3, {}});
+    }
+    for (const Case& c : cases) {
+        auto o = GameEnginePhysicObject::objectWithDelegate(c.delegate.get());
+        EXPECT_EQ(o->delegate(), c.delegate.get());
+        o->collidesWith(nullptr, nullptr);
+        o->endCollidesWith(nullptr, nullptr);
+        o->extendedCollidesWith(nullptr, nullptr);
+        o->extendedEndCollidesWith(nullptr, nullptr);
+        o->changedPosition();
+        EXPECT_EQ(c.heard->calls, c.expected);
+        o->setDelegate(nullptr);
+        EXPECT_FALSE(o->respondsCollision() || o->respondsEndCollision() || o->respondsExtendedCollision() ||
+                     o->respondsExtendedEndCollision() || o->respondsChangePosition());
+    }
 }
 
 }  // namespace
