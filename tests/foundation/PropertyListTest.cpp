@@ -210,7 +210,8 @@ TEST(PropertyList, QuickReaderAgreesWithLibplistOrLeavesTheTextToIt) {
     for (const std::string& text :
          {std::string("<plist><integer>1</integer></plist>"), std::string("  <plist version=\"1.0\"><true/></plist>  "),
           head + "<true/></plist><x/>", std::string("<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>a</string></plist>"),
-          std::string("<plistx><true/></plistx>")}) {
+          std::string("<plistx><true/></plistx>"),
+          std::string("<?xml version=\"1.0\">\n<plist><true/></plist>\n\"?>\n<plist><false/></plist>")}) {
         const std::optional<Value> viaParse = PropertyList::parse(text.data(), text.size());
         const std::optional<Value> plain = PropertyList::parseWithLibplist(text.data(), text.size());
         EXPECT_EQ(bool(viaParse), bool(plain)) << text;

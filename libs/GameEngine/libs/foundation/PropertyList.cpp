@@ -190,7 +190,9 @@ public:
     std::optional<Value> read() {
         skipBlanks();
         if (consume("<?xml ")) {
-            if (!skipPast("?>")) return std::nullopt;
+            // A plain declaration holds no markup.
+            while (_p < _end && *_p != '<' && *_p != '>' && !startsWith("?>")) ++_p;
+            if (!consume("?>")) return std::nullopt;
             skipBlanks();
         }
         if (consume("<!DOCTYPE ")) {
@@ -236,13 +238,6 @@ private:
     bool consume(std::string_view s) {
         if (!startsWith(s)) return false;
         _p += s.size();
-        return true;
-    }
-    bool skipPast(std::string_view s) {
-        const std::string_view rest(_p, size_t(_end - _p));
-        const size_t at = rest.find(s);
-        if (at == std::string_view::npos) return false;
-        _p += at + s.size();
         return true;
     }
 
