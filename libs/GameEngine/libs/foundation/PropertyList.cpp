@@ -189,31 +189,19 @@ public:
 
     std::optional<Value> read() {
         skipBlanks();
-        if (consume("<?xml ")) {
-            // A plain declaration holds no markup.
-            while (_p < _end && *_p != '<' && *_p != '>' && !startsWith("?>")) ++_p;
-            if (!consume("?>")) return std::nullopt;
-            skipBlanks();
-        }
+        // The frame as our writer makes it: a declaration and a doctype,
+        // both plain, then the plist element with plain attributes.
+        if (consume("<?xml") && !attributes("?>")) return std::nullopt;
+        skipBlanks();
         if (consume("<!DOCTYPE ")) {
-            // Only a plain doctype: an internal subset could declare entities.
-            while (_p < _end && *_p != '>') {
-                if (*_p == '[' || *_p == '<') return std::nullopt;
-                ++_p;
+            for (;;) {
+                skipBlanks();
+                if (consume(">")) break;
+                if (!(consume("\"") ? quoted() : word())) return std::nullopt;
             }
-            if (_p == _end) return std::nullopt;
-            ++_p;
             skipBlanks();
         }
-        if (!startsWith("<plist")) return std::nullopt;
-        _p += 6;
-        if (_p == _end || !(isBlank(*_p) || *_p == '>')) return std::nullopt;
-        while (_p < _end && *_p != '>') {
-            if (*_p == '<' || *_p == '/' || *_p == '&') return std::nullopt;
-            ++_p;
-        }
-        if (_p == _end) return std::nullopt;
-        ++_p;
+        if (!consume("<plist") || !attributes(">")) return std::nullopt;
         skipBlanks();
         Value root;
         if (!readValue(root, 0)) return std::nullopt;
@@ -228,7 +216,35 @@ private:
     const char* _p;
     const char* _end;
 
-    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    bool word() {
+        const char* start = _p;
+        while (_p < _end && isLetter(*_p)) ++_p;
+        return _p > start && _p < _end && (isBlank(*_p) || *_p == '>');
+    }
+    // The rest of a quoted text after its opening quote: printable ASCII
+    // without markup, then the closing quote.
+    bool quoted() {
+        while (_p < _end && *_p != '"') {
+            const unsigned char c = static_cast<unsigned char>(*_p);
+            if (c < 0x20 || c >= 0x7F || c == '<' || c == '>' || c == '&' || c == '?' || c == '[') return false;
+            ++_p;
+        }
+        return consume("\"");
+    }
+    // Blank-separated name="value" pairs up to the end of the tag.
+    bool attributes(std::string_view close) {
+        for (;;) {
+            const char* before = _p;
+            skipBlanks();
+            if (consume(close)) return true;
+            if (_p == before || !isLetter(*_p)) return false;  // a blank must come first
+            while (_p < _end && isLetter(*_p)) ++_p;
+            if (!consume("=\"") || !quoted()) return false;
+        }
+    }
     void skipBlanks() {
         while (_p < _end && isBlank(*_p)) ++_p;
     }
