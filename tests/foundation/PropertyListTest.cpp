@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "PropertyList.h"
+#include "PropertyListReaders.h"
 #include "TestSupport.h"
 
 namespace {
@@ -146,6 +147,101 @@ TEST(PropertyList, RefusesTextWithANulCharacter) {
         EXPECT_FALSE(PropertyList::readFile(dir.file(name), &error)) << name;
         EXPECT_NE(error.find("NUL"), std::string::npos) << name << ": " << error;
     }
+}
+
+// The quick reader takes the plain lists our writer makes and gives up on any
+// other form; whatever it takes reads as libplist reads it.
+TEST(PropertyList, QuickReaderAgreesWithLibplistOrLeavesTheTextToIt) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
+    struct Case {
+        std::string body;
+        bool quick;  // whether the quick reader takes it
+    };
+    const std::vector<Case> cases = {
+        {"<dict>\n\t<key>b</key>\n\t<integer>-42</integer>\n\t<key>a</key>\n\t<array>\n\t\t<real>0.35</real>\n"
+         "\t\t<real>-1.5e-300</real>\n\t\t<real>3.438</real>\n\t\t<real>1E+2</real>\n\t\t<true/>\n\t\t<false/>\n"
+         "\t\t<dict/>\n\t\t<array/>\n\t\t<string></string>\n\t</array>\n</dict>",
+         true},
+        {"<string>  two words\n\tand a tab  </string>", true},
+        {"<dict><key> spaced key </key><string>v</string><key></key><integer>0</integer></dict>", true},
+        {"<integer>000000000000000007</integer>", true},
+        {"<integer>-999999999999999999</integer>", true},
+        {"<real>-0</real>", true},
+        {"<real>0.1000000000000000055511151231257827</real>", true},
+        // Left to libplist, which reads each of them in its own way.
+        {"<string>a &lt; b &amp; c</string>", false},
+        {"<string>caf\xc3\xa9</string>", false},
+        {"<string>line\r\nbreak</string>", false},
+        {"<string>x<!-- note -->y</string>", false},
+        {"<!-- note --><string>x</string>", false},
+        {"<string><![CDATA[<x>]]></string>", false},
+        {"<integer>9223372036854775807</integer>", false},
+        {"<integer>-9223372036854775808</integer>", false},
+        {"<integer> 7</integer>", false},
+        {"<integer>+7</integer>", false},
+        {"<integer>0x10</integer>", false},
+        {"<real>1e999</real>", false},
+        {"<real>.5</real>", false},
+        {"<real>inf</real>", false},
+        {"<data>AAEC</data>", false},
+        {"<date>2014-07-01T12:30:45Z</date>", false},
+        {"<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>", false},
+        {"<true></true>", false},
+        {"<string/>", false},
+        {"<dict><key>a</key></dict>", false},
+        {"<integer>1</integer><integer>2</integer>", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = head + c.body + "\n</plist>\n";
+        std::string quickError, plainError;
+        const std::optional<Value> quick = PropertyList::parsePlainXML(text.data(), text.size());
+        const std::optional<Value> viaParse = PropertyList::parse(text.data(), text.size(), &quickError);
+        const std::optional<Value> plain = PropertyList::parseWithLibplist(text.data(), text.size(), &plainError);
+        EXPECT_EQ(bool(quick), c.quick) << c.body;
+        EXPECT_EQ(bool(viaParse), bool(plain)) << c.body;
+        if (plain && viaParse) EXPECT_EQ(*viaParse, *plain) << c.body << "\n" << plain->describe();
+        if (quick && plain) EXPECT_EQ(*quick, *plain) << c.body;
+        EXPECT_EQ(quickError, plainError) << c.body;
+    }
+    // The document frame: without prolog or doctype, or with anything after
+    // the list, or a doctype declaring its own entities.
+    for (const std::string& text :
+         {std::string("<plist><integer>1</integer></plist>"), std::string("  <plist version=\"1.0\"><true/></plist>  "),
+          head + "<true/></plist><x/>", std::string("<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>a</string></plist>"),
+          std::string("<plistx><true/></plistx>"),
+          std::string("<?xml version=\"1.0\">\n<plist><true/></plist>\n\"?>\n<plist><false/></plist>")}) {
+        const std::optional<Value> viaParse = PropertyList::parse(text.data(), text.size());
+        const std::optional<Value> plain = PropertyList::parseWithLibplist(text.data(), text.size());
+        EXPECT_EQ(bool(viaParse), bool(plain)) << text;
+        if (viaParse && plain) EXPECT_EQ(*viaParse, *plain) << text;
+    }
+    EXPECT_TRUE(PropertyList::parsePlainXML("<plist><integer>1</integer></plist>", 35));
+    EXPECT_FALSE(PropertyList::parsePlainXML((head + "<true/></plist><x/>").c_str(), head.size() + 19));
+}
+
+// What our writer makes, the quick reader reads back whole and as libplist
+// does: every type it writes but data and dates, nested and at the edges.
+TEST(PropertyList, QuickReaderReadsWhatWeWrite) {
+    Value v = expectedFixture();
+    v.erase("when");
+    v.erase("early");
+    v.erase("blob");
+    v.erase("emptyblob");
+    v.erase("escapes");
+    v.erase("unicode");
+    v.erase("min64");
+    v.erase("max64");
+    v.set("reals", Value::array({0.1, 1e300, -2.5e-8, 123456789.125, 1.0 / 3.0, 0.0}));
+    Value deep = Value::array({Value(7)});
+    for (int i = 0; i < 100; ++i) deep = Value::array({deep, Value::dictionary({{"k" + std::to_string(i), i}})});
+    v.set("deep", deep);
+    const std::string xml = PropertyList::toXML(v);
+    const std::optional<Value> quick = PropertyList::parsePlainXML(xml.data(), xml.size());
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(*quick, v);
+    EXPECT_EQ(*quick, *PropertyList::parseWithLibplist(xml.data(), xml.size()));
 }
 
 TEST(PropertyList, BinaryRefusesDatesBeyondItsRange) {

@@ -75,15 +75,16 @@ void GameEngineLandscape::load() {
 
     _nodesDict.clear();
     _nodes.clear();
-    const Value& nodes = (*root)["nodes"];
-    if (nodes.isArray()) {
-        if (nodes.size() > kMaxNodes)
+    // The node dictionaries move out of the parsed file: nothing else reads them there.
+    auto nodesEntry = root->mutableDictionary().find("nodes");
+    if (nodesEntry != root->mutableDictionary().end() && nodesEntry->second.isArray()) {
+        Value::Array& nodes = nodesEntry->second.mutableArray();
+        if (nodes.size() > kMaxNodes) {
             VMLog("GameEngineLandscape: Level '%s' has %zu nodes, only the first %zu are made", _filePath.c_str(),
                   nodes.size(), kMaxNodes);
-        for (const Value& n : nodes.asArray()) {
-            if (_nodesDict.size() >= kMaxNodes) break;
-            _nodesDict.push_back(n);
+            nodes.resize(kMaxNodes);
         }
+        _nodesDict = std::move(nodes);
     }
     _nodes.reserve(_nodesDict.size());
     _activeNodes.reserve(_nodesDict.size());

@@ -148,6 +148,52 @@ TEST(Triangulator, CutsTheSameEarsAsThePlainClipper) {
         }
         outlines.push_back(star);
     }
+    // Sampled curves as the terrain samples them (single-precision weights):
+    // straight slopes whose samples stray from their line by rounding alone,
+    // gentle and sharp bends, cliffs, over a box bottom. Their nearly
+    // collinear corners are where a shortcut over the far points would go
+    // wrong first.
+    for (int k = 0; k < 12; ++k) {
+        Vector2dVector g;
+        float x = float(-2000 + next(4000)), y = float(next(800));
+        g.push_back({x, y});
+        const int segments = 4 + next(28);
+        for (int piece = 0; piece < 25 + next(40); ++piece) {
+            const float nx = x + float(50 + next(1500)), ny = float(next(900)) + 0.5f * float(next(2));
+            const int shape = next(4);
+            // 0: a straight slope; 1: a gentle bend; 2: a sharp bend; 3: a cliff.
+            const float x3 = shape == 3 ? x + 0.5f : nx, y3 = ny;
+            const float x1 = shape == 0 ? x + (x3 - x) / 3 : x + float(next(400)), y1 = shape == 0 ? y + (y3 - y) / 3 : shape == 2 ? float(next(1500)) : y;
+            const float x2 = shape == 0 ? x + 2 * (x3 - x) / 3 : x3 - float(next(400)), y2 = shape == 0 ? y + 2 * (y3 - y) / 3 : y3;
+            float t = 0;
+            for (int i = 1; i <= segments; ++i) {
+                t = t + 1.0f / float(segments);
+                const float u = 1.0f - t;
+                const float w0 = powf(u, 3.0f), w1 = 3.0f * t * u * u, w2 = 3.0f * t * t * u, w3 = t * t * t;
+                if (i == segments) g.push_back({x3, y3});
+                else g.push_back({float(x * double(w0) + x1 * double(w1) + x2 * double(w2) + x3 * double(w3)),
+                                  float(y * double(w0) + y1 * double(w1) + y2 * double(w2) + y3 * double(w3))});
+            }
+            x = x3;
+            y = y3;
+        }
+        g.push_back({x, -1000});
+        g.push_back({g.front().x, -1000});
+        if (k % 3 == 1) std::reverse(g.begin(), g.end());
+        if (k % 3 == 2) g.push_back(g.front());  // closed by repeating the first point, as levels do
+        outlines.push_back(g);
+    }
+    // Bad outlines spend the ear budget and stop part way: a figure of
+    // eight, a line of points (no corner turns at all), a long zigzag.
+    Vector2dVector eight, line, zigzag;
+    for (int i = 0; i < 200; ++i) {
+        const double a = 2 * M_PI * i / 200;
+        eight.push_back({float(std::round(300 * std::sin(a))), float(std::round(150 * std::sin(2 * a)))});
+        line.push_back({float(i * 3), float(i * 2)});
+        zigzag.push_back({float(i * 10), float(i % 2 ? 40 : 0)});
+    }
+    zigzag.push_back({1990, 20});
+    outlines.insert(outlines.end(), {eight, line, zigzag});
     for (size_t k = 0; k < outlines.size(); ++k)
         EXPECT_EQ(GameEngineTriangulator::triangulateToNSArray(outlines[k]), referenceEars(outlines[k])) << k;
 }

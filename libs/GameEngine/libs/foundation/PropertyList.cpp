@@ -1,4 +1,5 @@
 #include "PropertyList.h"
+#include "PropertyListReaders.h"
 
 #include <plist/plist.h>
 
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <system_error>
 
 namespace PropertyList {
 namespace {
@@ -170,9 +173,228 @@ bool binaryHasNulInString(const unsigned char* data, size_t length) {
     return false;
 }
 
+
+// The quick reader: the XML plists our tools write (levels, models,
+// characters, menus) hold only dictionaries, arrays, keys, plain strings,
+// integers, reals and booleans. Building values straight from such text
+// takes a fraction of libplist's time (it builds its own tree, which is then
+// copied into values). Any form beyond that (entities, comments, CDATA, data,
+// dates, duplicate keys, numbers in other spellings, control or non-ASCII
+// characters, a different document frame) makes it give up, and libplist
+// reads the text instead, so what a list reads as never depends on which
+// reader took it.
+class PlainXMLReader {
+public:
+    PlainXMLReader(const char* data, size_t length) : _p(data), _end(data + length) {}
+
+    std::optional<Value> read() {
+        skipBlanks();
+        // The frame as our writer makes it: a declaration and a doctype,
+        // both plain, then the plist element with plain attributes.
+        if (consume("<?xml") && !attributes("?>")) return std::nullopt;
+        skipBlanks();
+        if (consume("<!DOCTYPE ")) {
+            for (;;) {
+                skipBlanks();
+                if (consume(">")) break;
+                if (!(consume("\"") ? quoted() : word())) return std::nullopt;
+            }
+            skipBlanks();
+        }
+        if (!consume("<plist") || !attributes(">")) return std::nullopt;
+        skipBlanks();
+        Value root;
+        if (!readValue(root, 0)) return std::nullopt;
+        skipBlanks();
+        if (!consume("</plist>")) return std::nullopt;
+        skipBlanks();
+        if (_p != _end) return std::nullopt;
+        return root;
+    }
+
+private:
+    const char* _p;
+    const char* _end;
+
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    bool word() {
+        const char* start = _p;
+        while (_p < _end && isLetter(*_p)) ++_p;
+        return _p > start && _p < _end && (isBlank(*_p) || *_p == '>');
+    }
+    // The rest of a quoted text after its opening quote: printable ASCII
+    // without markup, then the closing quote.
+    bool quoted() {
+        while (_p < _end && *_p != '"') {
+            const unsigned char c = static_cast<unsigned char>(*_p);
+            if (c < 0x20 || c >= 0x7F || c == '<' || c == '>' || c == '&' || c == '?' || c == '[') return false;
+            ++_p;
+        }
+        return consume("\"");
+    }
+    // Blank-separated name="value" pairs up to the end of the tag.
+    bool attributes(std::string_view close) {
+        for (;;) {
+            const char* before = _p;
+            skipBlanks();
+            if (consume(close)) return true;
+            if (_p == before || !isLetter(*_p)) return false;  // a blank must come first
+            while (_p < _end && isLetter(*_p)) ++_p;
+            if (!consume("=\"") || !quoted()) return false;
+        }
+    }
+    void skipBlanks() {
+        while (_p < _end && isBlank(*_p)) ++_p;
+    }
+    bool startsWith(std::string_view s) const {
+        return size_t(_end - _p) >= s.size() && std::memcmp(_p, s.data(), s.size()) == 0;
+    }
+    bool consume(std::string_view s) {
+        if (!startsWith(s)) return false;
+        _p += s.size();
+        return true;
+    }
+
+    // The text up to the next '<', which must open `close`. Only printable
+    // ASCII, tabs and line feeds are taken as they are.
+    bool readText(std::string_view close, std::string_view& text) {
+        const char* start = _p;
+        while (_p < _end) {
+            const unsigned char c = static_cast<unsigned char>(*_p);
+            if (c == '<') break;
+            if (c == '&' || c >= 0x7F || (c < 0x20 && c != '\t' && c != '\n')) return false;
+            ++_p;
+        }
+        text = std::string_view(start, size_t(_p - start));
+        return consume(close);
+    }
+
+    // "-"? digits, at most 18 of them, so the value fits without overflow.
+    static bool integerText(std::string_view t, int64_t& out) {
+        size_t i = 0;
+        const bool negative = !t.empty() && t[0] == '-';
+        if (negative) ++i;
+        if (i == t.size() || t.size() - i > 18) return false;
+        int64_t v = 0;
+        for (; i < t.size(); ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            v = v * 10 + (t[i] - '0');
+        }
+        out = negative ? -v : v;
+        return true;
+    }
+
+    // "-"? digits ("." digits)? (("e" | "E") ("+" | "-")? digits)?, read
+    // correctly rounded as the C library's conversion does.
+    static bool realText(std::string_view t, double& out) {
+        size_t i = 0;
+        if (i < t.size() && t[i] == '-') ++i;
+        auto digits = [&] {
+            const size_t from = i;
+            while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+            return i > from;
+        };
+        if (!digits()) return false;
+        if (i < t.size() && t[i] == '.') {
+            ++i;
+            if (!digits()) return false;
+        }
+        if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+            ++i;
+            if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+            if (!digits()) return false;
+        }
+        if (i != t.size() || t.size() > 64) return false;
+        const auto res = std::from_chars(t.data(), t.data() + t.size(), out);
+        return res.ec == std::errc() && res.ptr == t.data() + t.size() && std::isfinite(out);
+    }
+
+    bool readValue(Value& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        if (consume("<dict>")) {
+            Value::Dictionary dict;
+            for (;;) {
+                skipBlanks();
+                if (consume("</dict>")) break;
+                std::string_view key;
+                if (!consume("<key>") || !readText("</key>", key)) return false;
+                skipBlanks();
+                const size_t before = dict.size();
+                // Our writer sorts the keys, so each goes at the end.
+                auto it = dict.emplace_hint(dict.end(), std::string(key), Value());
+                if (dict.size() == before) return false;  // a duplicate key
+                if (!readValue(it->second, depth + 1)) return false;
+            }
+            out = Value(std::move(dict));
+            return true;
+        }
+        if (consume("<array>")) {
+            Value::Array array;
+            for (;;) {
+                skipBlanks();
+                if (consume("</array>")) break;
+                array.emplace_back();
+                if (!readValue(array.back(), depth + 1)) return false;
+            }
+            out = Value(std::move(array));
+            return true;
+        }
+        std::string_view text;
+        if (consume("<string>")) {
+            if (!readText("</string>", text)) return false;
+            out = Value(std::string(text));
+            return true;
+        }
+        if (consume("<integer>")) {
+            int64_t i = 0;
+            if (!readText("</integer>", text) || !integerText(text, i)) return false;
+            out = Value(static_cast<long long>(i));
+            return true;
+        }
+        if (consume("<real>")) {
+            double d = 0;
+            if (!readText("</real>", text) || !realText(text, d)) return false;
+            out = Value(d);
+            return true;
+        }
+        if (consume("<true/>")) {
+            out = Value(true);
+            return true;
+        }
+        if (consume("<false/>")) {
+            out = Value(false);
+            return true;
+        }
+        if (consume("<dict/>")) {
+            out = Value(Value::Dictionary());
+            return true;
+        }
+        if (consume("<array/>")) {
+            out = Value(Value::Array());
+            return true;
+        }
+        return false;
+    }
+};
 }  // namespace
 
+std::optional<Value> parsePlainXML(const char* data, size_t length) {
+    // libplist refuses any NUL character in XML.
+    if (!data || length > kMaxPlistBytes || std::memchr(data, 0, length)) return std::nullopt;
+    return PlainXMLReader(data, length).read();
+}
+
 std::optional<Value> parse(const void* data, size_t length, std::string* error) {
+    const char* text = static_cast<const char*>(data);
+    // What libplist refuses or reads in other forms is left to it whole.
+    if (data && length > 0 && looksLikeXML(text, length))
+        if (std::optional<Value> quick = parsePlainXML(text, length)) return quick;
+    return parseWithLibplist(data, length, error);
+}
+
+std::optional<Value> parseWithLibplist(const void* data, size_t length, std::string* error) {
     if (!data || length == 0) {
         setError(error, "empty property list");
         return std::nullopt;
