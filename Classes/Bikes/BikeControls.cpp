@@ -54,7 +54,8 @@ VM_TICK_CODE void Bike::collectTickData(Prefetch::LineList& lines) const {
         if (!po) return;
         lines.addObject(po);
         lines.addObject(po->body());
-        lines.addObject(po->sprite());
+        // The body's pose reaches the sprite's geometry.
+        if (po->sprite()) po->sprite()->listMoveLines(lines, false);
     };
     for (const GameEnginePhysicObject* po : {_poBikeFrame.get(), _poWheelRear.get(), _poWheelFront.get(),
                                              _poPedalHelper.get(), _poHead.get(), _poHelmet.get()})

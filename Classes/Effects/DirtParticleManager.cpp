@@ -138,13 +138,20 @@ VM_TICK_CODE void DirtParticleManager::tick(double dt) {
 VM_TICK_CODE void DirtParticleManager::collectTickData(Prefetch::LineList& lines) const {
     lines.addObject(this);
     lines.add(_particles.data(), _particles.size() * sizeof(_particles[0]));
-    // The live particles, and the first free ones the next effect takes.
-    int free = 4;
+    // The live particles (a step writes only their sprite's geometry), and
+    // the first free ones the next effect takes (all of the sprite): a drive
+    // request takes one particle a tick, a brake request two.
+    int free = 2;
     for (size_t k = 0; k < _particles.size(); ++k) {
-        if (!activeAt(k) && free-- <= 0) continue;
+        const bool live = activeAt(k);
+        if (!live && free-- <= 0) continue;
         const DirtParticle* p = _particles[k].get();
         lines.addObject(p);
-        lines.addObject(p->sprite());
+        if (!p->sprite()) continue;
+        if (live)
+            p->sprite()->listMoveLines(lines, false);
+        else
+            lines.addObject(p->sprite());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CCLayer.h"
+#include "CCSpriteBatchNode.h"
 #include "CCTexture2D.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMath.h"
@@ -84,6 +85,8 @@ VM_TICK_CODE void SmokeEmitter::tick(double dt) {
 VM_TICK_CODE void SmokeEmitter::collectTickData(Prefetch::LineList& lines) const {
     lines.addObject(this);
     lines.add(_particles.data(), _particles.size() * sizeof(_particles[0]));
+    // Puffs join and leave the batch node.
+    if (_batchNode && _batchNode->spriteBatchNode()) _batchNode->spriteBatchNode()->listChildChangeLines(lines);
     bool next = _isEmitting;
     for (size_t k = 0; k < _particles.size(); ++k) {
         const bool live = activeAt(k);
@@ -91,7 +94,11 @@ VM_TICK_CODE void SmokeEmitter::collectTickData(Prefetch::LineList& lines) const
         if (!live) next = false;
         const SmokeParticle* p = _particles[k].get();
         lines.addObject(p);
-        lines.addObject(p->sprite());
+        // A live puff moves and fades; the next one is laid out whole.
+        if (live)
+            p->sprite()->listMoveLines(lines, true);
+        else
+            lines.addObject(p->sprite());
     }
 }
 

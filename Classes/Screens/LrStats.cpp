@@ -72,13 +72,7 @@ VM_TICK_CODE void LrStats::collectTickData(Prefetch::LineList& lines) const {
     lines.addObject(this);
     const GameEngineScoreLabelBMFont* label = _labelTime.get();
     if (!label) return;
-    lines.addObject(label);
-    // The glyph sprites the time's cells are drawn with.
-    if (CCArray* glyphs = label->children()) {
-        lines.addObject(glyphs);
-        lines.add(glyphs->begin(), glyphs->count() * sizeof(Object*));
-        for (Object* o : *glyphs) lines.addObject(static_cast<const CCSprite*>(o));
-    }
+    label->collectTickData(lines);
 }
 
 void LrStats::showCountdown(bool visible) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Assert.h"
+#include "CCActionInterval.h"
+#include "CCActionManager.h"
 #include "CCArray.h"
 #include "CCCamera.h"
 #include "CCDirector.h"
@@ -337,3 +340,47 @@ TEST_F(NodeTest, CascadeStopsAtPlainNodesAndWaitsForTheNextSet) {
 }
 
 }  // namespace
+
+// Entries made for a node straight through the scheduler or the action
+// manager (not through the node's own calls) are paused when the node leaves
+// the tree and resumed when it comes back, as the node's own are; a node
+// that never had any enters and leaves without them.
+TEST_F(NodeTest, LeavingTheTreePausesEntriesMadeForItAnywhere) {
+    Ref<Probe> parent = Probe::named("parent");
+    parent->onEnter();
+    struct Case {
+        const char* name;
+        std::function<void(Probe*)> add;
+        std::function<bool(Probe*)> paused;
+    } cases[] = {
+        {"timer", [this](Probe* n) { scheduler()->scheduleSelector(schedule_selector(Probe::tick), n, 0, false); },
+         [this](Probe* n) { return scheduler()->isTargetPaused(n); }},
+        {"update", [this](Probe* n) { scheduler()->scheduleUpdateForTarget(n, 0, false); },
+         [this](Probe* n) { return scheduler()->isTargetPaused(n); }},
+        {"action",
+         [](Probe* n) { n->actionManager()->addAction(CCRotateBy::actionWithDuration(1, 90), n, false); },
+         [](Probe* n) {
+             // An action's first step only starts it (elapsed 0).
+             const float before = n->rotation();
+             n->actionManager()->update(0.1);
+             n->actionManager()->update(0.1);
+             return n->rotation() == before;
+         }},
+    };
+    for (const Case& c : cases) {
+        Ref<Probe> node = Probe::named(c.name);
+        parent->addChild(node);
+        c.add(node);
+        EXPECT_FALSE(c.paused(node)) << c.name;
+        parent->removeChild(node, false);
+        EXPECT_TRUE(c.paused(node)) << c.name << " after leaving";
+        parent->addChild(node);
+        EXPECT_FALSE(c.paused(node)) << c.name << " after coming back";
+        parent->removeChild(node, true);
+    }
+    Ref<Probe> plain = Probe::named("plain");
+    parent->addChild(plain);
+    parent->removeChild(plain, false);
+    EXPECT_FALSE(scheduler()->isTargetPaused(plain));
+    parent->onExit();
+}

@@ -11,6 +11,7 @@
 #include "CCSprite.h"
 #include "CCSpriteBatchNode.h"
 #include "CCTextureAtlas.h"
+#include "Prefetch.h"
 #include "Support/CCArray.h"
 #include "TestSupport.h"
 #include "TextureTestSupport.h"
@@ -341,4 +342,46 @@ TEST_F(SpriteBatchNodeTest, SetZOrderOfAChildReorders) {
         c.parent->removeChild(red, true);
         c.parent->removeChild(green, true);
     }
+}
+
+// The lines a frame's move lists hold what a move writes (the position and,
+// with colour, the sprite's slot in the atlas) and fewer than the whole
+// sprite; the batch lists its atlas up to the next free slot.
+TEST_F(SpriteBatchNodeTest, MoveAndChildChangeLinesCoverWhatTheyWrite) {
+    const auto listed = [](const Prefetch::LineList& l, const void* p) {
+        const auto line = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(Prefetch::kLine - 1);
+        for (size_t i = 0; i < l.size(); ++i)
+            if (reinterpret_cast<uintptr_t>(l.line(i)) == line) return true;
+        return false;
+    };
+    std::vector<Ref<CCSprite>> sprites;
+    for (int i = 0; i < 3; ++i) {
+        sprites.push_back(sprite());
+        batch->addChild(sprites.back(), 0);
+    }
+    CCSprite* s = sprites[1];
+    const ccV3F_C4B_T2F_Quad* slot = batch->textureAtlas()->quadsForReading() + s->atlasIndex();
+
+    Prefetch::LineList move;
+    s->listMoveLines(move, false);
+    EXPECT_TRUE(listed(move, &s->position()));
+    EXPECT_FALSE(listed(move, slot));
+    EXPECT_LT(move.size(), (sizeof(CCSprite) + Prefetch::kLine - 1) / Prefetch::kLine);
+
+    Prefetch::LineList fade;
+    s->listMoveLines(fade, true);
+    EXPECT_TRUE(listed(fade, slot));
+    EXPECT_TRUE(listed(fade, &s->position()));
+
+    // Out of the batch: no atlas slot.
+    batch->removeChild(s, false);
+    Prefetch::LineList alone;
+    s->listMoveLines(alone, true);
+    EXPECT_FALSE(listed(alone, slot));
+
+    Prefetch::LineList change;
+    batch->listChildChangeLines(change);
+    const CCTextureAtlas* atlas = batch->textureAtlas();
+    EXPECT_TRUE(listed(change, atlas->quadsForReading() + atlas->totalQuads()));
+    EXPECT_TRUE(listed(change, batch->descendants()->data->items));
 }

@@ -8,6 +8,7 @@
 #include "CCSprite.h"
 #include "CCTextureAtlas.h"
 #include "GameEngineScoreLabel.h"
+#include "Support/CCArray.h"
 
 Ref<GameEngineScoreLabelBMFont> GameEngineScoreLabelBMFont::labelWithString(const std::string& text,
                                                                             const std::string& fntFile) {
@@ -68,6 +69,37 @@ VM_TICK_CODE void GameEngineScoreLabelBMFont::setScore(float value) {
     createScoreFontChars();
 }
 
+VM_TICK_CODE void GameEngineScoreLabelBMFont::collectTickData(Prefetch::LineList& lines) const {
+    const auto span = [&lines](const void* from, const void* to) {
+        lines.add(from, size_t(static_cast<const char*>(to) - static_cast<const char*>(from)));
+    };
+    // The object without the glyph table, then the table's used entries.
+    span(this, &_glyphs);
+    span(&_glyphs + 1, this + 1);
+    for (const char16_t c : _iniChars) {
+        if (c >= _glyphs.size()) continue;
+        lines.addObject(&_glyphs[c]);
+        lines.addObject(_glyphs[c]);
+    }
+    if (_configuration) lines.addObject(_configuration.get());
+    CCArray* glyphs = children();
+    if (!glyphs) return;
+    lines.addObject(glyphs);
+    lines.addObject(glyphs->data);
+    lines.add(glyphs->data->items, glyphs->count() * sizeof(Object*));
+    // Where a node keeps its tag (the same in every node).
+    const size_t tagAt =
+        size_t(reinterpret_cast<const char*>(&_tag) - reinterpret_cast<const char*>(static_cast<const CCNode*>(this)));
+    for (Object* o : *glyphs) {
+        const auto* sprite = static_cast<const CCSprite*>(o);
+        const int64_t tag = sprite->tag();
+        if (tag >= 0 && tag < kCells && (_cellsLaidOut >> tag & 1u))
+            lines.addObject(sprite);
+        else
+            lines.add(reinterpret_cast<const char*>(static_cast<const CCNode*>(sprite)) + tagAt, sizeof(int64_t));
+    }
+}
+
 std::string GameEngineScoreLabelBMFont::shownText() const {
     std::string text;
     for (int32_t i = kCells - _shownCells; i < kCells; ++i) text += char(_iniChars[size_t(i)]);
@@ -112,6 +144,7 @@ VM_TICK_CODE void GameEngineScoreLabelBMFont::createScoreFontChars() {
     _cellsOpacity = _displayedOpacity;
     _cellsOpacityModifyRGB = _opacityModifyRGB;
     _cellsKnown = true;
+    _cellsLaidOut = 0;
 
     for (int32_t i = 0; i < kCells; ++i) {
         const char16_t c = _iniChars[size_t(i)];
@@ -147,6 +180,7 @@ VM_TICK_CODE void GameEngineScoreLabelBMFont::createScoreFontChars() {
             glyph->updateDisplayedColor(_displayedColor);
             glyph->updateDisplayedOpacity(_displayedOpacity);
             shown = CellShown{c, true, pen, kern, previous};
+            _cellsLaidOut |= 1u << i;
         }
         shown.previous = previous;
         pen += def->xAdvance + kern;

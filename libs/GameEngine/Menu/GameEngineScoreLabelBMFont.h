@@ -10,6 +10,10 @@
 
 #include "CCLabelBMFont.h"
 
+namespace Prefetch {
+class LineList;
+}
+
 class GameEngineScoreLabelBMFont : public CCLabelBMFont {
 public:
     static constexpr int kCells = 7;
@@ -45,6 +49,11 @@ public:
     std::string shownText() const;
     // How many times the glyphs were laid out.
     uint64_t layoutCount() const { return _layoutCount; }
+    // Lists the cache lines the next setScore touches: the label's own state,
+    // the table entries and glyphs of the characters shown, each glyph
+    // sprite's tag (cells are found by tag), and all of the sprites of the
+    // cells the last layout changed (the low digits, which change again).
+    void collectTickData(Prefetch::LineList& lines) const;
 
 private:
     // The glyph of a character, through a table of the ASCII glyphs made
@@ -80,4 +89,6 @@ private:
     int32_t _maxDigits = 0;
     int32_t _shownCells = 0;
     uint64_t _layoutCount = 0;
+    // The cells the last layout rewrote, one bit each.
+    uint32_t _cellsLaidOut = 0;
 };

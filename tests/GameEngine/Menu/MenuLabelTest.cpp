@@ -10,6 +10,7 @@
 #include "GameEngineScoreLabelBMFont.h"
 #include "GameEngineSpriteSheet.h"
 #include "MenuTestSupport.h"
+#include "Prefetch.h"
 
 namespace {
 
@@ -109,6 +110,29 @@ TEST_F(MenuLabelTest, ScoreLabelRedrawsOnlyWhenACellChanges) {
     label->setScore(1234.56f);
     EXPECT_EQ(label->shownText(), "1234.56");
     EXPECT_EQ(label->children()->count(), glyphs);
+}
+
+// The lines listed for the next time set hold all of the glyph sprites the
+// last layout changed and only the tag of the others.
+TEST_F(MenuLabelTest, ScoreLabelListsTheGlyphsItChangedLast) {
+    Ref<GameEngineScoreLabelBMFont> label = GameEngineScoreLabelBMFont::labelWithString("0", "font.fnt");
+    label->setScore(12.34f);
+    label->setScore(12.35f);
+    Prefetch::LineList lines;
+    label->collectTickData(lines);
+    const auto listed = [&lines](const void* p) {
+        const auto line = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(Prefetch::kLine - 1);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (reinterpret_cast<uintptr_t>(lines.line(i)) == line) return true;
+        return false;
+    };
+    const auto* last = static_cast<const CCSprite*>(label->getChildByTag(GameEngineScoreLabelBMFont::kCells - 1));
+    const auto* first = static_cast<const CCSprite*>(label->getChildByTag(GameEngineScoreLabelBMFont::kCells - 5));
+    ASSERT_TRUE(last && first);
+    const char* lastEnd = reinterpret_cast<const char*>(last) + sizeof(CCSprite) - 1;
+    const char* firstEnd = reinterpret_cast<const char*>(first) + sizeof(CCSprite) - 1;
+    EXPECT_TRUE(listed(last) && listed(lastEnd));
+    EXPECT_FALSE(listed(firstEnd));
 }
 
 }  // namespace

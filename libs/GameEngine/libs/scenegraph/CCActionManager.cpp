@@ -3,6 +3,7 @@
 
 #include "Assert.h"
 #include "CCAction.h"
+#include "CCNode.h"
 #include "Log.h"
 #include "Support/ccCArray.h"
 
@@ -89,6 +90,8 @@ void CCActionManager::addAction(CCAction* action, Object* target, bool paused) {
     HashElement* e = find(target);
     if (!e) {
         e = new HashElement();
+        // The node learns that it has actions here (see CCNode::markScheduled).
+        if (auto* node = dynamic_cast<CCNode*>(target)) node->markScheduled();
         e->paused = paused;
         target->retain();
         e->target = target;

@@ -487,11 +487,13 @@ void CCNode::unscheduleAllSelectors() {
 }
 
 void CCNode::resumeSchedulerAndActions() {
+    if (!_everScheduled) return;
     if (_scheduler) _scheduler->resumeTarget(this);
     if (CCActionManager* manager = actionManager()) manager->resumeTarget(this);
 }
 
 void CCNode::pauseSchedulerAndActions() {
+    if (!_everScheduled) return;
     if (_scheduler) _scheduler->pauseTarget(this);
     if (CCActionManager* manager = actionManager()) manager->pauseTarget(this);
 }

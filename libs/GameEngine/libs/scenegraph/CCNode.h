@@ -143,6 +143,11 @@ public:
     void unscheduleAllSelectors();
     void resumeSchedulerAndActions();
     void pauseSchedulerAndActions();
+    // Set (for good) by a scheduler or action manager when it first keeps an
+    // entry for this node. Until then neither has anything of it to pause or
+    // resume, so entering and leaving the tree skips their look-ups (a
+    // particle's sprite joins and leaves its batch node many times a second).
+    void markScheduled() { _everScheduled = true; }
     void update(double) override {}
 
     // --- transforms and conversions (points) ---
@@ -207,4 +212,5 @@ protected:
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
     bool _isReorderChildDirty = false;
+    bool _everScheduled = false;
 };

@@ -6,6 +6,7 @@
 
 #include "Assert.h"
 #include "CCDirector.h"
+#include "CCNode.h"
 #include "Log.h"
 #include "ccCArray.h"
 
@@ -248,12 +249,20 @@ void CCScheduler::removeUpdateEntry(UpdateEntry* entry) {
     delete entry;
 }
 
+namespace {
+// A node learns that it has entries here (see CCNode::markScheduled).
+void markNode(Object* target) {
+    if (auto* node = dynamic_cast<CCNode*>(target)) node->markScheduled();
+}
+}  // namespace
+
 CCScheduler::TimerEntry* CCScheduler::timerEntryForScheduling(Object* target, bool paused) {
     auto* entry = new TimerEntry();
     entry->timers = ccArrayAllocate(10);
     entry->target = target;
     entry->paused = paused;
     _hashForTimers.emplace(target, entry);
+    markNode(target);
     listAppend(_timersHead, entry);
     return entry;
 }
@@ -372,6 +381,7 @@ void CCScheduler::priorityIn(ListEntry** list, Object* target, CCUpdatable* upda
     h->entry = e;
     h->target = target;
     _hashForUpdates.emplace(target, h);
+    markNode(target);
 }
 
 void CCScheduler::appendIn(ListEntry** list, Object* target, CCUpdatable* updatable, bool paused) {
@@ -385,6 +395,7 @@ void CCScheduler::appendIn(ListEntry** list, Object* target, CCUpdatable* updata
     h->entry = e;
     h->target = target;
     _hashForUpdates.emplace(target, h);
+    markNode(target);
 }
 
 void CCScheduler::scheduleUpdateForTarget(Object* target, int64_t priority, bool paused) {

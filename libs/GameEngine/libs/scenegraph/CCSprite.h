@@ -18,6 +18,9 @@ class CCSpriteBatchNode;
 class CCSpriteFrame;
 class CCTexture2D;
 class CCTextureAtlas;
+namespace Prefetch {
+class LineList;
+}
 
 // The atlas index of a sprite without a slot: the 32-bit all-ones value.
 inline constexpr uint64_t kCCSpriteAtlasIndexUnset = 0xFFFFFFFFu;
@@ -79,6 +82,13 @@ public:
     bool textureRectRotated() const { return _rectRotated; }
     const CGPoint& offsetPosition() const { return _offsetPosition; }
     ccV3F_C4B_T2F_Quad quad() const { return _quad; }
+    // Lists the cache lines a frame's move of this sprite writes: its
+    // position, rotation and scale, visibility, the transform's dirty marks
+    // and the batch's dirty marks. With `colour`, also what a new opacity or
+    // tint writes: the colour fields, the quad and the quad's slot in the
+    // batch's atlas. The rest of the sprite (its transform, texture, rect)
+    // is only read by the draw.
+    void listMoveLines(Prefetch::LineList& lines, bool colour) const;
 
     // --- drawing ---
     void draw() override;

@@ -341,6 +341,21 @@ VM_TICK_CODE void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
     }
 }
 
+VM_TICK_CODE void CCSpriteBatchNode::listChildChangeLines(Prefetch::LineList& lines) const {
+    lines.addObject(this);
+    for (const CCArray* list : {_children.get(), _descendants.get()}) {
+        if (!list) continue;
+        lines.addObject(list);
+        lines.addObject(list->data);
+        lines.add(list->data->items, (list->count() + 1) * sizeof(Object*));
+    }
+    if (const CCTextureAtlas* atlas = _textureAtlas.get()) {
+        lines.addObject(atlas);
+        const uint64_t quads = std::min(atlas->totalQuads() + 1, atlas->capacity());
+        lines.add(atlas->quadsForReading(), size_t(quads) * sizeof(ccV3F_C4B_T2F_Quad));
+    }
+}
+
 VM_TICK_CODE void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
     Ref<CCSprite> keep(sprite);
     _textureAtlas->removeQuadAtIndex(sprite->atlasIndex());

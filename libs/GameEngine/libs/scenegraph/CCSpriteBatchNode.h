@@ -18,6 +18,9 @@ class CCArray;
 class CCSprite;
 class CCTexture2D;
 class CCTextureAtlas;
+namespace Prefetch {
+class LineList;
+}
 
 // Capacity of a batch node made without one.
 inline constexpr uint64_t kCCSpriteBatchNodeDefaultCapacity = 29;
@@ -84,6 +87,10 @@ public:
     void setTextureAtlas(CCTextureAtlas* atlas);
     // Every sprite of the batch in atlas order.
     CCArray* descendants() const { return _descendants; }
+    // Lists the cache lines that adding a sprite at the end, or removing
+    // one, touches: this node, its child and descendant lists, and the atlas
+    // with its quads up to one past the last.
+    void listChildChangeLines(Prefetch::LineList& lines) const;
 
     // Insertion sort of a child list by z, then order of arrival.
     static void sortChildArray(CCArray* children);

@@ -81,6 +81,8 @@ public:
         _dirty = true;
         return _quads;
     }
+    // The quad array for reading; marks nothing.
+    const ccV3F_C4B_T2F_Quad* quadsForReading() const { return _quads; }
     // Replaces the array pointer only: nothing is copied, freed or marked.
     void setQuads(ccV3F_C4B_T2F_Quad* quads) { _quads = quads; }
     bool isDirty() const { return _dirty; }
