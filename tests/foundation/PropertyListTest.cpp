@@ -208,12 +208,14 @@ TEST(PropertyList, QuickReaderAgreesWithLibplistOrLeavesTheTextToIt) {
         if (quick && plain) EXPECT_EQ(*quick, *plain) << c.body;
         EXPECT_EQ(quickError, plainError) << c.body;
     }
-    // The document frame: without prolog or doctype, or with anything after
-    // the list, or a doctype declaring its own entities.
+    // The document frame: without prolog or doctype, cut short, markup in
+    // the declaration, anything after the list, or a doctype declaring its
+    // own entities.
     for (const std::string& text :
          {std::string("<plist><integer>1</integer></plist>"), std::string("  <plist version=\"1.0\"><true/></plist>  "),
           head + "<true/></plist><x/>", std::string("<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>a</string></plist>"),
-          std::string("<plistx><true/></plistx>"),
+          std::string("<plistx><true/></plistx>"), std::string("<?xml version=\"1.0\" eGG"),
+          std::string("<?xml version=\"1.0\"\n"), std::string("<plist"),
           std::string("<?xml version=\"1.0\">\n<plist><true/></plist>\n\"?>\n<plist><false/></plist>")}) {
         const std::optional<Value> viaParse = PropertyList::parse(text.data(), text.size());
         const std::optional<Value> plain = PropertyList::parseWithLibplist(text.data(), text.size());

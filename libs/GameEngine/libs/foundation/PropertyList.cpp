@@ -240,7 +240,7 @@ private:
             const char* before = _p;
             skipBlanks();
             if (consume(close)) return true;
-            if (_p == before || !isLetter(*_p)) return false;  // a blank must come first
+            if (_p == before || _p == _end || !isLetter(*_p)) return false;  // a blank must come first
             while (_p < _end && isLetter(*_p)) ++_p;
             if (!consume("=\"") || !quoted()) return false;
         }
