@@ -166,7 +166,8 @@ TEST(PropertyList, QuickReaderAgreesWithLibplistOrLeavesTheTextToIt) {
          true},
         {"<string>  two words\n\tand a tab  </string>", true},
         {"<dict><key> spaced key </key><string>v</string><key></key><integer>0</integer></dict>", true},
-        {"<integer>000000000000000007</integer>", true},
+        {"<integer>0</integer>", true},
+        {"<integer>-0</integer>", true},
         {"<integer>-999999999999999999</integer>", true},
         {"<real>-0</real>", true},
         {"<real>0.1000000000000000055511151231257827</real>", true},
@@ -180,6 +181,8 @@ TEST(PropertyList, QuickReaderAgreesWithLibplistOrLeavesTheTextToIt) {
         {"<integer>9223372036854775807</integer>", false},
         {"<integer>-9223372036854775808</integer>", false},
         {"<integer> 7</integer>", false},
+        {"<integer>055</integer>", false},
+        {"<integer>-010</integer>", false},
         {"<integer>+7</integer>", false},
         {"<integer>0x10</integer>", false},
         {"<real>1e999</real>", false},
@@ -205,12 +208,14 @@ TEST(PropertyList, QuickReaderAgreesWithLibplistOrLeavesTheTextToIt) {
         if (quick && plain) EXPECT_EQ(*quick, *plain) << c.body;
         EXPECT_EQ(quickError, plainError) << c.body;
     }
-    // The document frame: without prolog or doctype, or with anything after
-    // the list, or a doctype declaring its own entities.
+    // The document frame: without prolog or doctype, cut short, markup in
+    // the declaration, anything after the list, or a doctype declaring its
+    // own entities.
     for (const std::string& text :
          {std::string("<plist><integer>1</integer></plist>"), std::string("  <plist version=\"1.0\"><true/></plist>  "),
           head + "<true/></plist><x/>", std::string("<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>a</string></plist>"),
-          std::string("<plistx><true/></plistx>"),
+          std::string("<plistx><true/></plistx>"), std::string("<?xml version=\"1.0\" eGG"),
+          std::string("<?xml version=\"1.0\"\n"), std::string("<plist"),
           std::string("<?xml version=\"1.0\">\n<plist><true/></plist>\n\"?>\n<plist><false/></plist>")}) {
         const std::optional<Value> viaParse = PropertyList::parse(text.data(), text.size());
         const std::optional<Value> plain = PropertyList::parseWithLibplist(text.data(), text.size());

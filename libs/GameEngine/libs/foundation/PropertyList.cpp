@@ -240,7 +240,7 @@ private:
             const char* before = _p;
             skipBlanks();
             if (consume(close)) return true;
-            if (_p == before || !isLetter(*_p)) return false;  // a blank must come first
+            if (_p == before || _p == _end || !isLetter(*_p)) return false;  // a blank must come first
             while (_p < _end && isLetter(*_p)) ++_p;
             if (!consume("=\"") || !quoted()) return false;
         }
@@ -271,12 +271,13 @@ private:
         return consume(close);
     }
 
-    // "-"? digits, at most 18 of them, so the value fits without overflow.
+    // "-"? digits, at most 18 of them, so the value fits without overflow,
+    // and no leading zero (libplist reads those as octal).
     static bool integerText(std::string_view t, int64_t& out) {
         size_t i = 0;
         const bool negative = !t.empty() && t[0] == '-';
         if (negative) ++i;
-        if (i == t.size() || t.size() - i > 18) return false;
+        if (i == t.size() || t.size() - i > 18 || (t[i] == '0' && t.size() - i > 1)) return false;
         int64_t v = 0;
         for (; i < t.size(); ++i) {
             if (t[i] < '0' || t[i] > '9') return false;
