@@ -179,15 +179,7 @@ Ref<GameEnginePhysicObject> Bridge::physicObject(Ref<GameEnginePhysicObject>& ke
 
 void Bridge::releasePhysicObject(Ref<GameEnginePhysicObject>& object) {
     if (!object) return;
-    // As a freed physic object does: its image leaves the scene, and its body
-    // goes with the body's welds (the body's user data is cleared first, so
-    // the contacts it ends tell the other side with a null object).
-    if (CCSprite* sprite = object->sprite()) {
-        sprite->removeFromParentAndCleanup(true);
-        object->setSprite(nullptr);
-    }
-    object->destroyBody();
-    object->markSpriteSynced(nullptr, b2Vec2(0, 0), false, 0);
+    object->removeSpriteAndBody();
     object = nullptr;
 }
 

@@ -55,15 +55,21 @@ GameEnginePhysicObject::GameEnginePhysicObject(Object* delegate, GameEnginePhysi
 }
 
 GameEnginePhysicObject::~GameEnginePhysicObject() {
+    // The dying object hears nothing more: contacts its body ends reach only
+    // the other side, with a null object.
+    setDelegate(nullptr);
+    removeSpriteAndBody();
+    --gLiveCount;
+}
+
+void GameEnginePhysicObject::removeSpriteAndBody() {
     if (_sprite) {
         _sprite->removeFromParentAndCleanup(true);
         _sprite = nullptr;
     }
-    // The dying object hears nothing more: contacts its body ends reach only
-    // the other side, with a null object.
-    setDelegate(nullptr);
     destroyBody();
-    --gLiveCount;
+    // A later image may be made at the same address: it is not synced yet.
+    markSpriteSynced(nullptr, b2Vec2(0, 0), false, 0);
 }
 
 namespace {

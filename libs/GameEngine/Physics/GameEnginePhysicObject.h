@@ -42,6 +42,10 @@ public:
     // body's user data and the delegate's callbacks are cleared first, so the
     // contacts it ends tell the other side with a null object.
     void destroyBody();
+    // Takes the object's image out of the scene and destroys its body, as a
+    // freed object does, leaving an empty object that can be given a new body
+    // and image.
+    void removeSpriteAndBody();
     // The live count of physic objects.
     static int liveCount();
     static void dumpStatistics();
