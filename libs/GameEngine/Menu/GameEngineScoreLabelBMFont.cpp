@@ -70,12 +70,9 @@ VM_TICK_CODE void GameEngineScoreLabelBMFont::setScore(float value) {
 }
 
 VM_TICK_CODE void GameEngineScoreLabelBMFont::collectTickData(Prefetch::LineList& lines) const {
-    const auto span = [&lines](const void* from, const void* to) {
-        lines.add(from, size_t(static_cast<const char*>(to) - static_cast<const char*>(from)));
-    };
     // The object without the glyph table, then the table's used entries.
-    span(this, &_glyphs);
-    span(&_glyphs + 1, this + 1);
+    lines.addSpan(this, &_glyphs);
+    lines.addSpan(&_glyphs + 1, this + 1);
     for (const char16_t c : _iniChars) {
         if (c >= _glyphs.size()) continue;
         lines.addObject(&_glyphs[c]);

@@ -36,6 +36,10 @@ public:
         const uintptr_t end = reinterpret_cast<uintptr_t>(p) + bytes;
         for (; a < end && _count < kCapacity; a += kLine) _lines[_count++] = reinterpret_cast<const void*>(a);
     }
+    // Every cache line of [from, to), e.g. a run of an object's members.
+    void addSpan(const void* from, const void* to) {
+        add(from, size_t(static_cast<const char*>(to) - static_cast<const char*>(from)));
+    }
     // The whole object (its static type's size).
     template <class T>
     void addObject(const T* p) {

@@ -492,19 +492,16 @@ void CCSprite::setFlipY(bool flipY) {
 // --- colour ---
 
 VM_TICK_CODE void CCSprite::listMoveLines(Prefetch::LineList& lines, bool colour) const {
-    const auto span = [&lines](const void* from, const void* to) {
-        lines.add(from, size_t(static_cast<const char*>(to) - static_cast<const char*>(from)));
-    };
     // The node's geometry from the object's start (the vtable pointer is read
     // by every virtual setter), its dirty marks, visibility and colour.
-    span(this, &_position + 1);
-    span(&_isTransformDirty, &_isInverseDirty + 1);
-    span(&_visible, &_visible + 1);
-    span(&_displayedOpacity, &_realColor + 1);
-    span(&_textureAtlas, &_batchNode + 1);
-    span(&_dirty, &_shouldBeHidden + 1);
+    lines.addSpan(this, &_position + 1);
+    lines.addSpan(&_isTransformDirty, &_isInverseDirty + 1);
+    lines.addSpan(&_visible, &_visible + 1);
+    lines.addSpan(&_displayedOpacity, &_realColor + 1);
+    lines.addSpan(&_textureAtlas, &_batchNode + 1);
+    lines.addSpan(&_dirty, &_shouldBeHidden + 1);
     if (!colour) return;
-    span(&_quad, &_opacityModifyRGB + 1);
+    lines.addSpan(&_quad, &_opacityModifyRGB + 1);
     if (_textureAtlas && _batchNode && _atlasIndex != kCCSpriteAtlasIndexUnset &&
         _atlasIndex < _textureAtlas->capacity())
         lines.add(_textureAtlas->quadsForReading() + _atlasIndex, sizeof(ccV3F_C4B_T2F_Quad));
