@@ -29,6 +29,7 @@
 #include "Bike.h"
 #include "CCDirector.h"
 #include "CCDisplayLink.h"
+#include "CCTransition.h"
 #include "Clock.h"
 #include "GameClasses.h"
 #include "GameEngineAppDelegate.h"
@@ -113,15 +114,29 @@ struct Game {
         app = makeRef<GameEngineAppDelegate>();
         if (!app->applicationDidFinishLaunching()) return;
         SDL_GL_SetSwapInterval(0);
-        for (int i = 0; i < 2000 && !race(); ++i) {
+        // The splash, then the transition into the game scene with the race
+        // built, until the game scene runs on its own.
+        for (int i = 0; i < 2000 && !(race() && inGameScene()); ++i) {
             Clock::advance(1.0 / 60);
-            if (CCDisplayLink* link = CCDisplayLink::active()) link->fire(Clock::now());
+            fireDisplayLink();
         }
         LrGame* game = race();
-        if (!game) return;
+        if (!game || !inGameScene()) return;
         // From here the benchmark calls the race layer's tick itself.
         game->unschedule(schedule_selector(LrGame::tick));
         ok = true;
+    }
+
+    static bool inGameScene() {
+        CCScene* running = CCDirector::sharedDirector()->runningScene();
+        return running && !dynamic_cast<CCTransitionScene*>(running);
+    }
+
+    // The director's frame as the program runs it: the display link's
+    // timestamp gives the scheduler its time step, so actions and
+    // transitions go on (drawScene alone would see no time pass).
+    static void fireDisplayLink() {
+        if (CCDisplayLink* link = CCDisplayLink::active()) link->fire(Clock::now());
     }
 
     static LrGame* race() {
@@ -160,7 +175,7 @@ struct Game {
         Clock::advance(kStep);
         const double c2 = threadCpuUs();
         const auto t2 = Clk::now();
-        CCDirector::sharedDirector()->drawScene();
+        fireDisplayLink();
         glFinish();
         const auto t3 = Clk::now();
         const double c3 = threadCpuUs();

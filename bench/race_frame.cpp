@@ -2,19 +2,26 @@
 // program does (splash, game scene, `--level raceFlat --bike "Dirt Bike"`),
 // the bike rides the flat test track on a held throttle, and every frame is
 //   the race layer's tick (3 physics sub-steps, bike, level, dirt, smoke,
-//   sounds, camera) and raw Box2D stepping the same world by
-//   3 x Step(1/180, 5, 8) with our contact listener detached (the floor),
-//   in turns first after the draw, then
-//   the offscreen draw of the scene (the director's frame, glFinish).
-// The draw leaves the world out of the caches, so whichever runs first after
-// it pays for that: taking turns gives both the same share (the counters
-// *_cold_us and *_hot_us show each position). VM_BENCH_TRACE_ALLOCS=1 prints
-// the call stack of each allocation in a measured tick; VM_BENCH_NO_DRAW and
-// VM_BENCH_EVICT replace the draw for a diagnosis (see frame()).
+//   sounds, camera), on every other frame preceded by raw Box2D stepping
+//   the same world by 3 x Step(1/180, 5, 8) with our contact listener
+//   detached (the floor), then
+//   the director's frame as the program runs it (the display link fires:
+//   scheduler, actions, the offscreen draw of the scene, glFinish).
+// In the game the tick is the first work after the last frame's draw, which
+// has left the world out of the caches; a game that did nothing but step
+// its world would meet the same caches. So the tick is timed on the frames
+// where it runs first after the draw, and the raw steps on the others,
+// where they run first after the draw. The raw steps move the bodies and
+// put them back, which leaves the broadphase to catch up on the next step;
+// the tick that follows them on the same frame takes that (its time is
+// shown as tick_after_raw_us, with caches the raw steps have warmed, and is
+// not compared). VM_BENCH_TRACE_ALLOCS=1 prints the call stack of each
+// allocation in a measured tick; VM_BENCH_NO_DRAW and VM_BENCH_EVICT replace
+// the draw for a diagnosis (see frame()).
 // After the bike stands ready and 120 warm-up frames, 600 frames are
 // measured: tick against raw, tick plus draw against the 16.7 ms frame, heap
-// allocations per tick (every malloc and operator new of the main thread)
-// and operator new calls in the draw.
+// allocations per tick (every malloc and operator new of the main thread,
+// in all 600 ticks) and operator new calls in the draw.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +42,7 @@
 #include "BenchSupport.h"
 #include "CCDirector.h"
 #include "CCDisplayLink.h"
+#include "CCTransition.h"
 #include "Clock.h"
 #include "GameClasses.h"
 #include "GameEngineAppDelegate.h"
@@ -132,16 +140,22 @@ struct Game {
         if (!app->applicationDidFinishLaunching()) return;
         // Frames are drawn as fast as they come; the swap waits for nothing.
         SDL_GL_SetSwapInterval(0);
-        // The splash, then the game scene with the race built.
-        for (int i = 0; i < 2000 && !race(); ++i) runFrame();
+        // The splash, then the transition into the game scene with the race
+        // built, until the game scene runs on its own.
+        for (int i = 0; i < 2000 && !(race() && inGameScene()); ++i) runFrame();
         LrGame* game = race();
-        if (!game) return;
+        if (!game || !inGameScene()) return;
         // From here the benchmark calls the race layer's tick itself.
         game->unschedule(schedule_selector(LrGame::tick));
         GameEnginePhysicWorld* world = GameEnginePhysicWorld::Instance();
         listener = std::make_unique<GameEnginePhysicContactListener>(world);
         world->world()->SetContactListener(listener.get());
         ok = true;
+    }
+
+    static bool inGameScene() {
+        CCScene* running = CCDirector::sharedDirector()->runningScene();
+        return running && !dynamic_cast<CCTransitionScene*>(running);
     }
 
     static LrGame* race() {
@@ -152,6 +166,13 @@ struct Game {
     // One frame of the program's own loop (before the benchmark takes over).
     static void runFrame() {
         Clock::advance(1.0 / 60);
+        fireDisplayLink();
+    }
+    // The director's frame as the program runs it: the display link's
+    // timestamp gives the scheduler its time step, so actions and the
+    // transition into the game scene go on (drawScene alone would see no
+    // time pass).
+    static void fireDisplayLink() {
         if (CCDisplayLink* link = CCDisplayLink::active()) link->fire(Clock::now());
     }
 
@@ -168,10 +189,6 @@ struct Game {
             if (game->bike() && game->bike()->state() == Bike::kStateReady) break;
         }
         keys->notifyKeyEvent(kThrottleKey, true);
-        // The press reaches the race layer itself: the offscreen start keeps a
-        // transition as the director's running scene, which offers keys to no
-        // layer.
-        game->onControllerKeyDown(kThrottleKey);
         for (int i = 0; i < kWarmUpFrames; ++i) frame(ignored);
         if (game->gameState() == LrGame::kStateRacing) return true;
         fprintf(stderr, "race state %d, bike state %d, crashed %d after the warm-up\n", game->gameState(),
@@ -189,27 +206,26 @@ struct Game {
     std::vector<BodyState> saved = std::vector<BodyState>(4096);
 
     struct FrameTimes {
-        // Time of the tick and of the raw steps when each ran first after
-        // the draw (cold caches: the draw and the wait for the rasteriser
-        // leave little of the world in the caches) and when each ran second.
-        double tickColdUs = 0, tickHotUs = 0, rawColdUs = 0, rawHotUs = 0;
-        int coldFrames = 0, hotFrames = 0;
+        // The tick's and the raw steps' times, each as the first work after
+        // the draw; the tick's time when it follows the raw steps.
+        double tickUs = 0, rawUs = 0, tickAfterRawUs = 0;
+        int tickFrames = 0, rawFrames = 0;
         double drawUs = 0, drawCpuUs = 0, tickCpuUs = 0;
+        int drawFrames = 0;
         uint64_t tickAllocations = 0, drawNews = 0;
-        double tickUs() const { return tickColdUs + tickHotUs; }
-        double rawUs() const { return rawColdUs + rawHotUs; }
         void add(const FrameTimes& o) {
-            tickColdUs += o.tickColdUs, tickHotUs += o.tickHotUs, rawColdUs += o.rawColdUs, rawHotUs += o.rawHotUs;
-            coldFrames += o.coldFrames, hotFrames += o.hotFrames;
-            drawUs += o.drawUs, drawCpuUs += o.drawCpuUs, tickCpuUs += o.tickCpuUs;
+            tickUs += o.tickUs, rawUs += o.rawUs, tickAfterRawUs += o.tickAfterRawUs;
+            tickFrames += o.tickFrames, rawFrames += o.rawFrames;
+            drawUs += o.drawUs, drawCpuUs += o.drawCpuUs, tickCpuUs += o.tickCpuUs, drawFrames += o.drawFrames;
             tickAllocations += o.tickAllocations, drawNews += o.drawNews;
         }
     };
 
     static double us(Clk::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-    // The race layer's tick, timed, with the heap allocations it makes.
-    double tick(FrameTimes& t) {
+    // The race layer's tick, timed, with the heap allocations it makes; the
+    // thread's CPU time is added to cpuUs when given.
+    double tick(FrameTimes& t, double* cpuUs) {
         LrGame* game = race();
         const uint64_t mallocsBefore = gMallocs.load(std::memory_order_relaxed);
         tCounting = true;
@@ -217,7 +233,7 @@ struct Game {
         const auto t0 = Clk::now();
         game->tick(kStep);
         const auto t1 = Clk::now();
-        t.tickCpuUs += threadCpuUs() - c0;
+        if (cpuUs) *cpuUs += threadCpuUs() - c0;
         tCounting = false;
         t.tickAllocations += gMallocs.load(std::memory_order_relaxed) - mallocsBefore;
         return us(t1 - t0);
@@ -245,18 +261,17 @@ struct Game {
         return us(t1 - t0);
     }
 
-    // One frame: tick and raw steps in turns first after the draw (so each
-    // meets the caches the draw leaves as often as the other), then the
-    // offscreen draw of the scene.
+    // One frame: the tick alone, or the raw steps and then the tick, in
+    // turns (each timed one first after the draw), then the offscreen draw
+    // of the scene.
     void frame(FrameTimes& t) {
         if (frameCount++ % 2 == 0) {
-            t.tickColdUs += tick(t);
-            t.rawHotUs += raw();
-            ++t.coldFrames;
+            t.tickUs += tick(t, &t.tickCpuUs);
+            ++t.tickFrames;
         } else {
-            t.rawColdUs += raw();
-            t.tickHotUs += tick(t);
-            ++t.hotFrames;
+            t.rawUs += raw();
+            ++t.rawFrames;
+            t.tickAfterRawUs += tick(t, nullptr);
         }
 
         Clock::advance(kStep);
@@ -274,7 +289,7 @@ struct Game {
         if (evictBytes) {
             for (size_t i = 0; i < evict.size(); i += 64) evict[i] = char(evict[i] + 1);
         } else if (!noDraw) {
-            CCDirector::sharedDirector()->drawScene();
+            fireDisplayLink();
             glFinish();
         }
         const double cpu5 = threadCpuUs();
@@ -282,6 +297,7 @@ struct Game {
         t.drawCpuUs += cpu5 - cpu4;
         t.drawNews += bench::allocationCount() - newsBefore;
         t.drawUs += us(t5 - t4);
+        ++t.drawFrames;
     }
     uint64_t frameCount = 0;
 };
@@ -295,7 +311,7 @@ Game& game() {
 void BM_RaceFrame(benchmark::State& state) {
     Game& g = game();
     if (!g.ok) {
-        state.SkipWithError("the game did not start a race on raceFlat (is the test bundle built?)");
+        state.SkipWithError("the game did not show a race on raceFlat (is the test bundle built?)");
         return;
     }
     Game::FrameTimes total;
@@ -315,20 +331,18 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     if (!racing) state.SkipWithError("the bike was not racing after the warm-up");
     const double frames = double(state.iterations()) * kMeasuredFrames;
-    state.counters["tick_us"] = total.tickUs() / frames;
-    state.counters["raw_box2d_us"] = total.rawUs() / frames;
-    state.counters["tick_over_raw"] = total.tickUs() / total.rawUs();
-    // Each first after the draw (cold) and second (hot).
-    state.counters["tick_cold_us"] = total.tickColdUs / total.coldFrames;
-    state.counters["raw_cold_us"] = total.rawColdUs / total.hotFrames;
-    state.counters["tick_hot_us"] = total.tickHotUs / total.hotFrames;
-    state.counters["raw_hot_us"] = total.rawHotUs / total.coldFrames;
-    state.counters["tick_thread_cpu_us"] = total.tickCpuUs / frames;
-    state.counters["draw_us"] = total.drawUs / frames;
-    state.counters["draw_thread_cpu_us"] = total.drawCpuUs / frames;
-    state.counters["tick_plus_draw_us"] = (total.tickUs() + total.drawUs) / frames;
-    state.counters["tick_plus_draw_cpu_share"] = (total.tickUs() + total.drawCpuUs) / frames / kFrameBudgetUs;
-    state.counters["frame_share"] = (total.tickUs() + total.drawUs) / frames / kFrameBudgetUs;
+    const double tickUs = total.tickUs / total.tickFrames, rawUs = total.rawUs / total.rawFrames;
+    const double drawUs = total.drawUs / total.drawFrames, drawCpuUs = total.drawCpuUs / total.drawFrames;
+    state.counters["tick_us"] = tickUs;
+    state.counters["raw_box2d_us"] = rawUs;
+    state.counters["tick_over_raw"] = tickUs / rawUs;
+    state.counters["tick_after_raw_us"] = total.tickAfterRawUs / total.rawFrames;
+    state.counters["tick_thread_cpu_us"] = total.tickCpuUs / total.tickFrames;
+    state.counters["draw_us"] = drawUs;
+    state.counters["draw_thread_cpu_us"] = drawCpuUs;
+    state.counters["tick_plus_draw_us"] = tickUs + drawUs;
+    state.counters["tick_plus_draw_cpu_share"] = (tickUs + drawCpuUs) / kFrameBudgetUs;
+    state.counters["frame_share"] = (tickUs + drawUs) / kFrameBudgetUs;
     state.counters["allocs_per_tick"] = double(total.tickAllocations) / frames;
     state.counters["news_in_draw"] = double(total.drawNews);
     state.counters["ridden_points"] = endX - startX;
