@@ -66,9 +66,10 @@ VM_TICK_CODE void LrGame::tick(double /*dt*/) {
     }
 
     // The draw since the last tick has pushed the race out of the caches:
-    // ask for the data the last tick touched all at once, so the misses
-    // overlap each other and the bike's tick and the physics step instead
-    // of each stalling the code that needs it.
+    // ask for the tick's code and the data the last tick touched all at
+    // once, so the misses overlap each other and the bike's tick and the
+    // physics step instead of each stalling the code that needs it.
+    Prefetch::issueTickCode();
     _tickLines->issue();
     tickGhost(false);
     updateCameraScaleFactor();

@@ -56,6 +56,25 @@ private:
     size_t _count = 0;
 };
 
+// The bounds of the section that holds the tick's code (functions defined
+// with VM_TICK_CODE, below); the linker defines them. Weak: a program without
+// such functions has neither, and both read as null.
+extern "C" {
+extern const char __start_vm_tick_code[] __attribute__((weak));
+extern const char __stop_vm_tick_code[] __attribute__((weak));
+}
+
+// Asks for every cache line of the tick's code. The draw (with a software
+// rasteriser, its threads too) pushes that code out of the caches as surely
+// as the tick's data, and then every function the tick calls first stalls on
+// an instruction miss, one after the other. Asked for in one sweep at the
+// start of the tick, the lines come back from memory together, while the
+// tick's first work runs.
+inline void issueTickCode() {
+    const char* end = __stop_vm_tick_code;
+    for (const char* p = __start_vm_tick_code; p && p < end; p += kLine) __builtin_prefetch(p, 0, 3);
+}
+
 }  // namespace Prefetch
 
 // Code the race runs every tick, kept together in one section of the
