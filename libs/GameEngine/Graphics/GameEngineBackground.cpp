@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,6 +21,18 @@
 namespace {
 
 bool isPowerOfTwo(uint64_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// Texel columns per slice of a strip's coverage: narrow enough to follow hill
+// silhouettes, wide enough that the parts stay few (about 40 per strip).
+constexpr size_t kSliceWidth = 32;
+// Rows read above and below each frame: a strip's edge rows sample the row
+// beyond them when filtered.
+constexpr long kScanMargin = 2;
+// Texels a slice's rows and columns are widened by, so that a pixel left out
+// samples only transparent texels even with bilinear filtering (which reaches
+// one texel) and a little rounding.
+constexpr long kSpread = 2;
+constexpr size_t kWhole = SIZE_MAX;
 
 // "{x, y}": two numbers in braces separated by a comma. Anything else (a
 // wrong type, a malformed text) gives the fallback.
@@ -58,6 +73,7 @@ GameEngineBackground::GameEngineBackground() = default;
 GameEngineBackground::~GameEngineBackground() { releaseArt(); }
 
 void GameEngineBackground::releaseArt() {
+    _coverage.clear();
     _layers = nullptr;
     _spriteSheet = nullptr;  // its frames leave the cache with the last sheet of the list
     if (_texture) {
@@ -136,7 +152,156 @@ bool GameEngineBackground::initFromFile(const std::string& fileName) {
         }
         if (const Value* color = config->find("backgroundColor")) readBackgroundColor(*color);
     }
+    measureCoverage();
     return true;
+}
+
+void GameEngineBackground::measureCoverage() {
+    _coverage.clear();
+    const size_t count = layerCount();
+    if (count == 0 || !_texture) return;
+    const size_t tw = size_t(_texture->pixelsWide()), th = size_t(_texture->pixelsHigh());
+
+    // The texture keeps no copy of its texels: read them back once through a
+    // framebuffer (what is read is what the strips sample, whatever the
+    // texture's format). About 4 MB for a 1024 x 1024 sheet.
+    std::vector<uint32_t> texels(tw * th);
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->name(), 0);
+    bool read = false;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glReadPixels(0, 0, GLsizei(tw), GLsizei(th), GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        read = glGetError() == GL_NO_ERROR;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    if (!read) {
+        VMLog("GameEngineBackground: the sheet's texels cannot be read back; strips are drawn whole");
+        return;
+    }
+
+    // Framebuffer row r is texture row r, the image's r-th row from the top.
+    _sliceWidth = std::min(kSliceWidth, tw);
+    const size_t slices = tw / _sliceWidth;
+    std::vector<uint8_t> used(tw);
+    std::vector<long> first(slices), last(slices);
+    _coverage.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        GameEngineBackgroundLayerInfo* layer = layerAt(i);
+        const long frameTop =
+            std::lround(double(th) - layer->originInTexturePX().y - layer->sizeInSheetPX().height);
+        const long rows = std::lround(layer->sizeInSheetPX().height) + 2 * kScanMargin;
+        const long firstRow = frameTop - kScanMargin;
+        std::fill(first.begin(), first.end(), rows);
+        std::fill(last.begin(), last.end(), -1L);
+        for (long r = 0; r < rows; ++r) {
+            // Rows wrap as the texture repeats vertically too.
+            const long row = ((firstRow + r) % long(th) + long(th)) % long(th);
+            const uint32_t* texel = texels.data() + size_t(row) * tw;
+            for (size_t c = 0; c < tw; ++c) used[c] = texel[c] != 0;
+            for (size_t k = 0; k < slices; ++k) {
+                const long from = long(k * _sliceWidth) - kSpread, to = long((k + 1) * _sliceWidth) + kSpread;
+                bool any = false;
+                for (long c = from; c < to && !any; ++c) any = used[size_t((c + long(tw)) % long(tw))];
+                if (!any) continue;
+                first[k] = std::min(first[k], r);
+                last[k] = r;
+            }
+        }
+        LayerCoverage& coverage = _coverage[i];
+        coverage.firstRow = float(firstRow);
+        coverage.endRow = float(firstRow + rows);
+        coverage.slices.assign(slices, SliceRows{});
+        for (size_t k = 0; k < slices; ++k) {
+            if (first[k] > last[k]) continue;
+            coverage.slices[k] =
+                SliceRows{float(firstRow + first[k] - kSpread), float(firstRow + last[k] + 1 + kSpread)};
+        }
+    }
+    reserveTrimmedVertices();
+}
+
+void GameEngineBackground::reserveTrimmedVertices() {
+    if (_coverage.empty() || _sliceWidth == 0) return;
+    // A strip spanning spriteWidthPX texels crosses at most that many slices
+    // plus the two it starts and ends in.
+    size_t vertices = 0;
+    for (size_t i = 0; i < layerCount(); ++i)
+        vertices += 6 * (size_t(std::ceil(layerAt(i)->spriteWidthPX() / float(_sliceWidth))) + 2);
+    if (vertices <= _trimmedSpriteCoords.size()) return;
+    _trimmedSpriteCoords.assign(vertices, GLFloatPoint{});
+    _trimmedTextureCoords.assign(vertices, GLFloatPoint{});
+    _trimmedColors.assign(vertices, ccColor4B{});
+}
+
+size_t GameEngineBackground::writeTrimmedLayer(size_t index, size_t out) {
+    const LayerCoverage& coverage = _coverage[index];
+    const GLFloatPoint* v = _spriteCoords.data() + 6 * index;
+    const GLFloatPoint* t = _textureCoords.data() + 6 * index;
+    const float tw = float(_texture->pixelsWide()), th = float(_texture->pixelsHigh());
+    // The strip: x0..x1 and top..bottom on screen; texel columns uLeft down
+    // to uRight (u decreases across x) and texel rows tTop..tBottom (from
+    // the image's top), all unwrapped.
+    const float x0 = v[0].x, x1 = v[1].x, top = v[0].y, bottom = v[2].y;
+    const float uLeft = t[0].x * tw, uRight = t[1].x * tw;
+    const float tTop = t[0].y * th, tBottom = t[2].y * th;
+    if (!(x1 > x0 && top > bottom && uLeft > uRight && tBottom > tTop)) return kWhole;
+    // Filtering reaches a row beyond each edge: both must have been scanned.
+    if (tTop < coverage.firstRow + 1.5f || tBottom > coverage.endRow - 1.0f) return kWhole;
+
+    const float width = float(_sliceWidth);
+    const long slices = long(coverage.slices.size());
+    const long kFirst = long(std::floor(uRight / width)), kLast = long(std::ceil(uLeft / width)) - 1;
+    if (size_t(kLast - kFirst + 1) * 6 > _trimmedSpriteCoords.size() - out) return kWhole;
+
+    // The whole strip's mapping, evaluated at the parts' corners: each part
+    // samples what the strip samples at its pixels.
+    const float xPerU = (x1 - x0) / (uLeft - uRight);
+    const float yPerT = (bottom - top) / (tBottom - tTop);
+    const ccColor4B color = _colors[6 * index];
+    GLFloatPoint* pos = _trimmedSpriteCoords.data() + out;
+    GLFloatPoint* tex = _trimmedTextureCoords.data() + out;
+    ccColor4B* col = _trimmedColors.data() + out;
+    size_t written = 0;
+    for (long k = kLast; k >= kFirst; --k) {  // left to right on screen
+        const SliceRows& rows = coverage.slices[size_t((k % slices + slices) % slices)];
+        const float ta = std::max(rows.top, tTop), tb = std::min(rows.bottom, tBottom);
+        if (!(ta < tb)) continue;
+        const float ua = std::min(float(k + 1) * width, uLeft), ub = std::max(float(k) * width, uRight);
+        if (!(ub < ua)) continue;
+        // The strip's own corners where a part reaches them, so its edges
+        // stay where they were.
+        const float xa = ua == uLeft ? x0 : x0 + (uLeft - ua) * xPerU;
+        const float xb = ub == uRight ? x1 : x0 + (uLeft - ub) * xPerU;
+        const float ya = ta == tTop ? top : top + (ta - tTop) * yPerT;
+        const float yb = tb == tBottom ? bottom : top + (tb - tTop) * yPerT;
+        const float sa = ua == uLeft ? t[0].x : ua / tw, sb = ub == uRight ? t[1].x : ub / tw;
+        const float va = ta == tTop ? t[0].y : ta / th, vb = tb == tBottom ? t[2].y : tb / th;
+        pos[0] = {xa, ya};
+        pos[1] = {xb, ya};
+        pos[2] = {xa, yb};
+        pos[3] = {xb, ya};
+        pos[4] = {xa, yb};
+        pos[5] = {xb, yb};
+        tex[0] = {sa, va};
+        tex[1] = {sb, va};
+        tex[2] = {sa, vb};
+        tex[3] = {sb, va};
+        tex[4] = {sa, vb};
+        tex[5] = {sb, vb};
+        for (int j = 0; j < 6; ++j) col[j] = color;
+        pos += 6;
+        tex += 6;
+        col += 6;
+        written += 6;
+    }
+    return written;
 }
 
 void GameEngineBackground::readBackgroundColor(const Value& value) {
@@ -192,6 +357,7 @@ void GameEngineBackground::setOpacity(uint8_t opacity) {
 void GameEngineBackground::setScale(float scale) {
     CCNode::setScale(scale);
     for (size_t i = 0; i < layerCount(); ++i) layerAt(i)->setScale(scale);
+    reserveTrimmedVertices();
 }
 
 void GameEngineBackground::setPositionShift(const CGPoint& shift) {
@@ -222,10 +388,37 @@ void GameEngineBackground::draw() {
     for (size_t i = 0; i < count; ++i)
         layerAt(i)->drawToColorArray(_colors.data(), _textureCoords.data(), _spriteCoords.data());
 
+    const GLFloatPoint* positions = _spriteCoords.data();
+    const GLFloatPoint* texCoords = _textureCoords.data();
+    const ccColor4B* colors = _colors.data();
+    size_t vertices = 6 * count;
+    if (_trimsEmptyParts && !_coverage.empty()) {
+        size_t out = 0;
+        bool fits = true;
+        for (size_t i = 0; i < count && fits; ++i) {
+            const size_t written = writeTrimmedLayer(i, out);
+            if (written != kWhole) {
+                out += written;
+            } else if ((fits = _trimmedSpriteCoords.size() - out >= 6)) {
+                std::copy_n(_spriteCoords.data() + 6 * i, 6, _trimmedSpriteCoords.data() + out);
+                std::copy_n(_textureCoords.data() + 6 * i, 6, _trimmedTextureCoords.data() + out);
+                std::copy_n(_colors.data() + 6 * i, 6, _trimmedColors.data() + out);
+                out += 6;
+            }
+        }
+        if (fits) {
+            positions = _trimmedSpriteCoords.data();
+            texCoords = _trimmedTextureCoords.data();
+            colors = _trimmedColors.data();
+            vertices = out;
+        }
+    }
+    _drawnVertexCount = vertices;
+
     ccGLEnableVertexAttribsCached(kCCVertexAttribFlag_PosColorTex);
-    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, _spriteCoords.data());
-    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, _textureCoords.data());
-    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, _colors.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(6 * count));
+    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
+    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices));
     ccDrawCallCount++;
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "CCTextureCache.h"
 #include "GameEngineBackground.h"
 #include "GameEngineCamera.h"
@@ -214,6 +216,94 @@ TEST_F(BackgroundTest, DrawsAllStripsInOneCallAndFreesItsArt) {
     bg = nullptr;
     EXPECT_FALSE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("sky.png"));
     EXPECT_FALSE(CCTextureCache::sharedTextureCache()->textureForKey(AppPaths::bundlePath("bgSheet.png")));
+}
+
+// The game's blue race background over a window the size of the game's,
+// drawn whole and trimmed to the non-empty parts of its strips: the pixels
+// must agree. Every view crosses the repeat seam (a strip spans 1136 texel
+// columns of a 1024 wide sheet); camera heights make strips taller and
+// shorter than their frames. Trimmed parts interpolate texture coordinates
+// from their own corners, which can round the sampling position a hair
+// differently from the whole strip: at most 1 per channel then.
+TEST_F(BackgroundTest, TrimmedStripsDrawWhatWholeStripsDraw) {
+    // One view at a time.
+    Singletons::resetAll();
+    view = nullptr;
+    view = CCGLView::viewWithFrame(CGRectMake(0, 0, 1136, 640), kEAGLColorFormatRGBA8);
+    ASSERT_TRUE(view);
+    struct Case {
+        bool retina;
+        CGPoint camera;
+        float scale;
+        uint8_t opacity;
+        bool cut;  // false: every strip samples below its frame and is drawn whole
+    };
+    const Case cases[] = {
+        {true, {0, 0}, 1, 255, true},
+        {true, {1234.5f, 40}, 1, 255, true},
+        {true, {-777.25f, -30}, 1, 255, false},  // strips taller than their frames
+        {true, {40000, 400}, 1, 255, true},       // far along; the near strips scrolled down
+        {true, {2048.75f, 120}, 0.8f, 160, true},  // scaled and see-through
+        {true, {5000, 10}, 1.5f, 255, true},
+        {false, {0, 0}, 1, 255, true},  // the non-retina sheet
+        {false, {3210.5f, 60}, 1, 200, true},
+    };
+    std::vector<uint8_t> whole(1136 * 640 * 4), trimmed(whole.size());
+    bool retina = false;
+    Ref<GameEngineBackground> bg;
+    Ref<CCNode> root = CCNode::node();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "camera " << c.camera.x << ", " << c.camera.y << " scale " << c.scale
+                                        << (c.retina ? " retina" : " non-retina"));
+        if (!bg || c.retina != retina) {
+            if (bg) root->removeChild(bg, true);
+            bg = nullptr;
+            CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+            CCTextureCache::purgeSharedTextureCache();
+            if (c.retina)
+                useDevice("iphone5", 2);
+            else
+                useNonRetinaPhone();
+            AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
+            CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+            retina = c.retina;
+            bg = GameEngineBackground::backgroundFromFile("backgroundBlue.plist");
+            ASSERT_TRUE(bg);
+            ASSERT_EQ(bg->layerCount(), 4u);
+            ASSERT_TRUE(bg->hasCoverage());
+            root->addChild(bg);
+        }
+        GameEngineCamera::Instance()->setPosition(c.camera);
+        bg->setScale(c.scale);
+        bg->setOpacity(c.opacity);
+        auto render = [&](bool trim, std::vector<uint8_t>& out) {
+            // The clouds drift on every draw: both ways start from the same drift.
+            for (size_t i = 0; i < bg->layerCount(); ++i) bg->layerAt(i)->setAutoScrollOffset(CGPointMake(7, 0));
+            bg->setTrimsEmptyParts(trim);
+            clear(0.2f, 0.4f, 0.6f);
+            root->visit();
+            glReadPixels(0, 0, 1136, 640, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+            return bg->drawnVertexCount();
+        };
+        EXPECT_EQ(render(false, whole), 24u);
+        const size_t vertices = render(true, trimmed);
+        if (c.cut)
+            EXPECT_GT(vertices, 24u) << "the strips are cut into parts";
+        else
+            EXPECT_EQ(vertices, 24u);
+
+        size_t differing = 0, drawn = 0;
+        int largest = 0;
+        for (size_t i = 0; i < whole.size(); i += 4) {
+            int d = 0;
+            for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(whole[i + k]) - int(trimmed[i + k])));
+            largest = std::max(largest, d);
+            differing += d > 0;
+            drawn += whole[i] != 51 || whole[i + 1] != 102 || whole[i + 2] != 153;
+        }
+        EXPECT_LE(largest, 1) << differing << " pixels differ";
+        EXPECT_GT(drawn, 5000u) << "the background is in the window";
+    }
 }
 
 }  // namespace
