@@ -27,6 +27,35 @@ float distance(const ccVertex2F& a, const ccVertex2F& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// The direction of the segment from a to b, in single precision.
+float segmentAngle(const CGPoint& a, const CGPoint& b) { return atan2f(float(b.y - a.y), float(b.x - a.x)); }
+
+// What a corner's mitre takes from the directions of the segments into
+// (alpha) and out of (beta) the corner: half the turn, and the direction the
+// offsets go. A strip's inner and outer edges share it, and each segment's
+// direction is the next corner's alpha, so each is worked out once.
+struct MitreCorner {
+    float cosHalfTurn;
+    double cosAngle, sinAngle;
+};
+
+MitreCorner mitreCorner(float alpha, float beta) {
+    const float phi = (beta - alpha) * 0.5f;
+    const float angle = float(double(alpha + phi) + M_PI / 2);
+    return {cosf(phi), std::cos(double(angle)), std::sin(double(angle))};
+}
+
+// The point offset by d from p1 along the corner's mitre, its length
+// limited to ten times the offset.
+CGPoint mitreOffset(const CGPoint& p1, const MitreCorner& corner, float d) {
+    if (d == 0) return p1;
+    const float limit = std::fabs(10.0f * d);
+    float length = d / corner.cosHalfTurn;
+    if (!(length <= limit)) length = limit;  // also catches NaN
+    if (length < -limit) length = -limit;
+    return {p1.x + double(length) * corner.cosAngle, p1.y + double(length) * corner.sinAngle};
+}
+
 }  // namespace
 
 Ref<GameEngineLandscapeNode> GameEngineLandscapeShapeBezier::nodeWithDict(const Value& dict,
@@ -152,15 +181,7 @@ std::vector<int> GameEngineLandscapeShapeBezier::getFrameControlArrayForFrameInd
 
 CGPoint GameEngineLandscapeShapeBezier::mitre(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2, float d) {
     if (d == 0) return p1;
-    const float alpha = atan2f(float(p1.y - p0.y), float(p1.x - p0.x));
-    const float beta = atan2f(float(p2.y - p1.y), float(p2.x - p1.x));
-    const float phi = (beta - alpha) * 0.5f;
-    const float limit = std::fabs(10.0f * d);
-    float length = d / cosf(phi);
-    if (!(length <= limit)) length = limit;  // also catches NaN
-    if (length < -limit) length = -limit;
-    const float angle = float(double(alpha + phi) + M_PI / 2);
-    return {p1.x + double(length) * std::cos(double(angle)), p1.y + double(length) * std::sin(double(angle))};
+    return mitreOffset(p1, mitreCorner(segmentAngle(p0, p1), segmentAngle(p1, p2)), d);
 }
 
 void GameEngineLandscapeShapeBezier::computeFrame(int index, int height, int offsetUp) {
@@ -182,6 +203,7 @@ void GameEngineLandscapeShapeBezier::computeFrame(int index, int height, int off
     bool previousMadeQuad = false;
     int quadsInRun = 0;
     CGPoint Ap{}, Bp{};
+    float alpha = 0;  // the direction of the segment into the current corner
     auto half = [](CGPoint& a, const CGPoint& towards) {
         a.x += (towards.x - a.x) * 0.5;
         a.y += (towards.y - a.y) * 0.5;
@@ -200,13 +222,18 @@ void GameEngineLandscapeShapeBezier::computeFrame(int index, int height, int off
             const double theta = std::atan2(V[1].y - V[0].y, V[1].x - V[0].x) + M_PI / 2;
             Ap = {V[0].x + di * std::cos(theta), V[0].y + di * std::sin(theta)};
             Bp = {V[0].x + dout * std::cos(theta), V[0].y + dout * std::sin(theta)};
+            alpha = segmentAngle(V[0], V[1]);
             continue;
         }
         const CGPoint& P0 = V[size_t(j - 2)];
         const CGPoint& P1 = V[size_t(j - 1)];
         const CGPoint& P2 = V[size_t(j)];
-        const CGPoint Ac = mitre(P0, P1, P2, di);
-        const CGPoint Bc = mitre(P0, P1, P2, dout);
+        // The same as mitre(P0, P1, P2, d) for each offset.
+        const float beta = segmentAngle(P1, P2);
+        const MitreCorner corner = mitreCorner(alpha, beta);
+        alpha = beta;
+        const CGPoint Ac = mitreOffset(P1, corner, di);
+        const CGPoint Bc = mitreOffset(P1, corner, dout);
         if (inRun) {
             CGPoint a0 = Ap, b0 = Bp, a1 = Ac, b1 = Bc;
             if (!previousMadeQuad) {

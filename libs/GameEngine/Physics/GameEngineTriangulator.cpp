@@ -4,32 +4,45 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace {
 // Whether the corner u, v, w of the remaining outline (its points in xs and
 // ys, in outline order) is an ear to cut: it turns the right way and no other
 // point lies inside the triangle or on its edges. The points are tested in
 // blocks without a branch per point, so the loop runs over whole vectors;
-// the answer is the same as stopping at the first point inside.
-bool snip(const std::vector<float>& xs, const std::vector<float>& ys, int u, int v, int w, int n) {
+// the answer is the same as stopping at the first point inside. The three
+// corners are left out by standing NaN in for their x while the blocks run:
+// every comparison with NaN is false, so they answer "outside" and the loop
+// needs no test of its own for them.
+bool snip(std::vector<float>& xs, const std::vector<float>& ys, int u, int v, int w, int n) {
     const float ax = xs[size_t(u)], ay = ys[size_t(u)];
     const float bx = xs[size_t(v)], by = ys[size_t(v)];
     const float cx = xs[size_t(w)], cy = ys[size_t(w)];
     if (((bx - ax) * (cy - ay)) - ((by - ay) * (cx - ax)) < 1e-10f) return false;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    xs[size_t(u)] = xs[size_t(v)] = xs[size_t(w)] = nan;
+    const float* x = xs.data();
+    const float* y = ys.data();
+    bool found = false;
     constexpr int kBlock = 64;
-    for (int start = 0; start < n; start += kBlock) {
+    for (int start = 0; start < n && !found; start += kBlock) {
         const int end = std::min(n, start + kBlock);
         int inside = 0;
         for (int p = start; p < end; ++p) {
-            const float px = xs[size_t(p)], py = ys[size_t(p)];
+            const float px = x[p], py = y[p];
             const float c1 = (cx - bx) * (py - by) - (cy - by) * (px - bx);
             const float c2 = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);
             const float c3 = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-            inside |= int(c1 >= 0.0f) & int(c2 >= 0.0f) & int(c3 >= 0.0f) & int(p != u) & int(p != v) & int(p != w);
+            inside |= int(c1 >= 0.0f) & int(c2 >= 0.0f) & int(c3 >= 0.0f);
         }
-        if (inside) return false;
+        found = inside != 0;
     }
-    return true;
+    xs[size_t(u)] = ax;
+    xs[size_t(v)] = bx;
+    xs[size_t(w)] = cx;
+    return !found;
 }
 
 // Whether the float test of one point says it lies inside or on the
@@ -261,11 +274,11 @@ std::vector<CGPoint> GameEngineTriangulator::triangulateToNSArray(const Vector2d
         result.push_back(CGPoint{a.x, a.y});
         result.push_back(CGPoint{b.x, b.y});
         result.push_back(CGPoint{d.x, d.y});
-        for (int s = v, t = v + 1; t < nv; s++, t++) {
-            V[size_t(s)] = V[size_t(t)];
-            xs[size_t(s)] = xs[size_t(t)];
-            ys[size_t(s)] = ys[size_t(t)];
-        }
+        // The later points move down over the cut one, each array in one block move.
+        const size_t tail = size_t(nv - v - 1);
+        std::memmove(V.data() + v, V.data() + v + 1, tail * sizeof(int));
+        std::memmove(xs.data() + v, xs.data() + v + 1, tail * sizeof(float));
+        std::memmove(ys.data() + v, ys.data() + v + 1, tail * sizeof(float));
         nv--;
         count = 2 * nv;
         // The corners that held the removed point now start at the two
