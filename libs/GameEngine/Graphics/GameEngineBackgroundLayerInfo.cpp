@@ -65,13 +65,7 @@ void GameEngineBackgroundLayerInfo::drawToColorArray(ccColor4B*, GLFloatPoint* t
     const float x = float(_position.x), y = float(_position.y);
     const float top = y + h / d;
 
-    GLFloatPoint* v = vertices + _arrayStartIndex;
-    v[0] = {x, top};
-    v[1] = {x + w, top};
-    v[2] = {x, y};
-    v[3] = {x + w, top};
-    v[4] = {x, y};
-    v[5] = {x + w, y};
+    writeQuadPoints(vertices + _arrayStartIndex, x, top, x + w, y);
 
     const float tw = float(_textureSizePX.width), th = float(_textureSizePX.height);
     auto u = [tw](float a) { return 1.0f - a / tw; };
@@ -79,11 +73,5 @@ void GameEngineBackgroundLayerInfo::drawToColorArray(ccColor4B*, GLFloatPoint* t
     const float left = u(sx), right = u(sx + _spriteWidthPX);
     const float texTop = vv(float(_sizeInSheetPX.height + _originInTexturePX.y));
     const float texBottom = vv(sy + float(_originInTexturePX.y));
-    GLFloatPoint* t = texCoords + _arrayStartIndex;
-    t[0] = {left, texTop};
-    t[1] = {right, texTop};
-    t[2] = {left, texBottom};
-    t[3] = {right, texTop};
-    t[4] = {left, texBottom};
-    t[5] = {right, texBottom};
+    writeQuadPoints(texCoords + _arrayStartIndex, left, texTop, right, texBottom);
 }

@@ -18,6 +18,19 @@ struct GLFloatPoint {
     float x = 0, y = 0;
 };
 
+// A rectangle as the background draws it: two triangles, six points, in
+// the order top-left, top-right, bottom-left, top-right, bottom-left,
+// bottom-right. Positions and texture coordinates share the layout, and the
+// background reads a strip's corners back from it.
+inline void writeQuadPoints(GLFloatPoint* out, float left, float top, float right, float bottom) {
+    out[0] = {left, top};
+    out[1] = {right, top};
+    out[2] = {left, bottom};
+    out[3] = {right, top};
+    out[4] = {left, bottom};
+    out[5] = {right, bottom};
+}
+
 class GameEngineBackgroundLayerInfo : public Object {
 public:
     static Ref<GameEngineBackgroundLayerInfo> infoWithName(const std::string& frameName, GameEngineSpriteSheet* sheet,
