@@ -86,6 +86,8 @@ bool CCES2Renderer::init(SDL_Window* window, GLuint depthFormat, GLuint pixelFor
         return false;
     }
     keepGLDriverLoaded();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    _showsWindow = !(driver && std::strcmp(driver, "offscreen") == 0);
     _depthFormat = depthFormat;
     _pixelFormat = pixelFormat;
     glGenFramebuffers(1, &_defaultFramebuffer);
@@ -199,6 +201,11 @@ void CCES2Renderer::discardDepth() {
 }
 
 void CCES2Renderer::presentRenderbuffer() {
+    if (_showsWindow) drawToWindow();
+    SDL_GL_SwapWindow(_window);
+}
+
+void CCES2Renderer::drawToWindow() {
     static const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     SDL_Rect r = presentRect();
     int w = 0, h = 0;
@@ -223,7 +230,6 @@ void CCES2Renderer::presentRenderbuffer() {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     if (depth) glEnable(GL_DEPTH_TEST);
-    SDL_GL_SwapWindow(_window);
     glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
     glViewport(0, 0, _backingWidth, _backingHeight);
 }

@@ -24,6 +24,10 @@ public:
     bool resizeFromLayer(const CGSize& pixels);
     // Shows the framebuffer in the window and swaps.
     void presentRenderbuffer();
+    // False under a video driver with no display (offscreen): the window is
+    // never seen, so presenting leaves the frame in the surface, where
+    // screenshots read it, and only swaps.
+    bool showsWindow() const { return _showsWindow; }
     void discardDepth();
     void makeCurrent();
 
@@ -43,6 +47,9 @@ private:
     bool init(SDL_Window* window, GLuint depthFormat, GLuint pixelFormat, SDL_GLContext sharegroup,
               bool multiSampling, unsigned numberOfSamples);
     bool buildPresentProgram();
+    // Draws the surface into the window's drawable, scaled to fit and
+    // centred on black.
+    void drawToWindow();
 
     GLint _backingWidth = 0;
     GLint _backingHeight = 0;
@@ -58,4 +65,5 @@ private:
     SDL_GLContext _context = nullptr;
     SDL_Window* _window = nullptr;
     GLuint _presentProgram = 0;
+    bool _showsWindow = true;
 };
