@@ -11,6 +11,7 @@
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicShapeDefinitionStorage.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineTriangulator.h"
 #include "Log.h"
 
 namespace {
@@ -89,7 +90,10 @@ void GameEngineLandscape::load() {
     _nodes.reserve(_nodesDict.size());
     _activeNodes.reserve(_nodesDict.size());
 
-    if (_createNodesOnLoad) createAllNodes();
+    if (_createNodesOnLoad) {
+        const GameEngineTriangulator::RepeatScope repeats;
+        createAllNodes();
+    }
 
     levelParameters().apply(*this, (*root)["Keys"]);
 }

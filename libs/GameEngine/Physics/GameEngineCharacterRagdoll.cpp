@@ -67,7 +67,7 @@ b2Body* GameEngineCharacterRagdoll::makeBox(const b2Vec2& position, float hw, fl
                                             const b2Filter& filter) {
     b2PolygonShape box;
     box.SetAsBox(hw, hh);
-    if (!GameEnginePhysicShapeValidator::checkPolygonShape(box)) return nullptr;
+    if (!GameEnginePhysicShapeValidator::checkBox(hw, hh)) return nullptr;
     return makeBody(position, box, density, filter);
 }
 

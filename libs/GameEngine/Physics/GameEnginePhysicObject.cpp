@@ -236,7 +236,7 @@ bool GameEnginePhysicObject::createBoxBody(GameEnginePhysicWorld* world, const C
     b2PolygonShape shape;
     shape.SetAsBox(width * 0.125f, height * 0.125f);
     const char* why = nullptr;
-    if (!GameEnginePhysicShapeValidator::checkPolygonShape(shape, &why)) {
+    if (!GameEnginePhysicShapeValidator::checkBox(width * 0.125f, height * 0.125f, &why)) {
         VMLog("GameEnginePhysicObject: Ignoring invalid polygon (%s)", why);
         return true;
     }

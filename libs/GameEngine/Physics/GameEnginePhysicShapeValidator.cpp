@@ -61,6 +61,18 @@ bool GameEnginePhysicShapeValidator::checkPolygonShape(const b2PolygonShape& sha
     return checkPolygon(shape.m_vertices, shape.m_count, reason);
 }
 
+bool GameEnginePhysicShapeValidator::checkBox(float halfWidth, float halfHeight, const char** reason) {
+    // Half sizes from b2_linearSlop to 1e18 put every two corners at least
+    // twice the slop apart, turn all four corners one way by exact products,
+    // wind once and give an area far from b2_epsilon and from overflow: the
+    // polygon check passes them all.
+    const auto plain = [](float h) { return std::fabs(h) >= b2_linearSlop && std::fabs(h) <= 1e18f; };
+    if (plain(halfWidth) && plain(halfHeight)) return true;
+    b2PolygonShape box;
+    box.SetAsBox(halfWidth, halfHeight);
+    return checkPolygonShape(box, reason);
+}
+
 bool GameEnginePhysicShapeValidator::checkEdge(const b2Vec2& a, const b2Vec2& b, const char** reason) {
     if (!isFinite(a) || !isFinite(b)) return fail(reason, "non-finite point");
     if (b2DistanceSquared(a, b) < b2_linearSlop * b2_linearSlop) return fail(reason, "zero length");

@@ -18,6 +18,10 @@ public:
     static bool makePolygon(b2PolygonShape& out, const b2Vec2* points, int count, const char** reason = nullptr);
     // The vertices of a prepared polygon shape.
     static bool checkPolygonShape(const b2PolygonShape& shape, const char** reason = nullptr);
+    // The box b2PolygonShape::SetAsBox(halfWidth, halfHeight) makes: the same
+    // answer as checkPolygonShape on it, without the general polygon's work
+    // when both half sizes are plainly usable.
+    static bool checkBox(float halfWidth, float halfHeight, const char** reason = nullptr);
     // A two-sided edge: finite ends at least b2_linearSlop apart.
     static bool checkEdge(const b2Vec2& a, const b2Vec2& b, const char** reason = nullptr);
     // A chain: at least 2 finite points, neighbours at least b2_linearSlop apart.

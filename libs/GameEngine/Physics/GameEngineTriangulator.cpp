@@ -225,13 +225,69 @@ float GameEngineTriangulator::area(const Vector2dVector& c) {
     return a * 0.5f;
 }
 
+namespace {
+// The long outlines cut while a level loads, with their ears (see
+// GameEngineTriangulator::RepeatScope). An outline counts as the same only
+// when its points are the same bits, so the ears given back are exactly those
+// a new clipping would find.
+class RememberedEars {
+public:
+    const std::vector<CGPoint>* find(const Vector2dVector& outline) const {
+        if (outline.size() < kMinPoints) return nullptr;
+        for (const Entry& e : _entries)
+            if (e.outline.size() == outline.size() &&
+                std::memcmp(e.outline.data(), outline.data(), outline.size() * sizeof(Vector2d)) == 0)
+                return &e.ears;
+        return nullptr;
+    }
+
+    void keep(const Vector2dVector& outline, const std::vector<CGPoint>& ears) {
+        if (outline.size() >= kMinPoints) _entries.push_back({outline, ears});
+    }
+
+private:
+    // Short outlines cost less to cut than to look up.
+    static constexpr size_t kMinPoints = 64;
+    struct Entry {
+        Vector2dVector outline;
+        std::vector<CGPoint> ears;
+    };
+    std::vector<Entry> _entries;
+};
+
+thread_local RememberedEars* rememberedEars = nullptr;
+
+std::vector<CGPoint> clip(const Vector2dVector& input);
+}  // namespace
+
+GameEngineTriangulator::RepeatScope::RepeatScope() {
+    if (rememberedEars) return;
+    rememberedEars = new RememberedEars;
+    _owner = true;
+}
+
+GameEngineTriangulator::RepeatScope::~RepeatScope() {
+    if (!_owner) return;
+    delete rememberedEars;
+    rememberedEars = nullptr;
+}
+
 std::vector<CGPoint> GameEngineTriangulator::triangulateToNSArray(const Vector2dVector& input) {
+    if (!rememberedEars) return clip(input);
+    if (const std::vector<CGPoint>* ears = rememberedEars->find(input)) return *ears;
+    std::vector<CGPoint> result = clip(input);
+    rememberedEars->keep(input, result);
+    return result;
+}
+
+namespace {
+std::vector<CGPoint> clip(const Vector2dVector& input) {
     std::vector<CGPoint> result;
     const Vector2dVector c = cleaned(input);
     const int n = static_cast<int>(c.size());
     if (n < 3) return result;
     std::vector<int> V(n);
-    if (area(c) > 0.0f)
+    if (GameEngineTriangulator::area(c) > 0.0f)
         for (int v = 0; v < n; ++v) V[v] = v;
     else
         for (int v = 0; v < n; ++v) V[v] = (n - 1) - v;
@@ -292,6 +348,7 @@ std::vector<CGPoint> GameEngineTriangulator::triangulateToNSArray(const Vector2d
     }
     return result;
 }
+}  // namespace
 
 std::vector<CGPoint> GameEngineTriangulator::triangulateToCGPointArray(const Vector2dVector& contour, int* count) {
     std::vector<CGPoint> r = triangulateToNSArray(contour);

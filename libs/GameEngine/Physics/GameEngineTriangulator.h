@@ -17,6 +17,23 @@ using Vector2dVector = std::vector<Vector2d>;
 
 class GameEngineTriangulator {
 public:
+    // Levels repeat fill outlines: the same ground under several layers of
+    // texture, copies of one platform, each the same points once taken
+    // relative to its own centre. While a scope lives (a level's load), the
+    // long outlines cut on this thread are kept with their ears and a repeat
+    // gets them back without a new clipping; they are dropped with the
+    // outermost scope.
+    class RepeatScope {
+    public:
+        RepeatScope();
+        ~RepeatScope();
+        RepeatScope(const RepeatScope&) = delete;
+        RepeatScope& operator=(const RepeatScope&) = delete;
+
+    private:
+        bool _owner = false;
+    };
+
     // Every three consecutive points form a triangle, counter-clockwise. A
     // bad contour (self-crossing, degenerate) gives fewer than n - 2 triangles.
     // Repeated neighbouring points and a closing point equal to the first are

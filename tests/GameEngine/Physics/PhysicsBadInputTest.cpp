@@ -11,6 +11,7 @@
 #include "GameEngineDataFile.h"
 #include "GameEnginePhysicModel.h"
 #include "GameEnginePhysicShapeDefinitionStorage.h"
+#include "GameEnginePhysicShapeValidator.h"
 #include "Log.h"
 #include "PhysicsTestSupport.h"
 #include "PropertyList.h"
@@ -201,6 +202,23 @@ TEST_F(PhysicsBadInputTest, ShapeDefinitionFiles) {
         }
         expectSaneWorld();
     }
+}
+
+// The box check answers as the polygon check does on the box SetAsBox makes,
+// on both sides of each limit of its shortcut.
+TEST(PhysicsShapeValidator, BoxAnswersAsItsPolygon) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float slop = b2_linearSlop;
+    const float sizes[] = {1.0f,  0.25f, -3.0f, 0.0f, slop, std::nextafter(slop, 0.0f), slop / 2, slop / 4,
+                           1e-4f, 1e18f, 1e19f, 1e30f, -1e30f, inf, -inf, nan};
+    for (float hx : sizes)
+        for (float hy : sizes) {
+            b2PolygonShape box;
+            box.SetAsBox(hx, hy);
+            EXPECT_EQ(GameEnginePhysicShapeValidator::checkBox(hx, hy),
+                      GameEnginePhysicShapeValidator::checkPolygonShape(box))
+                << hx << " x " << hy;
+        }
 }
 
 }  // namespace

@@ -196,6 +196,17 @@ TEST(Triangulator, CutsTheSameEarsAsThePlainClipper) {
     outlines.insert(outlines.end(), {eight, line, zigzag});
     for (size_t k = 0; k < outlines.size(); ++k)
         EXPECT_EQ(GameEngineTriangulator::triangulateToNSArray(outlines[k]), referenceEars(outlines[k])) << k;
+    // Within a level's load, outlines seen before give back their kept ears:
+    // still each outline's own, when outlines of the same length differ in
+    // one point's last bit and when the same outline comes again.
+    const GameEngineTriangulator::RepeatScope repeats;
+    Vector2dVector nudged = outlines[0];
+    nudged[nudged.size() / 2].y = std::nextafter(nudged[nudged.size() / 2].y, 1e9f);
+    outlines.push_back(nudged);
+    for (int round = 0; round < 2; ++round)
+        for (size_t k = 0; k < outlines.size(); ++k)
+            EXPECT_EQ(GameEngineTriangulator::triangulateToNSArray(outlines[k]), referenceEars(outlines[k]))
+                << round << " " << k;
 }
 
 TEST(Triangulator, EarClipping) {
