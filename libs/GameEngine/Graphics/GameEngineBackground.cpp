@@ -10,7 +10,9 @@
 
 #include "AppPaths.h"
 #include "Assert.h"
+#include "CCClippingNode.h"
 #include "CCGLProgram.h"
+#include "CCGrid.h"
 #include "CCShaderCache.h"
 #include "CCTextureCache.h"
 #include "GameEngineDevice.h"
@@ -65,7 +67,82 @@ CGPoint pointFromValue(const Value* value, CGPoint fallback) {
     return CGPointMake(x, y);
 }
 
+// The covers in the scenes, in the order they were registered.
+std::vector<GameEngineBackgroundCover*>& registeredCovers() {
+    static std::vector<GameEngineBackgroundCover*> covers;
+    return covers;
+}
+
 }  // namespace
+
+void GameEngineBackground::addCover(GameEngineBackgroundCover* cover) {
+    std::vector<GameEngineBackgroundCover*>& covers = registeredCovers();
+    if (cover && std::find(covers.begin(), covers.end(), cover) == covers.end()) covers.push_back(cover);
+}
+
+void GameEngineBackground::removeCover(GameEngineBackgroundCover* cover) {
+    std::vector<GameEngineBackgroundCover*>& covers = registeredCovers();
+    covers.erase(std::remove(covers.begin(), covers.end(), cover), covers.end());
+}
+
+bool GameEngineBackground::drawnAfterThis(CCNode* other) {
+    // Up to the first node both descend from; every node on the way must be
+    // drawn plainly (visible, no grid, no clipping).
+    auto depth = [](CCNode* n) {
+        size_t d = 0;
+        for (; n; n = n->parent()) ++d;
+        return d;
+    };
+    auto plain = [](CCNode* n) {
+        return n->visible() && !(n->grid() && n->grid()->active()) && !dynamic_cast<CCClippingNode*>(n);
+    };
+    CCNode* a = this;
+    CCNode* b = other;
+    size_t da = depth(a), db = depth(b);
+    CCNode* belowA = nullptr;
+    CCNode* belowB = nullptr;
+    for (; da > db; --da) belowA = a, a = a->parent();
+    for (; db > da; --db) {
+        if (!plain(b)) return false;
+        belowB = b, b = b->parent();
+    }
+    while (a != b) {
+        if (!a || !b || !plain(b)) return false;
+        belowA = a, a = a->parent();
+        belowB = b, b = b->parent();
+    }
+    if (!a || !belowB) return false;  // no common root, or the other is this node's ancestor
+    if (!plain(a)) return false;
+    // This node is the common ancestor: its children in front are drawn after it.
+    if (!belowA) return belowB->zOrder() >= 0;
+    // Siblings are drawn in the order of their parent's (sorted) children.
+    CCArray* children = a->children();
+    if (!children) return false;
+    const size_t ia = children->indexOfObject(belowA), ib = children->indexOfObject(belowB);
+    return ia != SIZE_MAX && ib != SIZE_MAX && ib > ia;
+}
+
+void GameEngineBackground::findActiveCovers() {
+    _activeCoverCount = 0;
+    const std::vector<GameEngineBackgroundCover*>& covers = registeredCovers();
+    if (covers.empty()) return;
+    const CGAffineTransform self = nodeToWorldTransform();
+    if (self.b != 0 || self.c != 0 || !(self.a > 0) || !(self.d > 0)) return;
+    for (GameEngineBackgroundCover* cover : covers) {
+        if (_activeCoverCount == kMaxActiveCovers) break;
+        CCNode* node = cover->coverNode();
+        if (!node || !node->isRunning() || !drawnAfterThis(node)) continue;
+        const CGAffineTransform t = node->nodeToWorldTransform();
+        if (t.b != 0 || t.c != 0 || !(t.a > 0) || !(t.d > 0)) continue;
+        // x here -> world -> the cover's x; the cover's y -> world -> y here.
+        ActiveCover& active = _activeCovers[_activeCoverCount++];
+        active.cover = cover;
+        active.xScale = self.a / t.a;
+        active.xOffset = (self.tx - t.tx) / t.a;
+        active.yScale = t.d / self.d;
+        active.yOffset = (t.ty - self.ty) / self.d;
+    }
+}
 
 Ref<GameEngineBackground> GameEngineBackground::backgroundFromFile(const std::string& fileName) {
     Ref<GameEngineBackground> b = makeRef<GameEngineBackground>();
@@ -297,8 +374,26 @@ GameEngineBackground::StripMap GameEngineBackground::stripMap(size_t index) cons
 
 void GameEngineBackground::leaveOutCovered(size_t index, float xa, float xb, float& ta, float& tb) const {
     const StripMap& m = _maps[index];
+    // Rows covered on screen from low up to high over all of xa..xb: the
+    // part drops them at its bottom or its top (it is not split).
+    auto cut = [&](float low, float high) {
+        if (!(low < high)) return;
+        // The part's own heights; y falls as the row grows.
+        const float yTop = ta == m.tTop ? m.top : m.top + (ta - m.tTop) * m.yPerT;
+        const float yBottom = tb == m.tBottom ? m.bottom : m.top + (tb - m.tTop) * m.yPerT;
+        if (low <= yBottom) {
+            // Covered from its bottom up to high: keep whole rows down to
+            // the first that reaches below high.
+            const float row = std::ceil(m.tTop + (high - m.top) / m.yPerT);
+            if (row < tb) tb = std::max(row, ta);
+        } else if (high >= yTop) {
+            const float row = std::floor(m.tTop + (low - m.top) / m.yPerT);
+            if (row > ta) ta = std::min(row, tb);
+        }
+    };
     const float width = float(_sliceWidth);
-    for (size_t j = index + 1; j < _maps.size() && ta < tb; ++j) {
+    // Later layers hide this one only where they are drawn at full opacity.
+    for (size_t j = _opacity == 255 ? index + 1 : _maps.size(); j < _maps.size() && ta < tb; ++j) {
         const StripMap& n = _maps[j];
         // The later strip must span the part's columns to cover any of it.
         if (!n.valid || xa < n.x0 || xb > n.x1) continue;
@@ -320,19 +415,15 @@ void GameEngineBackground::leaveOutCovered(size_t index, float xa, float xb, flo
             high = std::min(high, n.top + (ra - n.tTop) * n.yPerT - kCoverMargin);
             low = std::max(low, n.top + (rb - n.tTop) * n.yPerT + kCoverMargin);
         }
-        if (!(low < high)) continue;
-        // The part's own heights; y falls as the row grows.
-        const float yTop = ta == m.tTop ? m.top : m.top + (ta - m.tTop) * m.yPerT;
-        const float yBottom = tb == m.tBottom ? m.bottom : m.top + (tb - m.tTop) * m.yPerT;
-        if (low <= yBottom) {
-            // Covered from its bottom up to high: keep whole rows down to
-            // the first that reaches below high.
-            const float row = std::ceil(m.tTop + (high - m.top) / m.yPerT);
-            if (row < tb) tb = std::max(row, ta);
-        } else if (high >= yTop) {
-            const float row = std::floor(m.tTop + (low - m.top) / m.yPerT);
-            if (row > ta) ta = std::min(row, tb);
-        }
+        cut(low, high);
+    }
+    for (size_t c = 0; c < _activeCoverCount && ta < tb; ++c) {
+        const ActiveCover& a = _activeCovers[c];
+        float low = 0, high = 0;
+        const double ca = (double(xa) - kCoverMargin) * a.xScale + a.xOffset;
+        const double cb = (double(xb) + kCoverMargin) * a.xScale + a.xOffset;
+        if (!a.cover->coveredHeights(float(ca), float(cb), low, high)) continue;
+        cut(float(low * a.yScale + a.yOffset + kCoverMargin), float(high * a.yScale + a.yOffset - kCoverMargin));
     }
 }
 
@@ -355,8 +446,8 @@ size_t GameEngineBackground::writeTrimmedLayer(size_t index, size_t out) {
     // The whole strip's mapping, evaluated at the parts' corners: each part
     // samples what the strip samples at its pixels.
     const float xPerU = m.xPerU, yPerT = m.yPerT;
-    // Later layers hide this one only where they are drawn at full opacity.
-    const bool leaveOut = _leavesOutCovered && _opacity == 255 && index + 1 < _maps.size();
+    const bool leaveOut =
+        _leavesOutCovered && ((_opacity == 255 && index + 1 < _maps.size()) || _activeCoverCount > 0);
     const ccColor4B color = _colors[6 * index];
     GLFloatPoint* pos = _trimmedSpriteCoords.data() + out;
     GLFloatPoint* tex = _trimmedTextureCoords.data() + out;
@@ -481,6 +572,8 @@ void GameEngineBackground::draw() {
     size_t vertices = 6 * count;
     if (_trimsEmptyParts && !_coverage.empty()) {
         for (size_t i = 0; i < count; ++i) _maps[i] = stripMap(i);
+        _activeCoverCount = 0;
+        if (_leavesOutCovered) findActiveCovers();
         size_t out = 0;
         bool fits = true;
         for (size_t i = 0; i < count && fits; ++i) {

@@ -18,7 +18,15 @@
 // parts leave out the rows that the later layer's opaque rows cover on
 // screen in this frame (shortened at their top or bottom): the picture stays
 // byte for byte the same.
+//
+// Art drawn after the background in the same scene can hide it the same way:
+// a GameEngineBackgroundCover (the terrain's fill) tells which heights it
+// covers with opaque fragments over a range of x in its own space, and while
+// it is registered, in the running scene, visible, drawn after the
+// background and placed by scale and translation only, the parts leave
+// those rows out too.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -28,8 +36,24 @@
 #include "GameEngineSpriteSheet.h"
 #include "Value.h"
 
+// Art that covers what is under it with fragments of alpha exactly 1.
+class GameEngineBackgroundCover {
+public:
+    virtual ~GameEngineBackgroundCover() = default;
+    // The node that draws it.
+    virtual CCNode* coverNode() = 0;
+    // Heights low..high (own space) that it covers at every x in xa..xb
+    // (own space, xa <= xb); false when it covers nothing over all of them.
+    virtual bool coveredHeights(float xa, float xb, float& low, float& high) const = 0;
+};
+
 class GameEngineBackground : public CCNode {
 public:
+    // Covers that backgrounds look at each frame (registered while in a
+    // scene; each checks the cover's place in the scene itself).
+    static void addCover(GameEngineBackgroundCover* cover);
+    static void removeCover(GameEngineBackgroundCover* cover);
+
     // Layers beyond this many are ignored (with a log line).
     static constexpr size_t kMaxLayers = 64;
 
@@ -106,9 +130,18 @@ private:
     };
     StripMap stripMap(size_t index) const;
     // Narrows a part of layer index, rows [ta, tb) over screen columns
-    // xa..xb, to leave out rows that later layers cover with opaque texels
-    // this frame; ta >= tb afterwards when nothing is left.
+    // xa..xb, to leave out rows that later layers and covers hide with
+    // opaque fragments this frame; ta >= tb afterwards when nothing is left.
     void leaveOutCovered(size_t index, float xa, float xb, float& ta, float& tb) const;
+    // A cover drawn after this node this frame, and the mapping of x from
+    // this node's space to the cover's and of y back.
+    struct ActiveCover {
+        GameEngineBackgroundCover* cover = nullptr;
+        double xScale = 1, xOffset = 0, yScale = 1, yOffset = 0;
+    };
+    static constexpr size_t kMaxActiveCovers = 32;
+    void findActiveCovers();
+    bool drawnAfterThis(CCNode* other);
     void measureCoverage();
     void reserveTrimmedVertices();
     // Writes the parts of a layer's strip over its non-empty slices at out;
@@ -134,6 +167,8 @@ private:
     bool _trimsEmptyParts = true;
     bool _leavesOutCovered = true;
     std::vector<StripMap> _maps;  // one per layer, filled each frame
+    std::array<ActiveCover, kMaxActiveCovers> _activeCovers{};
+    size_t _activeCoverCount = 0;
     size_t _sliceWidth = 0;
     std::vector<LayerCoverage> _coverage;  // one per layer, or none
     std::vector<GLFloatPoint> _trimmedSpriteCoords;
