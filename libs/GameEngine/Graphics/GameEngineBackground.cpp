@@ -87,7 +87,8 @@ void GameEngineBackground::removeCover(GameEngineBackgroundCover* cover) {
 
 bool GameEngineBackground::drawnAfterThis(CCNode* other) {
     // Up to the first node both descend from; every node on the way must be
-    // drawn plainly (visible, no grid, no clipping).
+    // drawn plainly (visible, no grid, no clipping) so that the cover's
+    // fragments land where this node's would.
     auto depth = [](CCNode* n) {
         size_t d = 0;
         for (; n; n = n->parent()) ++d;
@@ -101,13 +102,18 @@ bool GameEngineBackground::drawnAfterThis(CCNode* other) {
     size_t da = depth(a), db = depth(b);
     CCNode* belowA = nullptr;
     CCNode* belowB = nullptr;
-    for (; da > db; --da) belowA = a, a = a->parent();
+    // Below the common ancestor this node's side must be plain too: a grid
+    // over this node alone would move its pixels away from the cover's.
+    for (; da > db; --da) {
+        if (!plain(a)) return false;
+        belowA = a, a = a->parent();
+    }
     for (; db > da; --db) {
         if (!plain(b)) return false;
         belowB = b, b = b->parent();
     }
     while (a != b) {
-        if (!a || !b || !plain(b)) return false;
+        if (!a || !b || !plain(a) || !plain(b)) return false;
         belowA = a, a = a->parent();
         belowB = b, b = b->parent();
     }
