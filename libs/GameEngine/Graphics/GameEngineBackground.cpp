@@ -341,6 +341,7 @@ void GameEngineBackground::measureCoverage() {
         }
     }
     _maps.assign(count, StripMap{});
+    _opaqueHeights.assign(count * slices, Heights{});
     reserveTrimmedVertices();
 }
 
@@ -378,6 +379,21 @@ GameEngineBackground::StripMap GameEngineBackground::stripMap(size_t index) cons
     return m;
 }
 
+void GameEngineBackground::measureOpaqueHeights() {
+    const size_t slices = _coverage.empty() ? 0 : _coverage[0].opaque.size();
+    for (size_t j = 1; j < _maps.size(); ++j) {
+        const StripMap& n = _maps[j];
+        const std::vector<SliceRows>& opaque = _coverage[j].opaque;
+        Heights* heights = _opaqueHeights.data() + j * slices;
+        for (size_t k = 0; k < slices; ++k) {
+            const float ra = std::max(opaque[k].top, n.tTop), rb = std::min(opaque[k].bottom, n.tBottom);
+            heights[k] = n.valid && ra < rb ? Heights{n.top + (rb - n.tTop) * n.yPerT + kCoverMargin,
+                                                      n.top + (ra - n.tTop) * n.yPerT - kCoverMargin}
+                                            : Heights{INFINITY, -INFINITY};
+        }
+    }
+}
+
 void GameEngineBackground::leaveOutCovered(size_t index, float xa, float xb, float& ta, float& tb) const {
     const StripMap& m = _maps[index];
     // Rows covered on screen from low up to high over all of xa..xb: the
@@ -403,23 +419,19 @@ void GameEngineBackground::leaveOutCovered(size_t index, float xa, float xb, flo
         const StripMap& n = _maps[j];
         // The later strip must span the part's columns to cover any of it.
         if (!n.valid || xa < n.x0 || xb > n.x1) continue;
-        const std::vector<SliceRows>& opaque = _coverage[j].opaque;
-        const long slices = long(opaque.size());
+        const size_t slices = _coverage[j].opaque.size();
+        const Heights* heights = _opaqueHeights.data() + j * slices;
         // The later layer's texel columns under the part, with a margin.
         const float uHigh = n.uLeft - (std::max(xa - kCoverMargin, n.x0) - n.x0) / n.xPerU;
         const float uLow = n.uLeft - (std::min(xb + kCoverMargin, n.x1) - n.x0) / n.xPerU;
         const long kFirst = long(std::floor(uLow / width)), kLast = long(std::floor(uHigh / width));
         // Screen heights low..high covered over all those columns.
         float low = -INFINITY, high = INFINITY;
+        size_t slice = size_t((kFirst % long(slices) + long(slices)) % long(slices));
         for (long k = kFirst; k <= kLast && low < high; ++k) {
-            const SliceRows& rows = opaque[size_t((k % slices + slices) % slices)];
-            const float ra = std::max(rows.top, n.tTop), rb = std::min(rows.bottom, n.tBottom);
-            if (!(ra < rb)) {
-                high = -INFINITY;
-                break;
-            }
-            high = std::min(high, n.top + (ra - n.tTop) * n.yPerT - kCoverMargin);
-            low = std::max(low, n.top + (rb - n.tTop) * n.yPerT + kCoverMargin);
+            low = std::max(low, heights[slice].low);
+            high = std::min(high, heights[slice].high);
+            if (++slice == slices) slice = 0;
         }
         cut(low, high);
     }
@@ -579,7 +591,10 @@ void GameEngineBackground::draw() {
     if (_trimsEmptyParts && !_coverage.empty()) {
         for (size_t i = 0; i < count; ++i) _maps[i] = stripMap(i);
         _activeCoverCount = 0;
-        if (_leavesOutCovered) findActiveCovers();
+        if (_leavesOutCovered) {
+            if (_opacity == 255) measureOpaqueHeights();
+            findActiveCovers();
+        }
         size_t out = 0;
         bool fits = true;
         for (size_t i = 0; i < count && fits; ++i) {

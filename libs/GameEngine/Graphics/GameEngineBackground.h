@@ -167,6 +167,13 @@ private:
     bool _trimsEmptyParts = true;
     bool _leavesOutCovered = true;
     std::vector<StripMap> _maps;  // one per layer, filled each frame
+    // Per layer and slice, the screen heights its opaque rows cover this
+    // frame, less the margin (low >= high: none); filled each frame.
+    struct Heights {
+        float low = 0, high = 0;
+    };
+    std::vector<Heights> _opaqueHeights;
+    void measureOpaqueHeights();
     std::array<ActiveCover, kMaxActiveCovers> _activeCovers{};
     size_t _activeCoverCount = 0;
     size_t _sliceWidth = 0;
