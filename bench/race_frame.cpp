@@ -17,7 +17,10 @@
 // shown as tick_after_raw_us, with caches the raw steps have warmed, and is
 // not compared). VM_BENCH_TRACE_ALLOCS=1 prints the call stack of each
 // allocation in a measured tick; VM_BENCH_NO_DRAW and VM_BENCH_EVICT replace
-// the draw for a diagnosis (see frame()).
+// the draw for a diagnosis (see frame()); VM_BENCH_NO_LEAVE_OUT=1 has the
+// background draw the rows that opaque art drawn later covers, for a
+// comparison (bg_area: the area in square points of the background's parts in the
+// last frame).
 // After the bike stands ready and 120 warm-up frames, 600 frames are
 // measured: tick against raw, tick plus draw against the 16.7 ms frame, heap
 // allocations per tick (every malloc and operator new of the main thread,
@@ -53,6 +56,7 @@
 #include "GameTestDriver.h"
 #include "Log.h"
 #include "LrGame.h"
+#include "ScGame.h"
 
 // --- every malloc of the main thread while counting ---
 extern "C" void* __libc_malloc(size_t);
@@ -178,7 +182,14 @@ struct Game {
 
     // A fresh run: restart, wait for the bike to stand ready, hold the
     // throttle (its press starts the run).
+    static GameEngineBackground* background() {
+        auto* scene = dynamic_cast<ScGame*>(CCDirector::sharedDirector()->runningScene());
+        return scene ? scene->background() : nullptr;
+    }
+
     bool restart() {
+        if (GameEngineBackground* bg = background(); bg && getenv("VM_BENCH_NO_LEAVE_OUT") && *getenv("VM_BENCH_NO_LEAVE_OUT"))
+            bg->setLeavesOutCovered(false);
         LrGame* game = race();
         GameEngineGameController* keys = GameEngineGameController::Instance();
         keys->notifyKeyEvent(kThrottleKey, false);
@@ -345,6 +356,13 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["frame_share"] = (tickUs + drawUs) / kFrameBudgetUs;
     state.counters["allocs_per_tick"] = double(total.tickAllocations) / frames;
     state.counters["news_in_draw"] = double(total.drawNews);
+    if (GameEngineBackground* bg = Game::background()) {
+        double area = 0;
+        const GLFloatPoint* v = bg->drawnPositions();
+        for (size_t i = 0; v && i + 6 <= bg->drawnVertexCount(); i += 6)
+            area += double(v[i + 1].x - v[i].x) * double(v[i].y - v[i + 2].y);
+        state.counters["bg_area"] = area;
+    }
     state.counters["ridden_points"] = endX - startX;
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(3);

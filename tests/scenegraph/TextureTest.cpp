@@ -392,3 +392,25 @@ TEST_F(TextureTest, TextTexturesPlaceTheTextBlockVertically) {
 }
 
 }  // namespace
+
+TEST_F(TextureTest, AllTexelsOpaqueReadsTheTexelsOnceAndKnowsFormatsWithoutAlpha) {
+    std::vector<uint8_t> solid(8 * 4 * 4, 255), oneSeeThrough = solid, rgb(8 * 4 * 3, 10);
+    oneSeeThrough[(2 * 8 + 5) * 4 + 3] = 254;
+    struct Case {
+        const char* what;
+        CCTexture2DPixelFormat format;
+        const std::vector<uint8_t>* data;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"every alpha 255", kCCTexture2DPixelFormat_RGBA8888, &solid, true},
+        {"one texel of alpha 254", kCCTexture2DPixelFormat_RGBA8888, &oneSeeThrough, false},
+        {"no alpha channel", kCCTexture2DPixelFormat_RGB888, &rgb, true},
+    };
+    for (const Case& c : cases) {
+        Ref<CCTexture2D> t = makeRef<CCTexture2D>();
+        ASSERT_TRUE(t->initWithData(c.data->data(), c.format, 8, 4, CGSizeMake(8, 4)));
+        EXPECT_EQ(t->allTexelsOpaque(), c.opaque) << c.what;
+        EXPECT_EQ(t->allTexelsOpaque(), c.opaque) << c.what << ", asked again";
+    }
+}

@@ -10,7 +10,9 @@
 
 #include "AppPaths.h"
 #include "Assert.h"
+#include "CCClippingNode.h"
 #include "CCGLProgram.h"
+#include "CCGrid.h"
 #include "CCShaderCache.h"
 #include "CCTextureCache.h"
 #include "GameEngineDevice.h"
@@ -33,6 +35,10 @@ constexpr long kScanMargin = 2;
 // one texel) and a little rounding.
 constexpr long kSpread = 2;
 constexpr size_t kWhole = SIZE_MAX;
+// Screen points kept between a part's shortened edge and the edge of the
+// opaque rows that cover it, and around its columns: covers the rounding of
+// the two mappings and the rasteriser's edge rules with a pixel or more.
+constexpr float kCoverMargin = 1.5f;
 
 // "{x, y}": two numbers in braces separated by a comma. Anything else (a
 // wrong type, a malformed text) gives the fallback.
@@ -61,7 +67,88 @@ CGPoint pointFromValue(const Value* value, CGPoint fallback) {
     return CGPointMake(x, y);
 }
 
+// The covers in the scenes, in the order they were registered.
+std::vector<GameEngineBackgroundCover*>& registeredCovers() {
+    static std::vector<GameEngineBackgroundCover*> covers;
+    return covers;
+}
+
 }  // namespace
+
+void GameEngineBackground::addCover(GameEngineBackgroundCover* cover) {
+    std::vector<GameEngineBackgroundCover*>& covers = registeredCovers();
+    if (cover && std::find(covers.begin(), covers.end(), cover) == covers.end()) covers.push_back(cover);
+}
+
+void GameEngineBackground::removeCover(GameEngineBackgroundCover* cover) {
+    std::vector<GameEngineBackgroundCover*>& covers = registeredCovers();
+    covers.erase(std::remove(covers.begin(), covers.end(), cover), covers.end());
+}
+
+bool GameEngineBackground::drawnAfterThis(CCNode* other) {
+    // Up to the first node both descend from; every node on the way must be
+    // drawn plainly (visible, no grid, no clipping) so that the cover's
+    // fragments land where this node's would.
+    auto depth = [](CCNode* n) {
+        size_t d = 0;
+        for (; n; n = n->parent()) ++d;
+        return d;
+    };
+    auto plain = [](CCNode* n) {
+        return n->visible() && !(n->grid() && n->grid()->active()) && !dynamic_cast<CCClippingNode*>(n);
+    };
+    CCNode* a = this;
+    CCNode* b = other;
+    size_t da = depth(a), db = depth(b);
+    CCNode* belowA = nullptr;
+    CCNode* belowB = nullptr;
+    // Below the common ancestor this node's side must be plain too: a grid
+    // over this node alone would move its pixels away from the cover's.
+    for (; da > db; --da) {
+        if (!plain(a)) return false;
+        belowA = a, a = a->parent();
+    }
+    for (; db > da; --db) {
+        if (!plain(b)) return false;
+        belowB = b, b = b->parent();
+    }
+    while (a != b) {
+        if (!a || !b || !plain(a) || !plain(b)) return false;
+        belowA = a, a = a->parent();
+        belowB = b, b = b->parent();
+    }
+    if (!a || !belowB) return false;  // no common root, or the other is this node's ancestor
+    if (!plain(a)) return false;
+    // This node is the common ancestor: its children in front are drawn after it.
+    if (!belowA) return belowB->zOrder() >= 0;
+    // Siblings are drawn in the order of their parent's (sorted) children.
+    CCArray* children = a->children();
+    if (!children) return false;
+    const size_t ia = children->indexOfObject(belowA), ib = children->indexOfObject(belowB);
+    return ia != SIZE_MAX && ib != SIZE_MAX && ib > ia;
+}
+
+void GameEngineBackground::findActiveCovers() {
+    _activeCoverCount = 0;
+    const std::vector<GameEngineBackgroundCover*>& covers = registeredCovers();
+    if (covers.empty()) return;
+    const CGAffineTransform self = nodeToWorldTransform();
+    if (self.b != 0 || self.c != 0 || !(self.a > 0) || !(self.d > 0)) return;
+    for (GameEngineBackgroundCover* cover : covers) {
+        if (_activeCoverCount == kMaxActiveCovers) break;
+        CCNode* node = cover->coverNode();
+        if (!node || !node->isRunning() || !drawnAfterThis(node)) continue;
+        const CGAffineTransform t = node->nodeToWorldTransform();
+        if (t.b != 0 || t.c != 0 || !(t.a > 0) || !(t.d > 0)) continue;
+        // x here -> world -> the cover's x; the cover's y -> world -> y here.
+        ActiveCover& active = _activeCovers[_activeCoverCount++];
+        active.cover = cover;
+        active.xScale = self.a / t.a;
+        active.xOffset = (self.tx - t.tx) / t.a;
+        active.yScale = t.d / self.d;
+        active.yOffset = (t.ty - self.ty) / self.d;
+    }
+}
 
 Ref<GameEngineBackground> GameEngineBackground::backgroundFromFile(const std::string& fileName) {
     Ref<GameEngineBackground> b = makeRef<GameEngineBackground>();
@@ -189,8 +276,11 @@ void GameEngineBackground::measureCoverage() {
     // Framebuffer row r is texture row r, the image's r-th row from the top.
     _sliceWidth = std::min(kSliceWidth, tw);
     const size_t slices = tw / _sliceWidth;
-    std::vector<uint8_t> used(tw);
+    std::vector<uint8_t> used(tw), solid(tw);
     std::vector<long> first(slices), last(slices);
+    // Per slice: the run of fully opaque rows going on at the current row,
+    // and the longest one so far.
+    std::vector<long> runStart(slices), bestStart(slices), bestEnd(slices);
     _coverage.resize(count);
     for (size_t i = 0; i < count; ++i) {
         GameEngineBackgroundLayerInfo* layer = layerAt(i);
@@ -200,15 +290,35 @@ void GameEngineBackground::measureCoverage() {
         const long firstRow = frameTop - kScanMargin;
         std::fill(first.begin(), first.end(), rows);
         std::fill(last.begin(), last.end(), -1L);
-        for (long r = 0; r < rows; ++r) {
+        std::fill(runStart.begin(), runStart.end(), 0L);
+        std::fill(bestStart.begin(), bestStart.end(), 0L);
+        std::fill(bestEnd.begin(), bestEnd.end(), 0L);
+        for (long r = 0; r <= rows; ++r) {
+            // One row past the last closes the runs still open.
+            if (r == rows) {
+                for (size_t k = 0; k < slices; ++k)
+                    if (r - runStart[k] > bestEnd[k] - bestStart[k]) bestStart[k] = runStart[k], bestEnd[k] = r;
+                break;
+            }
             // Rows wrap as the texture repeats vertically too.
             const long row = ((firstRow + r) % long(th) + long(th)) % long(th);
             const uint32_t* texel = texels.data() + size_t(row) * tw;
-            for (size_t c = 0; c < tw; ++c) used[c] = texel[c] != 0;
+            for (size_t c = 0; c < tw; ++c) {
+                used[c] = texel[c] != 0;
+                solid[c] = (texel[c] >> 24) == 0xFF;  // RGBA bytes: alpha is the high byte
+            }
             for (size_t k = 0; k < slices; ++k) {
                 const long from = long(k * _sliceWidth) - kSpread, to = long((k + 1) * _sliceWidth) + kSpread;
-                bool any = false;
-                for (long c = from; c < to && !any; ++c) any = used[size_t((c + long(tw)) % long(tw))];
+                bool any = false, all = true;
+                for (long c = from; c < to; ++c) {
+                    const size_t column = size_t((c + long(tw)) % long(tw));
+                    any = any || used[column];
+                    all = all && solid[column];
+                }
+                if (!all) {
+                    if (r - runStart[k] > bestEnd[k] - bestStart[k]) bestStart[k] = runStart[k], bestEnd[k] = r;
+                    runStart[k] = r + 1;
+                }
                 if (!any) continue;
                 first[k] = std::min(first[k], r);
                 last[k] = r;
@@ -218,12 +328,20 @@ void GameEngineBackground::measureCoverage() {
         coverage.firstRow = float(firstRow);
         coverage.endRow = float(firstRow + rows);
         coverage.slices.assign(slices, SliceRows{});
+        coverage.opaque.assign(slices, SliceRows{});
         for (size_t k = 0; k < slices; ++k) {
+            // Sampling at row coordinate t reaches the texels from t - 1.5 to
+            // t + 0.5: kSpread rows in from each end of the run.
+            if (bestEnd[k] - bestStart[k] > 2 * kSpread)
+                coverage.opaque[k] =
+                    SliceRows{float(firstRow + bestStart[k] + kSpread), float(firstRow + bestEnd[k] - kSpread)};
             if (first[k] > last[k]) continue;
             coverage.slices[k] =
                 SliceRows{float(firstRow + first[k] - kSpread), float(firstRow + last[k] + 1 + kSpread)};
         }
     }
+    _maps.assign(count, StripMap{});
+    _opaqueHeights.assign(count * slices, Heights{});
     reserveTrimmedVertices();
 }
 
@@ -240,18 +358,101 @@ void GameEngineBackground::reserveTrimmedVertices() {
     _trimmedColors.assign(vertices, ccColor4B{});
 }
 
-size_t GameEngineBackground::writeTrimmedLayer(size_t index, size_t out) {
-    const LayerCoverage& coverage = _coverage[index];
+GameEngineBackground::StripMap GameEngineBackground::stripMap(size_t index) const {
     const GLFloatPoint* v = _spriteCoords.data() + 6 * index;
     const GLFloatPoint* t = _textureCoords.data() + 6 * index;
     const float tw = float(_texture->pixelsWide()), th = float(_texture->pixelsHigh());
-    // The strip: x0..x1 and top..bottom on screen; texel columns uLeft down
-    // to uRight (u decreases across x) and texel rows tTop..tBottom (from
-    // the image's top), all unwrapped.
-    const float x0 = v[0].x, x1 = v[1].x, top = v[0].y, bottom = v[2].y;
-    const float uLeft = t[0].x * tw, uRight = t[1].x * tw;
-    const float tTop = t[0].y * th, tBottom = t[2].y * th;
-    if (!(x1 > x0 && top > bottom && uLeft > uRight && tBottom > tTop)) return kWhole;
+    StripMap m;
+    m.x0 = v[0].x;
+    m.x1 = v[1].x;
+    m.top = v[0].y;
+    m.bottom = v[2].y;
+    m.uLeft = t[0].x * tw;
+    m.uRight = t[1].x * tw;
+    m.tTop = t[0].y * th;
+    m.tBottom = t[2].y * th;
+    m.valid = m.x1 > m.x0 && m.top > m.bottom && m.uLeft > m.uRight && m.tBottom > m.tTop;
+    if (m.valid) {
+        m.xPerU = (m.x1 - m.x0) / (m.uLeft - m.uRight);
+        m.yPerT = (m.bottom - m.top) / (m.tBottom - m.tTop);
+    }
+    return m;
+}
+
+void GameEngineBackground::measureOpaqueHeights() {
+    const size_t slices = _coverage.empty() ? 0 : _coverage[0].opaque.size();
+    for (size_t j = 1; j < _maps.size(); ++j) {
+        const StripMap& n = _maps[j];
+        const std::vector<SliceRows>& opaque = _coverage[j].opaque;
+        Heights* heights = _opaqueHeights.data() + j * slices;
+        for (size_t k = 0; k < slices; ++k) {
+            const float ra = std::max(opaque[k].top, n.tTop), rb = std::min(opaque[k].bottom, n.tBottom);
+            heights[k] = n.valid && ra < rb ? Heights{n.top + (rb - n.tTop) * n.yPerT + kCoverMargin,
+                                                      n.top + (ra - n.tTop) * n.yPerT - kCoverMargin}
+                                            : Heights{INFINITY, -INFINITY};
+        }
+    }
+}
+
+void GameEngineBackground::leaveOutCovered(size_t index, float xa, float xb, float& ta, float& tb) const {
+    const StripMap& m = _maps[index];
+    // Rows covered on screen from low up to high over all of xa..xb: the
+    // part drops them at its bottom or its top (it is not split).
+    auto cut = [&](float low, float high) {
+        if (!(low < high)) return;
+        // The part's own heights; y falls as the row grows.
+        const float yTop = ta == m.tTop ? m.top : m.top + (ta - m.tTop) * m.yPerT;
+        const float yBottom = tb == m.tBottom ? m.bottom : m.top + (tb - m.tTop) * m.yPerT;
+        if (low <= yBottom) {
+            // Covered from its bottom up to high: keep whole rows down to
+            // the first that reaches below high.
+            const float row = std::ceil(m.tTop + (high - m.top) / m.yPerT);
+            if (row < tb) tb = std::max(row, ta);
+        } else if (high >= yTop) {
+            const float row = std::floor(m.tTop + (low - m.top) / m.yPerT);
+            if (row > ta) ta = std::min(row, tb);
+        }
+    };
+    const float width = float(_sliceWidth);
+    // Later layers hide this one only where they are drawn at full opacity.
+    for (size_t j = _opacity == 255 ? index + 1 : _maps.size(); j < _maps.size() && ta < tb; ++j) {
+        const StripMap& n = _maps[j];
+        // The later strip must span the part's columns to cover any of it.
+        if (!n.valid || xa < n.x0 || xb > n.x1) continue;
+        const size_t slices = _coverage[j].opaque.size();
+        const Heights* heights = _opaqueHeights.data() + j * slices;
+        // The later layer's texel columns under the part, with a margin.
+        const float uHigh = n.uLeft - (std::max(xa - kCoverMargin, n.x0) - n.x0) / n.xPerU;
+        const float uLow = n.uLeft - (std::min(xb + kCoverMargin, n.x1) - n.x0) / n.xPerU;
+        const long kFirst = long(std::floor(uLow / width)), kLast = long(std::floor(uHigh / width));
+        // Screen heights low..high covered over all those columns.
+        float low = -INFINITY, high = INFINITY;
+        size_t slice = size_t((kFirst % long(slices) + long(slices)) % long(slices));
+        for (long k = kFirst; k <= kLast && low < high; ++k) {
+            low = std::max(low, heights[slice].low);
+            high = std::min(high, heights[slice].high);
+            if (++slice == slices) slice = 0;
+        }
+        cut(low, high);
+    }
+    for (size_t c = 0; c < _activeCoverCount && ta < tb; ++c) {
+        const ActiveCover& a = _activeCovers[c];
+        float low = 0, high = 0;
+        const double ca = (double(xa) - kCoverMargin) * a.xScale + a.xOffset;
+        const double cb = (double(xb) + kCoverMargin) * a.xScale + a.xOffset;
+        if (!a.cover->coveredHeights(float(ca), float(cb), low, high)) continue;
+        cut(float(low * a.yScale + a.yOffset + kCoverMargin), float(high * a.yScale + a.yOffset - kCoverMargin));
+    }
+}
+
+size_t GameEngineBackground::writeTrimmedLayer(size_t index, size_t out) {
+    const LayerCoverage& coverage = _coverage[index];
+    const StripMap& m = _maps[index];
+    const GLFloatPoint* t = _textureCoords.data() + 6 * index;
+    const float tw = float(_texture->pixelsWide()), th = float(_texture->pixelsHigh());
+    const float x0 = m.x0, x1 = m.x1, top = m.top, bottom = m.bottom;
+    const float uLeft = m.uLeft, uRight = m.uRight, tTop = m.tTop, tBottom = m.tBottom;
+    if (!m.valid) return kWhole;
     // Filtering reaches a row beyond each edge: both must have been scanned.
     if (tTop < coverage.firstRow + 1.5f || tBottom > coverage.endRow - 1.0f) return kWhole;
 
@@ -262,8 +463,9 @@ size_t GameEngineBackground::writeTrimmedLayer(size_t index, size_t out) {
 
     // The whole strip's mapping, evaluated at the parts' corners: each part
     // samples what the strip samples at its pixels.
-    const float xPerU = (x1 - x0) / (uLeft - uRight);
-    const float yPerT = (bottom - top) / (tBottom - tTop);
+    const float xPerU = m.xPerU, yPerT = m.yPerT;
+    const bool leaveOut =
+        _leavesOutCovered && ((_opacity == 255 && index + 1 < _maps.size()) || _activeCoverCount > 0);
     const ccColor4B color = _colors[6 * index];
     GLFloatPoint* pos = _trimmedSpriteCoords.data() + out;
     GLFloatPoint* tex = _trimmedTextureCoords.data() + out;
@@ -271,7 +473,7 @@ size_t GameEngineBackground::writeTrimmedLayer(size_t index, size_t out) {
     size_t written = 0;
     for (long k = kLast; k >= kFirst; --k) {  // left to right on screen
         const SliceRows& rows = coverage.slices[size_t((k % slices + slices) % slices)];
-        const float ta = std::max(rows.top, tTop), tb = std::min(rows.bottom, tBottom);
+        float ta = std::max(rows.top, tTop), tb = std::min(rows.bottom, tBottom);
         if (!(ta < tb)) continue;
         const float ua = std::min(float(k + 1) * width, uLeft), ub = std::max(float(k) * width, uRight);
         if (!(ub < ua)) continue;
@@ -279,6 +481,10 @@ size_t GameEngineBackground::writeTrimmedLayer(size_t index, size_t out) {
         // stay where they were.
         const float xa = ua == uLeft ? x0 : x0 + (uLeft - ua) * xPerU;
         const float xb = ub == uRight ? x1 : x0 + (uLeft - ub) * xPerU;
+        if (leaveOut) {
+            leaveOutCovered(index, xa, xb, ta, tb);
+            if (!(ta < tb)) continue;
+        }
         const float ya = ta == tTop ? top : top + (ta - tTop) * yPerT;
         const float yb = tb == tBottom ? bottom : top + (tb - tTop) * yPerT;
         const float sa = ua == uLeft ? t[0].x : ua / tw, sb = ub == uRight ? t[1].x : ub / tw;
@@ -383,6 +589,12 @@ void GameEngineBackground::draw() {
     const ccColor4B* colors = _colors.data();
     size_t vertices = 6 * count;
     if (_trimsEmptyParts && !_coverage.empty()) {
+        for (size_t i = 0; i < count; ++i) _maps[i] = stripMap(i);
+        _activeCoverCount = 0;
+        if (_leavesOutCovered) {
+            if (_opacity == 255) measureOpaqueHeights();
+            findActiveCovers();
+        }
         size_t out = 0;
         bool fits = true;
         for (size_t i = 0; i < count && fits; ++i) {
@@ -404,6 +616,7 @@ void GameEngineBackground::draw() {
         }
     }
     _drawnVertexCount = vertices;
+    _drawnPositions = positions;
 
     ccGLEnableVertexAttribsCached(kCCVertexAttribFlag_PosColorTex);
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, positions);

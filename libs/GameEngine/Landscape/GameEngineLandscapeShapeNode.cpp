@@ -1,9 +1,13 @@
 #include "GameEngineLandscapeShapeNode.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "CCDirector.h"
 #include "CCGLProgram.h"
 #include "CCShaderCache.h"
 #include "GameEngineLandscapePhysicNode.h"
+#include "GameEnginePhysicObject.h"
 #include "GameEngineLandscapeShapeBezier.h"
 #include "GameEngineTriangulator.h"
 #include "Assert.h"
@@ -31,7 +35,141 @@ Ref<GameEngineLandscapeShapeNode> GameEngineLandscapeShapeNode::shapeNodeWithPoi
     return node;
 }
 
-GameEngineLandscapeShapeNode::~GameEngineLandscapeShapeNode() { releaseArrays(); }
+GameEngineLandscapeShapeNode::~GameEngineLandscapeShapeNode() {
+    GameEngineBackground::removeCover(this);
+    releaseArrays();
+}
+
+void GameEngineLandscapeShapeNode::onEnter() {
+    CCNode::onEnter();
+    GameEngineBackground::addCover(this);
+}
+
+void GameEngineLandscapeShapeNode::onExit() {
+    GameEngineBackground::removeCover(this);
+    CCNode::onExit();
+}
+
+bool GameEngineLandscapeShapeNode::coveredHeights(float xa, float xb, float& low, float& high) const {
+    if (!_fillOpaque || _cover.empty() || !_texture || !_buffersVBO[0]) return false;
+    if (_physicNode && _physicNode->body() && _physicNode->body()->body() &&
+        _physicNode->body()->body()->GetType() != b2_staticBody)
+        return false;
+    const float first = std::floor((xa - _coverX0) / kCoverBucketWidth);
+    const float last = std::floor((xb - _coverX0) / kCoverBucketWidth);
+    if (!(first >= 0 && last < float(_cover.size()) && first <= last)) return false;
+    low = -INFINITY;
+    high = INFINITY;
+    for (size_t k = size_t(first); k <= size_t(last); ++k) {
+        low = std::max(low, _cover[k].low);
+        high = std::min(high, _cover[k].high);
+        if (!(low < high)) return false;
+    }
+    return true;
+}
+
+void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& points) {
+    _cover.clear();
+    const size_t n = points.size();
+    if (n < 3 || _areaTrianglePoints.empty()) return;
+    // The outline as the triangulation saw it.
+    std::vector<double> px(n), py(n);
+    for (size_t i = 0; i < n; ++i) {
+        px[i] = double(float(points[i].x - _relativeTo.x));
+        py[i] = double(float(points[i].y - _relativeTo.y));
+    }
+    // The drawn triangles must fill exactly the outline (a triangulation that
+    // gave up on part of it covers less): their areas must add up to its area.
+    double outline = 0, triangles = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = i + 1 == n ? 0 : i + 1;
+        outline += px[i] * py[j] - px[j] * py[i];
+    }
+    outline = std::fabs(outline) / 2;
+    for (size_t i = 0; i + 2 < _areaTrianglePoints.size(); i += 3) {
+        const ccVertex2F &a = _areaTrianglePoints[i], &b = _areaTrianglePoints[i + 1], &c = _areaTrianglePoints[i + 2];
+        triangles += std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y)) / 2;
+    }
+    if (!(outline > 0) || std::fabs(triangles - outline) > outline * 1e-4) return;
+
+    const double minX = *std::min_element(px.begin(), px.end()), maxX = *std::max_element(px.begin(), px.end());
+    const double w = kCoverBucketWidth;
+    const size_t buckets = size_t(std::ceil((maxX - minX) / w));
+    if (buckets == 0 || buckets > (1u << 20)) return;
+    _coverX0 = float(minX);
+    // Each bucket's edges (not vertical) and the vertices' x inside it.
+    std::vector<std::vector<size_t>> edges(buckets);
+    std::vector<std::vector<double>> cuts(buckets);
+    auto bucketOf = [&](double x) { return std::min(buckets - 1, size_t(std::max(0.0, (x - minX) / w))); };
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = i + 1 == n ? 0 : i + 1;
+        if (px[i] == px[j]) continue;
+        const size_t from = bucketOf(std::min(px[i], px[j])), to = bucketOf(std::max(px[i], px[j]));
+        for (size_t k = from; k <= to; ++k) edges[k].push_back(i);
+        cuts[bucketOf(px[i])].push_back(px[i]);
+    }
+    auto edgeY = [&](size_t i, double x) {
+        const size_t j = i + 1 == n ? 0 : i + 1;
+        return py[i] + (x - px[i]) * (py[j] - py[i]) / (px[j] - px[i]);
+    };
+    struct Span {
+        double low, high;
+    };
+    struct Crossing {
+        double mid;
+        size_t edge;
+    };
+    std::vector<Span> kept, next, inside;
+    std::vector<Crossing> crossing;
+    _cover.assign(buckets, Heights{});
+    for (size_t k = 0; k < buckets; ++k) {
+        // Between two neighbouring x's of this list no vertex lies, so the
+        // same edges cross the whole stretch and each inside stretch between
+        // two of them is narrowest at one of its ends: what is inside at both
+        // ends of every stretch is inside across the bucket.
+        std::vector<double>& xs = cuts[k];
+        const double xl = minX + double(k) * w, xr = xl + w;
+        xs.push_back(xl);
+        xs.push_back(xr);
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        bool first = true;
+        kept.clear();
+        for (size_t s = 0; s + 1 < xs.size(); ++s) {
+            const double a = std::max(xs[s], xl), c = std::min(xs[s + 1], xr);
+            if (!(a < c)) continue;
+            const double mid = (a + c) / 2;
+            crossing.clear();
+            for (size_t e : edges[k]) {
+                const size_t j = e + 1 == n ? 0 : e + 1;
+                if (std::min(px[e], px[j]) < mid && mid < std::max(px[e], px[j])) crossing.push_back({edgeY(e, mid), e});
+            }
+            std::sort(crossing.begin(), crossing.end(), [](const Crossing& p, const Crossing& q) { return p.mid < q.mid; });
+            inside.clear();
+            for (size_t i = 0; i + 1 < crossing.size(); i += 2) {
+                const double lo = std::max(edgeY(crossing[i].edge, a), edgeY(crossing[i].edge, c));
+                const double hi = std::min(edgeY(crossing[i + 1].edge, a), edgeY(crossing[i + 1].edge, c));
+                if (lo < hi) inside.push_back({lo, hi});
+            }
+            if (first) {
+                kept = inside;
+                first = false;
+            } else {
+                next.clear();
+                for (const Span& p : kept)
+                    for (const Span& q : inside)
+                        if (std::max(p.low, q.low) < std::min(p.high, q.high))
+                            next.push_back({std::max(p.low, q.low), std::min(p.high, q.high)});
+                kept.swap(next);
+            }
+            if (kept.empty()) break;
+        }
+        const Span* best = nullptr;
+        for (const Span& p : kept)
+            if (!best || p.high - p.low > best->high - best->low) best = &p;
+        if (best) _cover[k] = Heights{float(best->low), float(best->high)};
+    }
+}
 
 void GameEngineLandscapeShapeNode::setRepeatParameters(CCTexture2D* texture, GLuint filter) {
     ccTexParams params{filter, filter, GL_REPEAT, GL_REPEAT};
@@ -62,6 +200,7 @@ void GameEngineLandscapeShapeNode::setPoints(const std::vector<CGPoint>& points)
     for (const CGPoint& c : corners) _areaTrianglePoints.push_back({float(c.x), float(c.y)});
     calculateTextureCoordinates();
     _triangularPoints = int32_t(_areaTrianglePoints.size());
+    measureCover(points);
     if (_areaTrianglePoints.empty()) return;
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -92,6 +231,7 @@ void GameEngineLandscapeShapeNode::calculateTextureCoordinates() {
 void GameEngineLandscapeShapeNode::setTexture(CCTexture2D* texture) {
     _texture = texture;
     if (texture) setRepeatParameters(texture, GL_NEAREST);
+    _fillOpaque = texture && texture->allTexelsOpaque();
     updateBlendFunc();
     calculateTextureCoordinates();
 }

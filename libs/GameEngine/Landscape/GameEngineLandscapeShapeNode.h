@@ -2,20 +2,29 @@
 // The scene-graph node that draws a terrain shape: the outline's fill,
 // triangulated once and textured with a repeating pattern anchored at the
 // shape's position, then the shape's strips 2, 1 and 0 (strip 0 on top).
+//
+// When the fill texture is opaque in every texel, the fill hides the race
+// background under it: the node tells the background, per bucket of x, the
+// heights its outline covers across the whole bucket, and the background
+// leaves those rows out.
 
 #include <array>
 #include <vector>
 
 #include "CCNode.h"
 #include "CCTexture2D.h"
+#include "GameEngineBackground.h"
 #include "ccTypes.h"
 
 class GameEngineLandscapeShapeBezier;
 class GameEngineLandscapeNode;
 class GameEngineLandscapePhysicNode;
 
-class GameEngineLandscapeShapeNode : public CCNode {
+class GameEngineLandscapeShapeNode : public CCNode, public GameEngineBackgroundCover {
 public:
+    // Width of the buckets of x over which the covered heights are kept.
+    static constexpr float kCoverBucketWidth = 16;
+
     static Ref<GameEngineLandscapeShapeNode> shapeNodeWithPoints(const std::vector<CGPoint>& points,
                                                                  const CGPoint& relativeTo, CCTexture2D* texture,
                                                                  const std::array<Ref<CCTexture2D>, 3>& frames);
@@ -45,9 +54,25 @@ public:
     GameEngineLandscapePhysicNode* physicNode() const { return _physicNode.get(); }
     void setPhysicNode(GameEngineLandscapePhysicNode* p);
 
+    void onEnter() override;
+    void onExit() override;
+    CCNode* coverNode() override { return this; }
+    // Only while the fill is drawn opaque and no moving body carries the node.
+    bool coveredHeights(float xa, float xb, float& low, float& high) const override;
+
 private:
     // A texture that repeats needs power-of-two sides; others are clamped.
     static void setRepeatParameters(CCTexture2D* texture, GLuint filter);
+    // The heights the outline covers across each bucket, from its points
+    // as the triangles have them (relative to _relativeTo).
+    void measureCover(const std::vector<CGPoint>& points);
+
+    struct Heights {
+        float low = 0, high = 0;  // none when low >= high
+    };
+    std::vector<Heights> _cover;  // buckets from _coverX0 on
+    float _coverX0 = 0;
+    bool _fillOpaque = false;
 
     Ref<CCTexture2D> _texture;
     std::array<Ref<CCTexture2D>, 3> _frameTextures;

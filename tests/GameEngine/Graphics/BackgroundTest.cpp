@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "CCTextureCache.h"
 #include "GameEngineBackground.h"
@@ -303,6 +304,106 @@ TEST_F(BackgroundTest, TrimmedStripsDrawWhatWholeStripsDraw) {
         }
         EXPECT_LE(largest, 1) << differing << " pixels differ";
         EXPECT_GT(drawn, 5000u) << "the background is in the window";
+    }
+}
+
+// Area of the parts handed to the last draw, in square points.
+float drawnArea(const GameEngineBackground& bg) {
+    float area = 0;
+    const GLFloatPoint* v = bg.drawnPositions();
+    for (size_t i = 0; i + 6 <= bg.drawnVertexCount(); i += 6) area += (v[i + 1].x - v[i].x) * (v[i].y - v[i + 2].y);
+    return area;
+}
+
+// Earlier layers leave out the rows that opaque rows of later layers cover:
+// the window must come out byte for byte the same as when every part is
+// drawn. Two sheets: the game's blue background (clouds, far hills, green
+// hills, trees with ground), and a small one whose near layer has a sharp,
+// jagged opaque body under a see-through fringe over a far layer of noise,
+// scrolled at other rates so the near layer's edge crosses the far parts
+// anywhere, across the repeat seam, scaled, and see-through (nothing left
+// out then).
+TEST_F(BackgroundTest, LeavingOutCoveredRowsChangesNoPixel) {
+    Singletons::resetAll();
+    view = nullptr;
+    view = CCGLView::viewWithFrame(CGRectMake(0, 0, 1136, 640), kEAGLColorFormatRGBA8);
+    ASSERT_TRUE(view);
+    useDevice("iphone5", 2);
+    auto noise = [](int x, int y) { return uint8_t((x * 73856093u ^ y * 19349663u) >> 7); };
+    writeSheet("jagged", 256, 256, {{"far.png", 0, 0, 256, 128}, {"near.png", 0, 128, 256, 128}},
+               [&](int x, int y) -> std::array<uint8_t, 4> {
+                   if (y < 128) {  // far: empty sky, then noise, some of it see-through
+                       if (y < 30) return solid(0, 0, 0, 0);
+                       return solid(noise(x, y), uint8_t(y * 2), uint8_t(x), (x / 8) % 5 == 0 ? 140 : 255);
+                   }
+                   const int body = 128 + 30 + (x * 7) % 50;  // sawtooth top of the opaque body
+                   if (y < body - 5) return solid(0, 0, 0, 0);
+                   if (y < body) return solid(60, 120, 30, 100);  // premultiplied see-through fringe
+                   return solid(uint8_t(x), noise(x, y), 200);
+               });
+    writeBackground("jaggedBg.plist", {layer("far.png", {{"cameraScaleFactor", "{0.13, 0.05}"}, {"Position", "{0, 12}"}}),
+                                     layer("near.png", {{"cameraScaleFactor", "{0.31, 0.11}"}})},
+                    {{"spriteSheetName", "jagged"}});
+
+    struct Case {
+        const char* file;
+        CGPoint camera;
+        float scale;
+        uint8_t opacity;
+        enum { No, May, Must } leavesOut;  // whether area is left out
+    };
+    const Case cases[] = {
+        {"jaggedBg.plist", {0, 0}, 1, 255, Case::Must},
+        {"jaggedBg.plist", {123.37f, 20.5f}, 1, 255, Case::Must},
+        {"jaggedBg.plist", {-1999.91f, 51.25f}, 1, 255, Case::Must},
+        {"jaggedBg.plist", {777.77f, 30}, 0.7f, 255, Case::Must},
+        {"jaggedBg.plist", {4321.1f, 13.3f}, 1.6f, 255, Case::Must},
+        {"jaggedBg.plist", {123.37f, 20.5f}, 1, 254, Case::No},
+        {"backgroundBlue.plist", {0, 0}, 1, 255, Case::May},
+        {"backgroundBlue.plist", {1234.5f, 40}, 1, 255, Case::May},
+        {"backgroundBlue.plist", {40000, 400}, 1, 255, Case::May},
+        {"backgroundBlue.plist", {2048.75f, 120}, 0.8f, 255, Case::May},
+        {"backgroundBlue.plist", {5000, 10}, 1.5f, 255, Case::May},
+        {"backgroundBlue.plist", {2048.75f, 120}, 1, 160, Case::No},
+    };
+    std::vector<uint8_t> all(1136 * 640 * 4), leftOut(all.size());
+    std::string loaded;
+    Ref<GameEngineBackground> bg;
+    Ref<CCNode> root = CCNode::node();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " camera " << c.camera.x << ", " << c.camera.y << " scale "
+                                        << c.scale << " opacity " << int(c.opacity));
+        if (loaded != c.file) {
+            if (bg) root->removeChild(bg, true);
+            bg = nullptr;
+            AppPaths::setBundleDirectory(std::string(c.file) == "jaggedBg.plist" ? bundle.path() : VM_TEST_BUNDLE);
+            CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+            bg = GameEngineBackground::backgroundFromFile(c.file);
+            ASSERT_TRUE(bg);
+            ASSERT_GE(bg->layerCount(), 2u);
+            ASSERT_TRUE(bg->hasCoverage());
+            root->addChild(bg);
+            loaded = c.file;
+        }
+        GameEngineCamera::Instance()->setPosition(c.camera);
+        bg->setScale(c.scale);
+        bg->setOpacity(c.opacity);
+        auto render = [&](bool leave, std::vector<uint8_t>& out) {
+            for (size_t i = 0; i < bg->layerCount(); ++i) bg->layerAt(i)->setAutoScrollOffset(CGPointMake(7, 0));
+            bg->setLeavesOutCovered(leave);
+            clear(0.2f, 0.4f, 0.6f);
+            root->visit();
+            glReadPixels(0, 0, 1136, 640, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+            return drawnArea(*bg);
+        };
+        const float whole = render(false, all);
+        const float left = render(true, leftOut);
+        if (c.leavesOut == Case::Must) EXPECT_LT(left, whole - 100) << "rows under opaque layers are left out";
+        if (c.leavesOut == Case::May) EXPECT_LE(left, whole);
+        if (c.leavesOut == Case::No) EXPECT_EQ(left, whole) << "nothing is opaque below full opacity";
+        size_t differing = 0;
+        for (size_t i = 0; i < all.size(); i += 4) differing += std::memcmp(&all[i], &leftOut[i], 4) != 0;
+        EXPECT_EQ(differing, 0u);
     }
 }
 

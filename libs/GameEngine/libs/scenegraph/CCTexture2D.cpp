@@ -71,6 +71,38 @@ uint64_t ccNextPowerOfTwo(uint64_t x) {
     return x + 1;
 }
 
+bool CCTexture2D::allTexelsOpaque() {
+    if (_opaqueTexels >= 0) return _opaqueTexels == 1;
+    _opaqueTexels = 0;
+    if (!_name || _width == 0 || _height == 0) return false;
+    if (_format == kCCTexture2DPixelFormat_RGB888 || _format == kCCTexture2DPixelFormat_RGB565) {
+        _opaqueTexels = 1;
+        return true;
+    }
+    std::vector<uint32_t> texels(size_t(_width * _height));
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _name, 0);
+    bool read = false;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glReadPixels(0, 0, GLsizei(_width), GLsizei(_height), GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        read = glGetError() == GL_NO_ERROR;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    if (!read) return false;
+    // RGBA bytes: alpha is the high byte of each little-endian word.
+    for (uint32_t t : texels)
+        if ((t >> 24) != 0xFF) return false;
+    _opaqueTexels = 1;
+    return true;
+}
+
 CCTexture2D::~CCTexture2D() {
     if (_name) ccGLDeleteTextureCached(_name);
 }
@@ -124,6 +156,7 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     _maxT = pixelsHigh ? float(contentSize.height / double(pixelsHigh)) : 0.f;
     _hasPremultipliedAlpha = false;
     _hasMipmaps = false;
+    _opaqueTexels = -1;
     _resolutionType = 0;
     setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture));
     return true;
@@ -308,6 +341,7 @@ bool CCTexture2D::initWithPVRFile(const std::string& file) {
     _size = CGSize{double(_width), double(_height)};
     _format = pvr->format();
     _hasMipmaps = pvr->numberOfMipmaps() > 1;
+    _opaqueTexels = -1;
     _hasPremultipliedAlpha =
         pvr->forcePremultipliedAlpha() ? pvr->hasPremultipliedAlpha() : gPVRHaveAlphaPremultiplied;
     _resolutionType = resolutionType;

@@ -125,6 +125,10 @@ public:
     float maxT() const { return _maxT; }
     void setMaxT(float t) { _maxT = t; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    // Whether every texel has alpha 255 (sampling it gives alpha 1 anywhere):
+    // at once for formats without alpha, else read back once through a
+    // framebuffer and remembered. False when the texels cannot be read.
+    bool allTexelsOpaque();
     bool hasMipmaps() const { return _hasMipmaps; }
     CCGLProgram* shaderProgram() const { return _shaderProgram.get(); }
     void setShaderProgram(CCGLProgram* program);
@@ -147,6 +151,7 @@ private:
     float _maxS = 0, _maxT = 0;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
+    int8_t _opaqueTexels = -1;  // unknown until asked
     int32_t _resolutionType = 0;
     Ref<CCGLProgram> _shaderProgram;
 };
