@@ -249,26 +249,11 @@ void GameEngineBackground::measureCoverage() {
     if (count == 0 || !_texture) return;
     const size_t tw = size_t(_texture->pixelsWide()), th = size_t(_texture->pixelsHigh());
 
-    // The texture keeps no copy of its texels: read them back once through a
-    // framebuffer (what is read is what the strips sample, whatever the
-    // texture's format). About 4 MB for a 1024 x 1024 sheet.
-    std::vector<uint32_t> texels(tw * th);
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->name(), 0);
-    bool read = false;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        glReadPixels(0, 0, GLsizei(tw), GLsizei(th), GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        read = glGetError() == GL_NO_ERROR;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &framebuffer);
-    if (!read) {
+    // The texture keeps no copy of its texels: read them back once (what is
+    // read is what the strips sample, whatever the texture's format). About
+    // 4 MB for a 1024 x 1024 sheet.
+    std::vector<uint32_t> texels;
+    if (!_texture->readTexels(texels)) {
         VMLog("GameEngineBackground: the sheet's texels cannot be read back; strips are drawn whole");
         return;
     }

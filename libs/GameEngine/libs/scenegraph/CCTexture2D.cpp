@@ -71,15 +71,10 @@ uint64_t ccNextPowerOfTwo(uint64_t x) {
     return x + 1;
 }
 
-bool CCTexture2D::allTexelsOpaque() {
-    if (_opaqueTexels >= 0) return _opaqueTexels == 1;
-    _opaqueTexels = 0;
+bool CCTexture2D::readTexels(std::vector<uint32_t>& texels) const {
+    texels.clear();
     if (!_name || _width == 0 || _height == 0) return false;
-    if (_format == kCCTexture2DPixelFormat_RGB888 || _format == kCCTexture2DPixelFormat_RGB565) {
-        _opaqueTexels = 1;
-        return true;
-    }
-    std::vector<uint32_t> texels(size_t(_width * _height));
+    texels.resize(size_t(_width) * size_t(_height));
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
     GLint previous = 0;
@@ -95,7 +90,20 @@ bool CCTexture2D::allTexelsOpaque() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     glDeleteFramebuffers(1, &framebuffer);
-    if (!read) return false;
+    if (!read) texels.clear();
+    return read;
+}
+
+bool CCTexture2D::allTexelsOpaque() {
+    if (_opaqueTexels >= 0) return _opaqueTexels == 1;
+    _opaqueTexels = 0;
+    if (!_name || _width == 0 || _height == 0) return false;
+    if (_format == kCCTexture2DPixelFormat_RGB888 || _format == kCCTexture2DPixelFormat_RGB565) {
+        _opaqueTexels = 1;
+        return true;
+    }
+    std::vector<uint32_t> texels;
+    if (!readTexels(texels)) return false;
     // RGBA bytes: alpha is the high byte of each little-endian word.
     for (uint32_t t : texels)
         if ((t >> 24) != 0xFF) return false;

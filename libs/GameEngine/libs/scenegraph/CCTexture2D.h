@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Geometry.h"
 #include "Ref.h"
@@ -129,6 +130,10 @@ public:
     // at once for formats without alpha, else read back once through a
     // framebuffer and remembered. False when the texels cannot be read.
     bool allTexelsOpaque();
+    // The texels as read back through a framebuffer: pixelsWide x pixelsHigh
+    // RGBA words (R in the low byte), row 0 first, whatever the format; false
+    // and empty when the texture cannot be read.
+    bool readTexels(std::vector<uint32_t>& texels) const;
     bool hasMipmaps() const { return _hasMipmaps; }
     CCGLProgram* shaderProgram() const { return _shaderProgram.get(); }
     void setShaderProgram(CCGLProgram* program);
