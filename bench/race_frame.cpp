@@ -19,8 +19,8 @@
 // allocation in a measured tick; VM_BENCH_NO_DRAW and VM_BENCH_EVICT replace
 // the draw for a diagnosis (see frame()); VM_BENCH_NO_LEAVE_OUT=1 has the
 // background draw the rows that opaque art drawn later covers, for a
-// comparison (bg_area: the area in square points of the background's parts in the
-// last frame).
+// comparison (bg_area: the area in square points of the background's parts
+// in the last frame).
 // After the bike stands ready and 120 warm-up frames, 600 frames are
 // measured: tick against raw, tick plus draw against the 16.7 ms frame, heap
 // allocations per tick (every malloc and operator new of the main thread,
@@ -180,16 +180,17 @@ struct Game {
         if (CCDisplayLink* link = CCDisplayLink::active()) link->fire(Clock::now());
     }
 
-    // A fresh run: restart, wait for the bike to stand ready, hold the
-    // throttle (its press starts the run).
+    // The game scene's race background.
     static GameEngineBackground* background() {
         auto* scene = dynamic_cast<ScGame*>(CCDirector::sharedDirector()->runningScene());
         return scene ? scene->background() : nullptr;
     }
 
+    // A fresh run: restart, wait for the bike to stand ready, hold the
+    // throttle (its press starts the run).
     bool restart() {
-        if (GameEngineBackground* bg = background(); bg && getenv("VM_BENCH_NO_LEAVE_OUT") && *getenv("VM_BENCH_NO_LEAVE_OUT"))
-            bg->setLeavesOutCovered(false);
+        const char* noLeaveOut = getenv("VM_BENCH_NO_LEAVE_OUT");
+        if (GameEngineBackground* bg = background(); bg && noLeaveOut && *noLeaveOut) bg->setLeavesOutCovered(false);
         LrGame* game = race();
         GameEngineGameController* keys = GameEngineGameController::Instance();
         keys->notifyKeyEvent(kThrottleKey, false);
