@@ -40,11 +40,14 @@ def main():
             "40 wait LrTrackSelect1", "70 key-down Return", "71 key-up Return",
             "80 wait LrStats", "81 key-down Up",
             "90 wait LrSummary"] + ["%d dump %s-%d" % (f, host_dump, f) for f in range(200, 4000, 150)])
-        # The guest's lobby: its Go button, bottom centre.
+        # The guest's lobby: its Go button, bottom centre. The guest holds
+        # the throttle 320 frames after its race shows (at least 5.3 s, as
+        # frames come at most 60 a second): late enough that it loses to the
+        # host however fast either copy draws.
         guest = write_script(os.path.join(tmp, "guest.txt"), [
             "1 wait LrPackSelect", "40 touch-begin 284 284", "41 touch-end 284 284",
-            "80 wait LrStats", "200 key-down Up",
-            "210 wait LrSummary"] + ["%d dump %s-%d" % (f, guest_dump, f) for f in range(240, 4000, 60)])
+            "80 wait LrStats", "400 key-down Up",
+            "410 wait LrSummary"] + ["%d dump %s-%d" % (f, guest_dump, f) for f in range(440, 4000, 60)])
         docs_a, docs_b = os.path.join(tmp, "a"), os.path.join(tmp, "b")
         a = Copy(program, bundle, docs_a, port, ["--live-race", "T", "--input", host, "--frames", "100000"],
                  {"VELMORATRIX_LIVE_COINTOSS": "2000"})
@@ -66,7 +69,7 @@ def main():
             b.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 240)
             a.wait_for("submit multiplayer won count 1", 30)
             won = time.time()
-            wait_for_file(guest_dump + "-240", 60)
+            wait_for_file(guest_dump + "-440", 60)
             # A's page as dumped after the win was counted (B's frame rate
             # decides when that is, so A dumps every 150 frames).
             deadline = time.monotonic() + 30
