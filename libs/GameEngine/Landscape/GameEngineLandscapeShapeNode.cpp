@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "CCDirector.h"
 #include "CCGLProgram.h"
@@ -97,16 +98,34 @@ void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& poin
     const size_t buckets = size_t(std::ceil((maxX - minX) / w));
     if (buckets == 0 || buckets > (1u << 20)) return;
     _coverX0 = float(minX);
-    // Each bucket's edges (not vertical) and the vertices' x inside it.
-    std::vector<std::vector<size_t>> edges(buckets);
-    std::vector<std::vector<double>> cuts(buckets);
+    // Each bucket's edges (not vertical) and the vertices' x inside it, as
+    // two flat lists indexed by bucket: a long outline has thousands of
+    // buckets, and a list of its own for each would be thousands of
+    // allocations per load.
     auto bucketOf = [&](double x) { return std::min(buckets - 1, size_t(std::max(0.0, (x - minX) / w))); };
+    std::vector<uint32_t> edgeStart(buckets + 1, 0), cutStart(buckets + 1, 0);
     for (size_t i = 0; i < n; ++i) {
         const size_t j = i + 1 == n ? 0 : i + 1;
         if (px[i] == px[j]) continue;
         const size_t from = bucketOf(std::min(px[i], px[j])), to = bucketOf(std::max(px[i], px[j]));
-        for (size_t k = from; k <= to; ++k) edges[k].push_back(i);
-        cuts[bucketOf(px[i])].push_back(px[i]);
+        for (size_t k = from; k <= to; ++k) ++edgeStart[k + 1];
+        ++cutStart[bucketOf(px[i]) + 1];
+    }
+    for (size_t k = 0; k < buckets; ++k) {
+        edgeStart[k + 1] += edgeStart[k];
+        cutStart[k + 1] += cutStart[k];
+    }
+    std::vector<uint32_t> edges(edgeStart[buckets]);
+    std::vector<double> cuts(cutStart[buckets]);
+    {
+        std::vector<uint32_t> edgeAt(edgeStart.begin(), edgeStart.end() - 1), cutAt(cutStart.begin(), cutStart.end() - 1);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = i + 1 == n ? 0 : i + 1;
+            if (px[i] == px[j]) continue;
+            const size_t from = bucketOf(std::min(px[i], px[j])), to = bucketOf(std::max(px[i], px[j]));
+            for (size_t k = from; k <= to; ++k) edges[edgeAt[k]++] = uint32_t(i);
+            cuts[cutAt[bucketOf(px[i])]++] = px[i];
+        }
     }
     auto edgeY = [&](size_t i, double x) {
         const size_t j = i + 1 == n ? 0 : i + 1;
@@ -121,13 +140,14 @@ void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& poin
     };
     std::vector<Span> kept, next, inside;
     std::vector<Crossing> crossing;
+    std::vector<double> xs;
     _cover.assign(buckets, Heights{});
     for (size_t k = 0; k < buckets; ++k) {
         // Between two neighbouring x's of this list no vertex lies, so the
         // same edges cross the whole stretch and each inside stretch between
         // two of them is narrowest at one of its ends: what is inside at both
         // ends of every stretch is inside across the bucket.
-        std::vector<double>& xs = cuts[k];
+        xs.assign(cuts.begin() + cutStart[k], cuts.begin() + cutStart[k + 1]);
         const double xl = minX + double(k) * w, xr = xl + w;
         xs.push_back(xl);
         xs.push_back(xr);
@@ -140,7 +160,8 @@ void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& poin
             if (!(a < c)) continue;
             const double mid = (a + c) / 2;
             crossing.clear();
-            for (size_t e : edges[k]) {
+            for (uint32_t q = edgeStart[k]; q < edgeStart[k + 1]; ++q) {
+                const size_t e = edges[q];
                 const size_t j = e + 1 == n ? 0 : e + 1;
                 if (std::min(px[e], px[j]) < mid && mid < std::max(px[e], px[j])) crossing.push_back({edgeY(e, mid), e});
             }
