@@ -11,8 +11,12 @@
 //         race layer's tick with its physics sub-steps, level objects, bike,
 //         effects and camera), each racing frame timed; the frame that ends
 //         the run (the result saved, the finish sounds) is not a race frame.
+// The whole list runs ROUNDS times over, a process per track each round, and
+// the rounds are merged: the machine's speed drifts over minutes (by a fifth
+// and more on a shared host), and a track measured only once could fall in
+// a slow or a fast stretch while the tracks it is compared with do not.
 // The load figure is the least of the loads and a frame's figure the least
-// it took over the rides (the rides follow the same run, so the least time
+// it took over all rides (the rides follow the same run, so the least time
 // is the work itself without the machine's noise); the busiest frame is the
 // largest of those. Only the frames every ride reached count: the first ride
 // of a process can end a few frames after the others, and its last frames,
@@ -24,8 +28,9 @@
 // 2 x the median); the exit status is 1 when one is over.
 //
 // Environment: VM_BUNDLE the default bundle folder (default: the build's),
-// VM_BENCH_RIDES the rides per track (default 3), VM_BENCH_TRACKS a
-// comma-separated list of level files to limit the run to.
+// VM_BENCH_ROUNDS the rounds (default 3), VM_BENCH_RIDES the rides per track
+// and round (default 2), VM_BENCH_TRACKS a comma-separated list of level
+// files to limit the run to.
 
 #include <benchmark/benchmark.h>
 
@@ -85,26 +90,53 @@ std::string bundleDir() {
     return VM_BUNDLE;
 }
 
-int rides() {
-    const char* env = std::getenv("VM_BENCH_RIDES");
-    const int n = env ? std::atoi(env) : 3;
-    return n > 0 ? n : 3;
+int countFromEnv(const char* name, int fallback) {
+    const char* env = std::getenv(name);
+    const int n = env ? std::atoi(env) : fallback;
+    return n > 0 ? n : fallback;
 }
+
+int rides() { return countFromEnv("VM_BENCH_RIDES", 2); }
+int rounds() { return countFromEnv("VM_BENCH_ROUNDS", 3); }
 
 struct Entry {
     std::string pack, file;
 };
 
-// What a track's process reports.
+// What a track's processes report, and what their reports add up to.
 struct Figures {
     std::string result = "no-result";
-    double loadUs = 0;        // least of the loads
-    double busiestUs = 0;     // the largest per-frame least time
-    double medianFrameUs = 0; // the median per-frame least time
+    double loadUs = 0;           // least of the loads
+    std::vector<double> frameUs; // each race frame's least time
+    double busiestUs = 0;        // the largest per-frame least time
+    double medianFrameUs = 0;    // the median per-frame least time
     int busiestFrame = -1;
     int frames = 0;
     double raceSeconds = 0;
 };
+
+// The busiest and the median of the per-frame least times.
+void summarizeFrames(Figures& f) {
+    f.frames = int(f.frameUs.size());
+    if (f.frameUs.empty()) return;
+    const auto busiest = std::max_element(f.frameUs.begin(), f.frameUs.end());
+    f.busiestUs = *busiest;
+    f.busiestFrame = int(busiest - f.frameUs.begin());
+    std::vector<double> sorted = f.frameUs;
+    std::sort(sorted.begin(), sorted.end());
+    f.medianFrameUs = sorted[sorted.size() / 2];
+}
+
+// Adds a later round's report to the figures so far: the least load, each
+// frame's least time over the frames both reached; the result stays the
+// first round's.
+void merge(Figures& into, const Figures& round) {
+    if (round.frameUs.empty()) return;
+    into.loadUs = std::min(into.loadUs, round.loadUs);
+    const size_t common = std::min(into.frameUs.size(), round.frameUs.size());
+    into.frameUs.resize(common);
+    for (size_t i = 0; i < common; ++i) into.frameUs[i] = std::min(into.frameUs[i], round.frameUs[i]);
+}
 
 ScGame* gameScene() { return dynamic_cast<ScGame*>(CCDirector::sharedDirector()->runningScene()); }
 
@@ -233,15 +265,7 @@ Figures measure(const Entry& entry) {
     }
     f.loadUs = *std::min_element(loads.begin(), loads.end());
     if (frameUs.size() > commonFrames) frameUs.resize(commonFrames);
-    f.frames = int(frameUs.size());
-    if (!frameUs.empty()) {
-        const auto busiest = std::max_element(frameUs.begin(), frameUs.end());
-        f.busiestUs = *busiest;
-        f.busiestFrame = int(busiest - frameUs.begin());
-        std::vector<double> sorted = frameUs;
-        std::sort(sorted.begin(), sorted.end());
-        f.medianFrameUs = sorted[sorted.size() / 2];
-    }
+    f.frameUs = std::move(frameUs);
     for (int key : {1, 2, 11, 14}) keys->notifyKeyEvent(key, false);
     app->applicationWillTerminate();
     CCDirector::sharedDirector()->end();
@@ -249,7 +273,8 @@ Figures measure(const Entry& entry) {
     return f;
 }
 
-// Runs `measure` in a child process and reads its one line of figures.
+// Runs `measure` in a child process and reads its figures: a line with the
+// result, the load, the race time and the frame count, then the frames.
 Figures measureApart(const Entry& entry) {
     Figures f;
     int fds[2];
@@ -269,16 +294,22 @@ Figures measureApart(const Entry& entry) {
     if (pid == 0) {
         close(fds[0]);
         const Figures c = measure(entry);
-        char line[512];
-        const int n = snprintf(line, sizeof line, "%s %.3f %.3f %.3f %d %d %.3f\n", c.result.c_str(), c.loadUs,
-                               c.busiestUs, c.medianFrameUs, c.busiestFrame, c.frames, c.raceSeconds);
-        if (write(fds[1], line, size_t(n)) != n) _exit(2);
+        std::string text = c.result + " " + std::to_string(c.loadUs) + " " + std::to_string(c.raceSeconds) + " " +
+                           std::to_string(c.frameUs.size()) + "\n";
+        char number[32];
+        for (double t : c.frameUs) text.append(number, size_t(snprintf(number, sizeof number, "%.3f\n", t)));
+        for (size_t done = 0; done < text.size();) {
+            const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(2);
+            done += size_t(n);
+        }
         close(fds[1]);
         _exit(0);
     }
     close(fds[1]);
     std::string text;
-    char buffer[512];
+    char buffer[4096];
     for (;;) {
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n > 0) text.append(buffer, size_t(n));
@@ -289,8 +320,14 @@ Figures measureApart(const Entry& entry) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     std::istringstream in(text);
-    if (!(in >> f.result >> f.loadUs >> f.busiestUs >> f.medianFrameUs >> f.busiestFrame >> f.frames >> f.raceSeconds))
+    size_t frames = 0;
+    bool ok = bool(in >> f.result >> f.loadUs >> f.raceSeconds >> frames);
+    f.frameUs.resize(ok ? frames : 0);
+    for (double& t : f.frameUs) ok = ok && bool(in >> t);
+    if (!ok) {
+        f = Figures{};
         f.result = WIFSIGNALED(status) ? "signal-" + std::to_string(WTERMSIG(status)) : "no-result";
+    }
     return f;
 }
 
@@ -299,13 +336,25 @@ std::map<std::string, Figures>& results() {
     return r;
 }
 
-void BM_Track(benchmark::State& state, Entry entry) {
-    Figures f;
-    for (auto _ : state) {
-        f = measureApart(entry);
-        state.SetIterationTime(f.loadUs / 1e6);
+// Measures every track, a round at a time, into `results`.
+void measureRounds(const std::vector<Entry>& list) {
+    for (int round = 0; round < rounds(); ++round) {
+        fprintf(stderr, "tracks: round %d of %d\n", round + 1, rounds());
+        for (const Entry& e : list) {
+            Figures f = measureApart(e);
+            // A round that failed is kept only when no round has succeeded.
+            auto it = results().find(e.file);
+            if (it == results().end() || (it->second.frameUs.empty() && !f.frameUs.empty())) results()[e.file] = f;
+            else merge(it->second, f);
+        }
     }
-    results()[entry.file] = f;
+    for (auto& [file, f] : results()) summarizeFrames(f);
+}
+
+// Reports one track's merged figures.
+void BM_Track(benchmark::State& state, Entry entry) {
+    const Figures& f = results()[entry.file];
+    for (auto _ : state) state.SetIterationTime(f.loadUs / 1e6);
     if (f.result != "finished" && f.result != "timeout" && f.result != "crashed" && f.result != "fell") {
         state.SkipWithError(("the track did not load or ride: " + f.result).c_str());
         return;
@@ -363,7 +412,7 @@ bool summary() {
     }
     const double medLoad = median(loads), medFrame = median(busiest);
     const double loadRatio = maxLoad / medLoad, frameRatio = maxFrame / medFrame;
-    printf("\ntracks: %zu measured, %d ride(s) each\n", loads.size(), rides());
+    printf("\ntracks: %zu measured, %d round(s) of %d ride(s) each\n", loads.size(), rounds(), rides());
     printf("tracks: median load %.2f ms; slowest load %.2f ms (%s) = %.2f x the median (limit 3)\n", medLoad / 1e3,
            maxLoad / 1e3, slowestLoad.c_str(), loadRatio);
     printf("tracks: median busiest frame %.0f us; busiest frame %.0f us (%s) = %.2f x the median (limit 2)\n",
@@ -388,13 +437,15 @@ int main(int argc, char** argv) {
     if (!documents) return 1;
     AppPaths::setDocumentsDirectory(documents);
     Clock::setManual();
-    for (const Entry& e : entries())
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const std::vector<Entry> list = entries();
+    measureRounds(list);
+    for (const Entry& e : list)
         benchmark::RegisterBenchmark(("BM_Track/" + e.file).c_str(), BM_Track, e)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const bool ok = summary();
