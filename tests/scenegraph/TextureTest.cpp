@@ -393,6 +393,27 @@ TEST_F(TextureTest, TextTexturesPlaceTheTextBlockVertically) {
 
 }  // namespace
 
+TEST_F(TextureTest, InitialisingAgainDeletesTheEarlierGLTexture) {
+    std::vector<uint8_t> red(4 * 4 * 4, 0), green = red;
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = green[i + 1] = green[i + 3] = 255;
+    Ref<CCTexture2D> t = makeRef<CCTexture2D>();
+    ASSERT_TRUE(t->initWithData(red.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CGSizeMake(4, 4)));
+    const GLuint first = t->name();
+    ASSERT_TRUE(glIsTexture(first));
+    // Another live texture, so that a freed name is not simply the next one.
+    Ref<CCTexture2D> other = makeRef<CCTexture2D>();
+    ASSERT_TRUE(other->initWithData(red.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CGSizeMake(4, 4)));
+    ASSERT_TRUE(t->initWithData(green.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CGSizeMake(4, 4)));
+    // The earlier name is gone from GL, or GL handed it out again for the new image.
+    EXPECT_TRUE(t->name() == first || !glIsTexture(first));
+    EXPECT_TRUE(glIsTexture(t->name()));
+    EXPECT_TRUE(glIsTexture(other->name()));
+    std::vector<uint32_t> texels;
+    ASSERT_TRUE(t->readTexels(texels));
+    ASSERT_FALSE(texels.empty());
+    EXPECT_EQ(texels[0], 0xFF00FF00u) << "the texture shows the new image";
+}
+
 TEST_F(TextureTest, AllTexelsOpaqueReadsTheTexelsOnceAndKnowsFormatsWithoutAlpha) {
     std::vector<uint8_t> solid(8 * 4 * 4, 255), oneSeeThrough = solid, rgb(8 * 4 * 3, 10);
     oneSeeThrough[(2 * 8 + 5) * 4 + 3] = 254;

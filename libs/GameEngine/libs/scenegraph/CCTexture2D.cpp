@@ -111,8 +111,11 @@ bool CCTexture2D::allTexelsOpaque() {
     return true;
 }
 
-CCTexture2D::~CCTexture2D() {
+CCTexture2D::~CCTexture2D() { releaseName(); }
+
+void CCTexture2D::releaseName() {
     if (_name) ccGLDeleteTextureCached(_name);
+    _name = 0;
 }
 
 bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFormat, uint64_t pixelsWide,
@@ -122,6 +125,7 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     const uint64_t rowBytes = uploadRowBytes(pixelFormat, pixelsWide);
     glPixelStorei(GL_UNPACK_ALIGNMENT, rowBytes % 4 == 0 ? 4 : rowBytes % 2 == 0 ? 2 : 1);
 
+    releaseName();
     glGenTextures(1, &_name);
     ccGLBindTextureUnit0(_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -341,6 +345,7 @@ bool CCTexture2D::initWithPVRFile(const std::string& file) {
     Ref<CCTexturePVR> pvr = makeRef<CCTexturePVR>();
     if (!pvr->initWithContentsOfFile(fullPath)) return false;
     pvr->setRetainName(true);
+    releaseName();
     _name = pvr->name();
     _maxS = 1;
     _maxT = 1;

@@ -149,6 +149,10 @@ public:
     static bool PVRImagesHavePremultipliedAlpha();
 
 private:
+    // Deletes the GL texture this object holds, if any: initialising a
+    // texture again must not leave its earlier image behind in GL.
+    void releaseName();
+
     GLuint _name = 0;
     CGSize _size;
     uint64_t _width = 0, _height = 0;
