@@ -161,16 +161,17 @@ TEST(ObjectsRun, TheBridgeSagsUnderTheBikeWhichCrossesAndKnockedPlanksRattleThen
     const std::string out = runLevel(dir, "testBridge", dumps, {200, 290, 500}, 900);
     EXPECT_NE(out.find("race: run ended, death reason 6"), std::string::npos) << out;
 
-    // Ten planks; with the bike on them the middle ones hang 3 points or
-    // more below the holders' line (y 100).
+    // Eight planks (the 300-point span over 40-point planks); with the bike
+    // on them the middle ones hang 3 points or more below the holders' line
+    // (y 100).
     double lowest = 1e9;
     for (int f : dumps) {
         std::vector<Sprite> planks;
         for (const Sprite& s : readDump(dir.file("d" + std::to_string(f) + ".txt")).sprites)
             if (s.rectX == kBridgePartX) planks.push_back(s);
-        if (planks.size() != 10) continue;
+        if (planks.size() != 8) continue;
         std::sort(planks.begin(), planks.end(), [](const Sprite& a, const Sprite& b) { return a.x < b.x; });
-        lowest = std::min(lowest, (planks[4].y + planks[5].y) / 2);
+        lowest = std::min(lowest, (planks[3].y + planks[4].y) / 2);
     }
     EXPECT_LE(lowest, 97) << "the bridge sags";
     EXPECT_GT(lowest, 0) << "the bridge was seen and holds";

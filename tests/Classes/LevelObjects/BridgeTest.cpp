@@ -26,6 +26,11 @@ protected:
         return b;
     }
     int bodies = 0;
+    // The default sheet's plank image: its width sets the plank count, so
+    // the spans below are whole numbers of planks.
+    static double plankWidth() {
+        return GameEngineSpriteSheet::defaultSpriteSheet()->getSizeForFrame("bridgePart.png").width;
+    }
     static double angleOf(GameEnginePhysicObject* o) { return o->body()->GetAngle() * 180.0 / M_PI; }
 };
 
@@ -51,28 +56,29 @@ TEST_F(BridgeTest, PlanksFillTheSpanExactly) {
 
 TEST_F(BridgeTest, HoldersPlanksAndWeldsOfAStraightAndARotatedSpan) {
     const CGSize part = GameEngineSpriteSheet::defaultSpriteSheet()->getSizeForFrame("bridgePart.png");
-    ASSERT_EQ(part.width, 30);
+    const double pw = part.width;
+    ASSERT_GT(pw, 0);
     ASSERT_EQ(part.height, 8);
     // The file's rotation is counter-clockwise: 30 there is -30 clockwise on
     // the node; a file rotation of -30 runs down to the right.
     for (double fileRotation : {0.0, -30.0}) {
-        Bridge* b = bridge(1000, 300, 300, fileRotation);
+        Bridge* b = bridge(1000, 300, 10 * pw, fileRotation);
         ASSERT_TRUE(b);
         ASSERT_EQ(b->physicObjects().size(), 10u);
         ASSERT_EQ(b->joints().size(), 11u);
         EXPECT_EQ(world()->world()->GetBodyCount(), bodies + 12);
         const double a = fileRotation * M_PI / 180;
         const CGPoint left = b->poHolderLeft()->getPosition(), right = b->poHolderRight()->getPosition();
-        EXPECT_NEAR(left.x, 1000 - 150 * std::cos(a), 1e-3);
-        EXPECT_NEAR(left.y, 300 - 150 * std::sin(a), 1e-3);
-        EXPECT_NEAR(right.x, 1000 + 150 * std::cos(a), 1e-3);
-        EXPECT_NEAR(right.y, 300 + 150 * std::sin(a), 1e-3);
+        EXPECT_NEAR(left.x, 1000 - 5 * pw * std::cos(a), 1e-3);
+        EXPECT_NEAR(left.y, 300 - 5 * pw * std::sin(a), 1e-3);
+        EXPECT_NEAR(right.x, 1000 + 5 * pw * std::cos(a), 1e-3);
+        EXPECT_NEAR(right.y, 300 + 5 * pw * std::sin(a), 1e-3);
         if (fileRotation < 0) EXPECT_LT(right.y, left.y) << "runs down to the right";
         for (size_t i = 0; i < 10; ++i) {
             GameEnginePhysicObject* p = b->physicObjects()[i].get();
             const CGPoint c = p->getPosition();
-            EXPECT_NEAR(c.x, left.x + (15 + 30 * double(i)) * std::cos(a), 1e-3) << i;
-            EXPECT_NEAR(c.y, left.y + (15 + 30 * double(i)) * std::sin(a), 1e-3) << i;
+            EXPECT_NEAR(c.x, left.x + (pw / 2 + pw * double(i)) * std::cos(a), 1e-3) << i;
+            EXPECT_NEAR(c.y, left.y + (pw / 2 + pw * double(i)) * std::sin(a), 1e-3) << i;
             EXPECT_NEAR(angleOf(p), fileRotation, 1e-3) << i;
             EXPECT_EQ(p->physicType(), 27);
             EXPECT_EQ(p->body()->GetType(), b2_dynamicBody);
@@ -106,7 +112,7 @@ TEST_F(BridgeTest, HoldersPlanksAndWeldsOfAStraightAndARotatedSpan) {
 }
 
 TEST_F(BridgeTest, ItSagsUnderALoadAndHangsStraightWhenRebuilt) {
-    Bridge* b = bridge(1000, 300, 300);
+    Bridge* b = bridge(1000, 300, 10 * plankWidth());
     // The race's solver settings.
     world()->setStepsPerTick(3);
     world()->setVelocityIterations(5);
@@ -143,7 +149,7 @@ TEST_F(BridgeTest, ItSagsUnderALoadAndHangsStraightWhenRebuilt) {
 // with new bodies; one that someone else still holds keeps no body or image
 // and is replaced.
 TEST_F(BridgeTest, ARebuildReusesThePhysicObjectsNobodyElseHolds) {
-    Bridge* b = bridge(1000, 300, 300);
+    Bridge* b = bridge(1000, 300, 10 * plankWidth());
     ASSERT_EQ(b->physicObjects().size(), 10u);
     std::vector<GameEnginePhysicObject*> before;
     for (const auto& po : b->physicObjects()) before.push_back(po.get());
@@ -175,7 +181,7 @@ TEST_F(BridgeTest, ARebuildReusesThePhysicObjectsNobodyElseHolds) {
 // welds' slow creep no longer keeps it awake); a body landing on it wakes it
 // and it sags under that load as before; left alone again it sleeps again.
 TEST_F(BridgeTest, ARestingBridgeSleepsAndALandingWakesIt) {
-    Bridge* b = bridge(1000, 300, 480);
+    Bridge* b = bridge(1000, 300, 16 * plankWidth());
     world()->setStepsPerTick(3);
     world()->setVelocityIterations(5);
     world()->setPositionIterations(8);
@@ -218,7 +224,7 @@ TEST_F(BridgeTest, ARestingBridgeSleepsAndALandingWakesIt) {
 
 TEST_F(BridgeTest, ASpanUnderHalfAPlankBuildsNothingAndSaysSoOnce) {
     LogCapture log;
-    Bridge* b = bridge(1000, 300, 14);
+    Bridge* b = bridge(1000, 300, plankWidth() / 2 - 1);
     ASSERT_TRUE(b);
     EXPECT_TRUE(b->physicObjects().empty());
     EXPECT_TRUE(b->joints().empty());
@@ -229,7 +235,7 @@ TEST_F(BridgeTest, ASpanUnderHalfAPlankBuildsNothingAndSaysSoOnce) {
     EXPECT_EQ(log.count("Bridge span:"), 1u);
     b->collisionWith(nullptr, nullptr);
 
-    Bridge* huge = bridge(5000, 300, 7800);
+    Bridge* huge = bridge(5000, 300, 260 * plankWidth());
     EXPECT_TRUE(huge->physicObjects().empty()) << "over 256 planks is refused";
     EXPECT_EQ(world()->world()->GetBodyCount(), bodies);
 

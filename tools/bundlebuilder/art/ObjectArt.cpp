@@ -82,17 +82,22 @@ void drawFeather(cairo_t* cr, double) {
     outline(cr, hexColor(0xD8D8D8), 0.25);
 }
 
+// One bridge plank, kBridgePlankWidth points long: its width sets how many
+// planks (bodies and joints) a bridge of a given span is made of.
+constexpr double kBridgePlankWidth = 40;
+
 void drawBridgePart(cairo_t* cr, double) {
-    roundedRect(cr, 0.5, 0.5, 29, 7, 1.2);
+    const double w = kBridgePlankWidth;
+    roundedRect(cr, 0.5, 0.5, w - 1, 7, 1.2);
     fillShaded(cr, kPine, 0, 0, 0, 8, 0.3, -0.35);
     outline(cr, hexColor(0x3B2412), 0.9);
     // Grain lines and two nails.
     cairo_move_to(cr, 3, 3);
-    cairo_curve_to(cr, 10, 2.2, 18, 3.6, 26, 2.8);
+    cairo_curve_to(cr, w * 0.33, 2.2, w * 0.6, 3.6, w - 4, 2.8);
     cairo_move_to(cr, 5, 5.2);
-    cairo_curve_to(cr, 12, 6, 19, 4.6, 25, 5.4);
+    cairo_curve_to(cr, w * 0.4, 6, w * 0.63, 4.6, w - 5, 5.4);
     outline(cr, shade(kPine, -0.35), 0.45);
-    for (double x : {2.6, 27.4}) {
+    for (double x : {2.6, w - 2.6}) {
         cairo_arc(cr, x, 4, 0.8, 0, 2 * M_PI);
         setColor(cr, hexColor(0x8C8F96));
         cairo_fill_preserve(cr);
@@ -108,7 +113,7 @@ std::vector<ArtFrame> objectFrames() {
         {"bird3.png", 16, 12, {}, [](cairo_t* cr, double) { drawBird(cr, 0.45, false); }},
         {"bird4.png", 16, 12, {}, [](cairo_t* cr, double) { drawBird(cr, 1, false); }},
         {"feather.png", 6, 3, {}, drawFeather},
-        {"bridgePart.png", 30, 8, {}, drawBridgePart},
+        {"bridgePart.png", kBridgePlankWidth, 8, {}, drawBridgePart},
     };
 }
 
