@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "DataExtension.h"
 #include "GameEngineDataFile.h"
 #include "Log.h"
@@ -238,6 +240,14 @@ int main(int argc, char** argv) {
         std::printf("%-22s ours %8.3f ms   plistlib %8.3f ms   %.1fx faster\n", name.c_str(), ours, it->second,
                     it->second / ours);
     }
+    // Ours should be several times faster than python's plistlib at reading.
+    const auto overPython = [&](const std::string& name) {
+        auto ours = reporter.oursMs.find(name);
+        auto python = pythonMs().find(name);
+        return ours == reporter.oursMs.end() || python == pythonMs().end() ? std::nan("") : ours->second / python->second;
+    };
+    bench::limit("level data file read / plistlib's", overPython("ReadLevelDataFile"), 0.5);
+    bench::limit("XML plist parse / plistlib's", overPython("ParseXMLPlist"), 0.5);
     std::filesystem::remove_all(f.dir);
     return 0;
 }

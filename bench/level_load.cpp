@@ -3,8 +3,8 @@
 // devLarge's per-frame pass with no node changing state, counting heap
 // allocations per tick.
 //
-// Run from the build folder (the test bundle is app/testbundle), or set
-// VM_TEST_BUNDLE to the test bundle folder.
+// The level is read from the build's test bundle; $VM_TEST_BUNDLE names
+// another test bundle folder.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,7 @@ namespace {
 
 std::string bundleDir() {
     const char* env = std::getenv("VM_TEST_BUNDLE");
-    return env ? env : "app/testbundle";
+    return env && *env ? env : VM_TEST_BUNDLE;
 }
 
 Bytes levelBytes() {
@@ -103,4 +103,9 @@ BENCHMARK(BM_DevLargeFramePass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
+        bench::limit("devLarge load / its XML parse alone", r.realMs("BM_LoadDevLarge") / r.realMs("BM_ParseDevLargeXMLOnly"),
+                     3.0);
+    });
+}

@@ -183,4 +183,9 @@ BENCHMARK(BM_PackSelectCoastingWithHudTime)->Unit(benchmark::kMillisecond)->Iter
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
+        bench::limit("menus coasting / at rest (CPU per frame)",
+                     r.counter("BM_PackSelectCoastingWithHudTime", "coast_over_rest"), 1.3);
+    });
+}

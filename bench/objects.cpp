@@ -255,4 +255,8 @@ BENCHMARK(BM_ObjectsFull)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
+        bench::limit("objects level update / bare level", r.counter("BM_ObjectsFull", "update_over_bare"), 2.0);
+    });
+}

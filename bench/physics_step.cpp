@@ -248,4 +248,8 @@ BENCHMARK(BM_PhysicsTickRatio)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
+        bench::limit("physics tick / raw Box2D", r.counter("BM_PhysicsTickRatio", "ours_over_raw"), 1.10);
+    });
+}

@@ -370,4 +370,9 @@ BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
+        bench::limit("race tick / raw Box2D", r.counter("BM_RaceFrame", "tick_over_raw"), 1.5);
+        bench::limit("race tick + draw / 16.7 ms frame", r.counter("BM_RaceFrame", "frame_share"), 0.125);
+    });
+}

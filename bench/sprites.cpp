@@ -263,4 +263,11 @@ BENCHMARK(BM_SpriteBatchNode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGLFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SDLRenderer)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
+        bench::limit("sprite batch / raw GL floor (CPU per frame)",
+                     r.cpuMs("BM_SpriteBatchNode") / r.cpuMs("BM_RawGLFloor"), 1.5);
+        bench::limit("sprite batch / SDL renderer (CPU per frame)",
+                     r.cpuMs("BM_SpriteBatchNode") / r.cpuMs("BM_SDLRenderer"), 1.0);
+    });
+}

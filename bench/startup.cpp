@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -119,12 +122,19 @@ int main(int argc, char** argv) {
     double game = medianOf("game", &Sample::seconds);
     double baseRSS = medianOf("baseline", &Sample::rssKB);
     double gameRSS = medianOf("game", &Sample::rssKB);
-    if (base <= 0 || splash <= 0 || game <= 0) return 0;  // a filtered run
+    if (base <= 0 || splash <= 0 || game <= 0) {  // a filtered or failed run
+        bench::limit("start-up: splash / baseline", std::nan(""), 2.0);
+        bench::limit("start-up: game / baseline", std::nan(""), 3.0);
+        return 0;
+    }
     bool ok = splash <= 2 * base && game <= 3 * base && gameRSS <= 2 * baseRSS;
     printf("startup medians: baseline %.3f s, splash %.3f s (%.2f x, target <= 2), game %.3f s (%.2f x, target <= 3)\n",
            base, splash, splash / base, game, game / base);
     printf("peak RSS medians: baseline %.0f kB, game %.0f kB (%.2f x, target <= 2)\n", baseRSS, gameRSS,
            gameRSS / baseRSS);
     printf("startup targets: %s\n", ok ? "met" : "MISSED");
+    bench::limit("start-up: splash / baseline", splash / base, 2.0);
+    bench::limit("start-up: game / baseline", game / base, 3.0);
+    bench::limit("start-up: game peak RSS / baseline", gameRSS / baseRSS, 2.0);
     return 0;
 }

@@ -417,6 +417,8 @@ bool summary() {
            maxLoad / 1e3, slowestLoad.c_str(), loadRatio);
     printf("tracks: median busiest frame %.0f us; busiest frame %.0f us (%s) = %.2f x the median (limit 2)\n",
            medFrame, maxFrame, busiestTrack.c_str(), frameRatio);
+    bench::limit("tracks: slowest load / median", loadRatio, 3.0);
+    bench::limit("tracks: busiest frame / median", frameRatio, 2.0);
     const bool ok = loadRatio <= 3 && frameRatio <= 2;
     printf("tracks: %s\n", ok ? "within the limits" : "OVER A LIMIT");
     return ok;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "CCGLView.h"
 #include "Ref.h"
@@ -26,5 +29,32 @@ struct EngineView {
 
 // The one view of this program, made on first use.
 EngineView& engineView();
+
+// A figure checked against its limit (the figure must not exceed it): printed
+// as "limit: WHAT VALUE (limit LIMIT) ok|OVER", and appended as a line
+// "PROGRAM<TAB>WHAT<TAB>VALUE<TAB>LIMIT<TAB>ok|over|missing" to the file
+// $VM_BENCH_LIMITS names, from which scripts/bench makes its table. A value
+// that is not a number (the benchmark did not run) counts as missing.
+void limit(const std::string& what, double value, double limit);
+
+// What every benchmark of a run measured, by benchmark name: its time per
+// iteration (real and CPU, in milliseconds) and its counters.
+struct Results {
+    struct Run {
+        double realMs = 0, cpuMs = 0;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Run> runs;
+    // NaN where the benchmark or its counter is missing (filtered out, skipped
+    // with an error).
+    double realMs(const std::string& name) const;
+    double cpuMs(const std::string& name) const;
+    double counter(const std::string& name, const std::string& counter) const;
+};
+
+// The main of a program whose limits are worked out from its results: runs
+// the benchmarks as BENCHMARK_MAIN does (console output, the usual flags),
+// then hands the results to check, which calls limit().
+int runAndCheck(int argc, char** argv, const std::function<void(const Results&)>& check);
 
 }  // namespace bench

@@ -19,6 +19,7 @@
 #include "GameHelper.h"
 #include "Ghost.h"
 #include "Log.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 #ifdef VM_BUNDLE_DIR

@@ -13,6 +13,7 @@
 #include "FileIO.h"
 #include "GameEngineStorage.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "TrackManager.h"
 

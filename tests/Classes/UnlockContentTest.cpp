@@ -2,6 +2,7 @@
 #include <map>
 
 #include "RaceDataTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 

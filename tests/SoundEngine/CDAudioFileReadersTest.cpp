@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "CDAudioFileReaders.h"
 #include "CDUtilities.h"
+#include "Log.h"
 #include "SoundTestFiles.h"
 #include "TestSupport.h"
 
@@ -118,6 +119,35 @@ TEST(CDAudioFileReaders, UnreadableFilesGiveNullAndLeaveTheOutValues) {
         EXPECT_EQ(r.size, 12345u);
         EXPECT_EQ(r.format, -7);
         EXPECT_EQ(r.frequency, -9);
+    }
+}
+
+// Samples are decoded as they come, whatever length a header claims, and a
+// file past ten minutes at its own rate is refused with one line. At 100 Hz
+// ten minutes are 60000 frames, so the limit is cheap to reach.
+TEST(CDAudioFileReaders, FilesLongerThanTenMinutesAreRefused) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int format;
+        int frames;
+        bool loads;
+    };
+    for (const Case& c : {Case{"limit.wav", kWav16, 60000, true}, Case{"over.wav", kWav16, 60001, false},
+                          Case{"over8.wav", kWav8, 60001, false}, Case{"limit.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                                                       60000, true},
+                          Case{"over.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 60001, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeSine(dir.file(c.name), c.format, 1, 100, c.frames));
+        LogCapture log;
+        ReadResult r = readFile(dir.file(c.name));
+        EXPECT_EQ(r.ok, c.loads);
+        if (c.loads) {
+            EXPECT_EQ(r.size, 60000u * 2u);
+        } else {
+            EXPECT_EQ(r.size, 12345u);
+            EXPECT_EQ(log.count("is longer than 600 seconds, not loaded"), 1u);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "CCImage.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CCImage.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

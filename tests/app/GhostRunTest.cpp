@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FileIO.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CCImage.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

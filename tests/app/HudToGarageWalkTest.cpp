@@ -15,6 +15,7 @@
 
 #include "CCImage.h"
 #include "FileIO.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

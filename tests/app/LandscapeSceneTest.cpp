@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CCImage.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

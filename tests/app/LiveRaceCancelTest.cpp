@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include "CCImage.h"
 #include "FileIO.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "CCImage.h"
 #include "FileIO.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

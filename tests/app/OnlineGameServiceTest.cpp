@@ -6,6 +6,7 @@
 #include "CCImage.h"
 #include "FileIO.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CCImage.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

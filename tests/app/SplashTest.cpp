@@ -6,6 +6,7 @@
 
 #include "CCImage.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "FileIO.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

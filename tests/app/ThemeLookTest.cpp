@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CCImage.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TestPaths.h"
+
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vmtest-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

@@ -17,6 +17,7 @@
 #include "FileIO.h"
 #include "GameEngineDataFile.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

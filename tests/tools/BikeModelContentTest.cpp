@@ -12,6 +12,7 @@
 #include "GameEngineDataFile.h"
 #include "GameEnginePhysicModel.h"
 #include "GameEnginePhysicWorld.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -6,15 +6,19 @@
 #include <set>
 #include <sstream>
 
+#include "BuiltBundle.h"
 #include "CCImage.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Runs the builder on a small content folder made for the case; the sprite
+// sheets and images drawn in code do not depend on it and are left out.
 CommandResult bundlebuilder(const std::string& contentDir, const std::string& outDir) {
-    return runCommand({VM_BUNDLEBUILDER, contentDir, outDir});
+    return runCommand({VM_BUNDLEBUILDER, "--no-art", contentDir, outDir});
 }
 
 // One line of a .fnt file: its tag and its key=value pairs in file order.
@@ -135,11 +139,7 @@ std::vector<int> expectedCharacters() {
 
 class BundleBuilderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CommandResult run = bundlebuilder(VM_CONTENT_DIR, out.path());
-        ASSERT_EQ(run.exitCode, 0) << run.output;
-    }
-    TempDir out;
+    BuiltBundle out;
 };
 
 TEST_F(BundleBuilderTest, FontsDescribeTheirPagesCompletely) {
@@ -261,9 +261,10 @@ TEST_F(BundleBuilderTest, StatisticsDigitsFillTwelveCellsFromTheLeft) {
 }
 
 TEST_F(BundleBuilderTest, ParticleListsCarryTheirImages) {
+    TempDir scratch;
     auto check = runPython(R"PY(
 import base64, gzip, os, plistlib, sys
-d = sys.argv[1]
+d, scratch = sys.argv[1], sys.argv[2]
 common = ["maxParticles", "angle", "angleVariance", "duration", "blendFuncSource", "blendFuncDestination",
           "startParticleSize", "finishParticleSize", "sourcePositionx", "sourcePositiony", "emitterType",
           "particleLifespan", "particleLifespanVariance", "textureFileName"]
@@ -288,12 +289,12 @@ png = gzip.decompress(base64.b64decode(embedded["textureImageData"]))
 assert png[:8] == b"\x89PNG\r\n\x1a\n", "the embedded image is no PNG"
 # A file under the texture name would win over the embedded image.
 assert not os.path.exists(os.path.join(d, embedded["textureFileName"]))
-open(os.path.join(d, "embedded.png"), "wb").write(png)
+open(os.path.join(scratch, "embedded.png"), "wb").write(png)
 )PY",
-                           {out.path()});
+                           {out.path(), scratch.path()});
     ASSERT_EQ(check.exitCode, 0) << check.output;
-    for (const char* file : {"particleSampleDot.png", "embedded.png"}) {
-        Ref<CCImage> dot = CCImage::imageWithContentsOfFile(out.file(file));
+    for (const std::string& file : {out.file("particleSampleDot.png"), scratch.file("embedded.png")}) {
+        Ref<CCImage> dot = CCImage::imageWithContentsOfFile(file);
         ASSERT_TRUE(dot) << file;
         const uint32_t w = dot->width(), h = dot->height();
         ASSERT_GT(w, 2u);
@@ -304,9 +305,12 @@ open(os.path.join(d, "embedded.png"), "wb").write(png)
     }
 }
 
+// One full run of the builder over content/ (with the level compiler, as the
+// build runs it) must write the bundle the build wrote, byte for byte.
 TEST_F(BundleBuilderTest, ASecondRunWritesTheSameBytes) {
     TempDir again;
-    CommandResult run = bundlebuilder(VM_CONTENT_DIR, again.path());
+    CommandResult run =
+        runCommand({VM_BUNDLEBUILDER, "--levelcompiler", VM_LEVELCOMPILER, VM_CONTENT_DIR, again.path()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::set<std::string> first, second;
     for (const auto& e : fs::directory_iterator(out.path())) first.insert(e.path().filename().string());
@@ -338,6 +342,7 @@ TEST(BundleBuilder, FilesNoLongerMadeAreRemovedFromTheBundle) {
     writeText(content.file("particles/p.plist"), particleList("dot.png", "softDot", false));
     ASSERT_EQ(bundlebuilder(content.path(), out.path()).exitCode, 0);
     ASSERT_TRUE(fileExists(out.file("dot.png")));
+    EXPECT_FALSE(fileExists(out.file("gameEngineSpriteSheetDefault.png"))) << "--no-art draws no sheets";
     writeText(out.file("mine.txt"), "not the builder's");
 
     // Now embedded: a dot.png left beside the list would win over the data.

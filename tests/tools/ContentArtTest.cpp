@@ -4,29 +4,20 @@
 
 #include <filesystem>
 
+#include "BuiltBundle.h"
 #include "CCImage.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One bundle for every case here (drawing it takes a few seconds).
 class ContentArtTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        out = new TempDir;
-        CommandResult run = runCommand({VM_BUNDLEBUILDER, VM_CONTENT_DIR, out->path()});
-        ASSERT_EQ(run.exitCode, 0) << run.output;
-    }
-    static void TearDownTestSuite() {
-        delete out;
-        out = nullptr;
-    }
-    static TempDir* out;
+    const BuiltBundle bundle;
 };
-TempDir* ContentArtTest::out = nullptr;
 
 // python3 plistlib over every frame list of the bundle.
 const char* kFrameListCheck = R"PY(
@@ -81,7 +72,7 @@ print('\n'.join(problems) if problems else 'OK %d' % lists)
 )PY";
 
 TEST_F(ContentArtTest, EveryFrameListFitsItsPowerOfTwoTextureWithUniqueNames) {
-    CommandResult run = runPython(kFrameListCheck, {out->path()});
+    CommandResult run = runPython(kFrameListCheck, {bundle.path()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.rfind("OK", 0), 0u) << run.output;
 }
@@ -113,7 +104,7 @@ print('\n'.join(problems) if problems else 'OK')
 )PY";
 
 TEST_F(ContentArtTest, EveryBackgroundHasADefaultConfigurationAndItsFrames) {
-    CommandResult run = runPython(kBackgroundCheck, {out->path()});
+    CommandResult run = runPython(kBackgroundCheck, {bundle.path()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.rfind("OK", 0), 0u) << run.output;
 }
@@ -121,7 +112,7 @@ TEST_F(ContentArtTest, EveryBackgroundHasADefaultConfigurationAndItsFrames) {
 TEST_F(ContentArtTest, BackgroundSheetsAreSquarePowersOfTwoThatTile) {
     for (const char* theme : {"Blue", "Red", "Green", "Black"})
         for (const auto& [suffix, side] : {std::pair<std::string, uint32_t>{"", 512}, {"-hd", 1024}}) {
-            const std::string file = out->file(std::string("background") + theme + "Sheet" + suffix + ".png");
+            const std::string file = bundle.file(std::string("background") + theme + "Sheet" + suffix + ".png");
             Ref<CCImage> image = CCImage::imageWithContentsOfFile(file);
             ASSERT_TRUE(image) << file;
             EXPECT_EQ(image->width(), side);
@@ -137,7 +128,7 @@ TEST_F(ContentArtTest, BackgroundSheetsAreSquarePowersOfTwoThatTile) {
 }
 
 TEST_F(ContentArtTest, DefaultSheetHoldsTheFixedFrames) {
-    std::optional<Value> list = PropertyList::readFile(out->file("gameEngineSpriteSheetDefault.plist"));
+    std::optional<Value> list = PropertyList::readFile(bundle.file("gameEngineSpriteSheetDefault.plist"));
     ASSERT_TRUE(list);
     for (const char* name : {"missingImage.png", "bird0.png", "bird1.png", "bird2.png", "bird3.png", "bird4.png",
                              "feather.png", "bridgePart.png", "flagSocket.png", "txSnow1.png", "txSnow2.png",
@@ -159,7 +150,7 @@ TEST_F(ContentArtTest, SplashCentresHaveTheRecordedColours) {
                           Case{"gameEngineDefaultScreenText_iPadLandscape", "textCenterColor"}}) {
         const Value& rgb = (*colours)[c.key];
         for (const char* suffix : {"", "-hd"}) {
-            Ref<CCImage> image = CCImage::imageWithContentsOfFile(out->file(std::string(c.stem) + suffix + ".png"));
+            Ref<CCImage> image = CCImage::imageWithContentsOfFile(bundle.file(std::string(c.stem) + suffix + ".png"));
             ASSERT_TRUE(image) << c.stem << suffix;
             // A small solid patch around the centre.
             for (int dy = -1; dy <= 1; ++dy)
@@ -188,7 +179,7 @@ TEST_F(ContentArtTest, StandAloneImagesHaveTheirSizesAtBothScales) {
         cases.push_back({button, 40, 32});
     for (const Case& c : cases)
         for (uint32_t scale : {1u, 2u}) {
-            const std::string file = out->file(std::string(c.stem) + (scale == 2 ? "-hd" : "") + ".png");
+            const std::string file = bundle.file(std::string(c.stem) + (scale == 2 ? "-hd" : "") + ".png");
             Ref<CCImage> image = CCImage::imageWithContentsOfFile(file);
             ASSERT_TRUE(image) << file;
             EXPECT_EQ(image->width(), c.width * scale) << file;
@@ -197,7 +188,7 @@ TEST_F(ContentArtTest, StandAloneImagesHaveTheirSizesAtBothScales) {
     // The flag's pole stands up the middle with the cloth on its right; the
     // left half is empty, so the goal's bottom-centre anchor stands the pole
     // in the socket.
-    Ref<CCImage> flag = CCImage::imageWithContentsOfFile(out->file("goalFlag.png"));
+    Ref<CCImage> flag = CCImage::imageWithContentsOfFile(bundle.file("goalFlag.png"));
     auto alpha = [&](int x, int y) { return flag->pixels()[(size_t(y) * 40 + size_t(x)) * 4 + 3]; };
     EXPECT_GT(alpha(20, 40), 200) << "pole";
     EXPECT_GT(alpha(30, 10), 200) << "cloth";

@@ -2,6 +2,7 @@
 
 #include "GameEngineDataKeys.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "SourceCompilers.h"
 #include "SourceReader.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -5,6 +5,7 @@
 // of the captions and of the texts the screens write.
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

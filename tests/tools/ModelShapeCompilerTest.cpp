@@ -12,6 +12,7 @@
 #include "PropertyList.h"
 #include "SourceCompilers.h"
 #include "SourceReader.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

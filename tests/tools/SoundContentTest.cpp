@@ -12,6 +12,7 @@
 
 #include "CDAudioFileReaders.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -298,7 +299,7 @@ TEST(SoundRecipes, BadRecipesFailTheBuildWithTheReason) {
                                          : recipe(c.recipes[i]);
             writeText(content.file("sounds/r" + std::to_string(i) + ".plist"), text);
         }
-        CommandResult run = runCommand({VM_BUNDLEBUILDER, content.path(), out.path()});
+        CommandResult run = runCommand({VM_BUNDLEBUILDER, "--no-art", content.path(), out.path()});
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
     }
@@ -310,7 +311,7 @@ TEST(SoundRecipes, BadRecipesFailTheBuildWithTheReason) {
                      "</array><key>bitmapFonts</key><array/>"));
     fs::create_directories(content.file("sounds"));
     writeText(content.file("sounds/click.plist"), recipe(click));
-    CommandResult run = runCommand({VM_BUNDLEBUILDER, content.path(), out.path()});
+    CommandResult run = runCommand({VM_BUNDLEBUILDER, "--no-art", content.path(), out.path()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     uint32_t size = 0;
     int format = 0, rate = 0;

@@ -18,6 +18,7 @@
 #include "GameClasses.h"
 #include "GameEngineLandscapeClasses.h"
 #include "GameEngineDataFile.h"
+#include "TestPaths.h"
 #include "Theme.h"
 #include "Track.h"
 #include "TrackManager.h"

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

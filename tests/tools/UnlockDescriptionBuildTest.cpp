@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PropertyList.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {
@@ -31,7 +32,7 @@ CommandResult build(const std::string& unlocks, TempDir& out) {
     TempDir content;
     writeText(content.file("fonts.plist"), kFonts);
     writeText(content.file("unlockDescription.plist"), unlocks);
-    return runCommand({VM_BUNDLEBUILDER, content.path(), out.path()});
+    return runCommand({VM_BUNDLEBUILDER, "--no-art", content.path(), out.path()});
 }
 
 TEST(UnlockDescriptionBuild, CheckedConditionsGoIntoTheBundleAsTheyAre) {

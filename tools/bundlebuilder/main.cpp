@@ -34,12 +34,14 @@
 namespace {
 
 const char* kUsage =
-    "usage: bundlebuilder [--levelcompiler PATH] [--also DIR]... CONTENT_DIR BUNDLE_DIR\n"
+    "usage: bundlebuilder [--levelcompiler PATH] [--also DIR]... [--no-art] CONTENT_DIR BUNDLE_DIR\n"
     "\n"
     "Draws the bitmap fonts, the statistics digits and the particle images described\n"
     "in CONTENT_DIR and writes them, with the particle lists, into BUNDLE_DIR.\n"
     "Tracks, characters and models (CONTENT_DIR/tracks, /characters, /models, and the same folders of\n"
-    "every --also DIR, e.g. the test content) are compiled by the level compiler.\n";
+    "every --also DIR, e.g. the test content) are compiled by the level compiler.\n"
+    "--no-art leaves out the sprite sheets and images drawn in code, which do not depend on\n"
+    "CONTENT_DIR (for checking the other outputs of a small content folder quickly).\n";
 
 constexpr const char* kHDSuffix = "-hd";
 
@@ -158,9 +160,10 @@ void removeLeftovers(const std::string& outDir, const std::vector<std::string>& 
     writeOutput(manifest, text);
 }
 
-// Set by --levelcompiler and --also.
+// Set by --levelcompiler, --also and --no-art.
 std::string gLevelCompiler;
 std::vector<std::string> gExtraContent;
+bool gNoArt = false;
 
 int run(const std::string& contentDir, const std::string& outDir) {
     std::error_code ec;
@@ -186,7 +189,8 @@ int run(const std::string& contentDir, const std::string& outDir) {
     }
     for (std::string& path : buildParticles(contentDir + "/particles", outDir)) written.push_back(std::move(path));
     for (std::string& path : copyPropertyLists(contentDir, outDir)) written.push_back(std::move(path));
-    for (std::string& path : buildArt(outDir)) written.push_back(std::move(path));
+    if (!gNoArt)
+        for (std::string& path : buildArt(outDir)) written.push_back(std::move(path));
     for (std::string& path : buildUnlockDescription(contentDir, outDir)) written.push_back(std::move(path));
     // After the art and fonts: the menu description checks its images and fonts.
     for (std::string& path : buildMenuDescription(contentDir, outDir)) written.push_back(std::move(path));
@@ -210,9 +214,16 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    while (args.size() > 2 && (args[0] == "--levelcompiler" || args[0] == "--also")) {
-        (args[0] == "--levelcompiler" ? gLevelCompiler : gExtraContent.emplace_back()) = args[1];
-        args.erase(args.begin(), args.begin() + 2);
+    for (;;) {
+        if (args.size() > 2 && (args[0] == "--levelcompiler" || args[0] == "--also")) {
+            (args[0] == "--levelcompiler" ? gLevelCompiler : gExtraContent.emplace_back()) = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else if (args.size() > 2 && args[0] == "--no-art") {
+            gNoArt = true;
+            args.erase(args.begin());
+        } else {
+            break;
+        }
     }
     if (args.size() != 2) {
         std::fputs(kUsage, stderr);

@@ -13,6 +13,7 @@
 #include "GameEngineStorage.h"
 #include "GameEnginePhysicWorld.h"
 #include "GameHelper.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 #ifdef VM_BUNDLE_DIR

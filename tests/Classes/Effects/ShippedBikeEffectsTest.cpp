@@ -13,6 +13,7 @@
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
 #include "SmokeEmitter.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -36,6 +36,7 @@
 #include "LevelObjectClasses.h"
 #include "Log.h"
 #include "SimpleAudioEngine.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 class LevelObjectsTest : public GraphicsGLTest {

@@ -11,6 +11,7 @@
 #include "DynamicEx.h"
 #include "Log.h"
 #include "LevelObjectsTestSupport.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "Trigger.h"
 

@@ -18,6 +18,7 @@
 #include "GameTestDriver.h"
 #include "LrGame.h"
 #include "ScGame.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

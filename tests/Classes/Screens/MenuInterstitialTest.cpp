@@ -18,6 +18,7 @@
 #include "LrMenu.h"
 #include "PropertyList.h"
 #include "ScGame.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -36,6 +36,7 @@
 #include "PackUnlock.h"
 #include "PropertyList.h"
 #include "ScGame.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "Track.h"
 #include "TrackManager.h"

@@ -22,6 +22,7 @@
 #include "Landscape.h"
 #include "LrGame.h"
 #include "ScGame.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "TrackManager.h"
 

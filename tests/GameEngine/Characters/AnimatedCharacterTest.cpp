@@ -9,6 +9,7 @@
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineDataFile.h"
 #include "Log.h"
+#include "TestPaths.h"
 
 namespace {
 

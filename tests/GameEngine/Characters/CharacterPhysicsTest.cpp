@@ -18,6 +18,7 @@
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
 #include "Log.h"
+#include "TestPaths.h"
 
 namespace {
 

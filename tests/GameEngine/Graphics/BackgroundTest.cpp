@@ -7,6 +7,7 @@
 #include "GameEngineDevice.h"
 #include "GraphicsTestSupport.h"
 #include "Log.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "GameEngineCamera.h"
 #include "GameEngineLandscape.h"
 #include "GameEngineLandscapeShapeNode.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
 #include "LandscapeTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "Log.h"
+
 namespace {
 
 // Closes the file whenever it was opened.
@@ -21,11 +23,48 @@ SndFilePtr openSoundFile(const std::string& path, SF_INFO& info) {
     return SndFilePtr(sf_open(path.c_str(), SFM_READ, &info));
 }
 
-// Allocates without throwing, so a huge size in a damaged header reads as a
-// failure rather than an exception.
-std::unique_ptr<uint8_t[]> allocate(uint64_t bytes) {
-    if (bytes > UINT32_MAX) return nullptr;
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
+// A header's frame count is only a claim (an MP3's is an estimate, and a
+// damaged file can claim billions), so samples are decoded in blocks into a
+// buffer that grows with what is really decoded. Past ten minutes of audio at
+// the file's rate the file is refused: no sound the engine plays as one buffer
+// is that long, and the cap bounds the memory a small file can ask for.
+constexpr int64_t kMaxSeconds = 600;
+constexpr sf_count_t kBlockFrames = 4096;
+
+bool decodeShorts(SNDFILE* file, const SF_INFO& info, const std::string& path, std::vector<short>& out) {
+    const size_t channels = size_t(info.channels);
+    // The buffer's size in bytes must also fit the 32-bit size handed out.
+    const int64_t maxFrames =
+        std::min<int64_t>(kMaxSeconds * int64_t(info.samplerate), int64_t(UINT32_MAX / (2 * channels)));
+    out.clear();
+    int64_t frames = 0;
+    for (;;) {
+        if (frames >= maxFrames) {
+            // Anything more to read makes the file too long.
+            short probe[2];
+            if (sf_readf_short(file, probe, 1) > 0) {
+                VMLog("CDAudioFileReaders: %s is longer than %d seconds, not loaded", path.c_str(), int(kMaxSeconds));
+                return false;
+            }
+            break;
+        }
+        const sf_count_t want = sf_count_t(std::min<int64_t>(kBlockFrames, maxFrames - frames));
+        out.resize(size_t(frames + want) * channels);
+        const sf_count_t got = sf_readf_short(file, out.data() + size_t(frames) * channels, want);
+        if (got < 0) return false;
+        frames += got;
+        if (got < want) break;
+    }
+    out.resize(size_t(frames) * channels);
+    return sf_error(file) == SF_ERR_NO_ERROR;
+}
+
+// Copies bytes into the buffer the readers hand out; never empty, so that a
+// silent file still gives a valid pointer.
+std::unique_ptr<uint8_t[]> copyBytes(const void* bytes, size_t count) {
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[count ? count : 1]);
+    if (data && count) std::copy_n(static_cast<const uint8_t*>(bytes), count, data.get());
+    return data;
 }
 
 std::string lowercaseExtension(const std::string& path) {
@@ -56,25 +95,21 @@ std::unique_ptr<uint8_t[]> readWaveFilePcm(const std::string& path, uint32_t& ou
         case SF_FORMAT_PCM_16: bits = 16; break;
         default: return nullptr;  // compressed, float, 24 or 32 bits
     }
-    const uint64_t samples = uint64_t(info.frames) * uint64_t(info.channels);
-    const uint64_t bytesPerSample = bits / 8;
-    std::unique_ptr<uint8_t[]> data = allocate(samples * bytesPerSample);
-    if (!data) return nullptr;
-
-    sf_count_t framesRead;
+    std::vector<short> samples;
+    if (!decodeShorts(file.get(), info, path, samples)) return nullptr;
+    std::unique_ptr<uint8_t[]> data;
     if (bits == 16) {
-        framesRead = sf_readf_short(file.get(), reinterpret_cast<short*>(data.get()), info.frames);
+        data = copyBytes(samples.data(), samples.size() * sizeof(short));
     } else {
         // OpenAL's 8-bit formats are unsigned; the decoder hands out 16-bit
         // values whose high byte is the original sample.
-        std::vector<short> wide(samples ? samples : 1);
-        framesRead = sf_readf_short(file.get(), wide.data(), info.frames);
-        for (uint64_t i = 0; i < uint64_t(std::max<sf_count_t>(framesRead, 0)) * info.channels; ++i)
-            data[i] = uint8_t((wide[i] >> 8) + 128);
+        data.reset(new (std::nothrow) uint8_t[samples.empty() ? 1 : samples.size()]);
+        if (data)
+            for (size_t i = 0; i < samples.size(); ++i) data[i] = uint8_t((samples[i] >> 8) + 128);
     }
-    if (framesRead < 0 || sf_error(file.get()) != SF_ERR_NO_ERROR) return nullptr;
+    if (!data) return nullptr;
 
-    outSize = uint32_t(uint64_t(framesRead) * info.channels * bytesPerSample);
+    outSize = uint32_t(samples.size() * (bits / 8));
     if (info.channels > 1)
         outFormat = bits == 16 ? kCDFormatStereo16 : kCDFormatStereo8;
     else
@@ -89,13 +124,12 @@ std::unique_ptr<uint8_t[]> readAudioFilePcm16(const std::string& path, uint32_t&
     SndFilePtr file = openSoundFile(path, info);
     if (!file) return nullptr;
     if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames < 0) return nullptr;
-    const uint64_t frameSize = 2u * uint64_t(info.channels);
-    std::unique_ptr<uint8_t[]> data = allocate(uint64_t(info.frames) * frameSize);
+    std::vector<short> samples;
+    if (!decodeShorts(file.get(), info, path, samples)) return nullptr;
+    std::unique_ptr<uint8_t[]> data = copyBytes(samples.data(), samples.size() * sizeof(short));
     if (!data) return nullptr;
-    sf_count_t framesRead = sf_readf_short(file.get(), reinterpret_cast<short*>(data.get()), info.frames);
-    if (framesRead < 0 || sf_error(file.get()) != SF_ERR_NO_ERROR) return nullptr;
 
-    outSize = uint32_t(uint64_t(framesRead) * frameSize);
+    outSize = uint32_t(samples.size() * sizeof(short));
     outFormat = info.channels > 1 ? kCDFormatStereo16 : kCDFormatMono16;
     outFrequency = info.samplerate;
     return data;
