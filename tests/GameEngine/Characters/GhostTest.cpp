@@ -2,6 +2,8 @@
 // the peer's timeline and game filter, the ghost file and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -385,8 +387,6 @@ TEST_F(GhostTest, DamagedFilesAreRefusedWithOneLine) {
         {"nan", withRecord([&](Bytes& r) { put(r, 32 + 8, std::numeric_limits<double>::quiet_NaN()); })},
         {"infinite rotation", withRecord([&](Bytes& r) { put(r, 32 + 24, std::numeric_limits<float>::infinity()); })},
         {"beyond 1e6", withRecord([&](Bytes& r) { put(r, 32 + 16, 2e6); })},
-        {"negative tick", withRecord([&](Bytes& r) { put(r, 20, int32_t(-5)); })},
-        {"ticks out of order", withRecord([&](Bytes& r) { put(r, 72 + 120 + 20, int32_t(0)), put(r, 20, int32_t(3)); })},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -433,6 +433,73 @@ TEST_F(GhostTest, DamagedFilesAreRefusedWithOneLine) {
         EXPECT_EQ(g.dataSize(), R);
         EXPECT_TRUE(g.configuration.isDictionary());
         EXPECT_TRUE(g.configuration.asDictionary().empty());
+    }
+}
+
+// Ticks are whatever the recorder stamped: below 0, out of order or far
+// ahead. The file loads, and playback takes the records in buffer order, a
+// record not yet due holding back those behind it.
+TEST_F(GhostTest, FilesWithTicksInAnyOrderLoadAndPlayInBufferOrder) {
+    TestGhost source;
+    addSprite(&source, 3, 1, 30);
+    addSprite(&source, 0, 2, 20);
+    addSprite(&source, -5, 3, 10);
+    addSprite(&source, (1 << 30) + 7, 4, 40);
+    addSprite(&source, INT32_MIN, 5, 50);
+    const Bytes conf = configurationBytes();
+    const Bytes rec = recordBytes(source);
+    const int32_t L = int32_t(conf.size());
+    TestGhost g;
+    LogCapture log;
+    ASSERT_TRUE(g.loadGhostDataFromFileBytes(gz(fileBody({1, 20, L, 20 + L, int32_t(rec.size())}, conf, rec)), "f"));
+    EXPECT_TRUE(log.lines().empty()) << testing::PrintToString(log.lines());
+    EXPECT_EQ(recordBytes(g), rec);
+
+    auto played = [&] {
+        std::vector<uint32_t> ids;
+        for (const auto& c : g.calls)
+            if (c.kind == "sprite") ids.push_back(c.identifier);
+        g.calls.clear();
+        return ids;
+    };
+    // Ticks 0 to 2: the first record (tick 3) is not due and holds back the
+    // ones at ticks 0 and -5 behind it.
+    for (int32_t t = 0; t < 3; ++t) {
+        g.setTick(t);
+        g.playback();
+        EXPECT_TRUE(played().empty()) << "tick " << t;
+    }
+    g.setTick(3);
+    g.playback();
+    EXPECT_EQ(played(), (std::vector<uint32_t>{1, 2, 3}));
+    // The record far ahead waits, and holds back the one at INT32_MIN.
+    g.setTick(1 << 30);
+    g.playback();
+    EXPECT_TRUE(played().empty());
+    g.setTick((1 << 30) + 7);
+    g.playback();
+    EXPECT_EQ(played(), (std::vector<uint32_t>{4, 5}));
+    EXPECT_EQ(g.dataReadPos(), g.dataSize());
+}
+
+// A peer may stamp any tick as well; its first record sets the timeline even
+// at tick -1, and a difference beyond the int32 range is held to it.
+TEST_F(GhostTest, PeerRecordsWithAnyTickSetTheTimeline) {
+    for (int32_t first : {-1, INT32_MIN, INT32_MAX, (1 << 30) + 1}) {
+        SCOPED_TRACE(first);
+        TestGhost source;
+        addSprite(&source, first, 0, 1);
+        TestGhost g;
+        g.setTick(40);
+        g.receiveMultiplayerData();
+        g.receiveGhostData(source.data(), size_t(source.dataSize()));
+        ASSERT_EQ(g.dataSize(), source.dataSize()) << "taken";
+        EXPECT_EQ(g.peerFirstGhostTick(), first);
+        EXPECT_EQ(g.peerFirstGhostTickDifference(),
+                  int32_t(std::clamp<int64_t>(int64_t(first) - 40, INT32_MIN, INT32_MAX)));
+        g.playback();
+        EXPECT_EQ(g.calls.size(), 1u) << "the first record is due at once";
+        g.reset();
     }
 }
 
