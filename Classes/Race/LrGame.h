@@ -94,6 +94,8 @@ public:
     void collectTickData();
     void updateBike(double step);
     void updateBikeControlState();
+    // A throttle or brake key (1, 6, 2 or 8) is held.
+    static bool isRideKeyDown();
     void tickGhost(bool playback);
     void updateCameraScaleFactor();
     void updatePlayerScreenX();
