@@ -485,6 +485,7 @@ TEST_F(GhostTest, FilesWithTicksInAnyOrderLoadAndPlayInBufferOrder) {
 // A peer may stamp any tick as well; its first record sets the timeline even
 // at tick -1, and a difference beyond the int32 range is held to it.
 TEST_F(GhostTest, PeerRecordsWithAnyTickSetTheTimeline) {
+    GameEngineMultiplayer::installInstance(makeRef<GameEngineMultiplayer>());
     for (int32_t first : {-1, INT32_MIN, INT32_MAX, (1 << 30) + 1}) {
         SCOPED_TRACE(first);
         TestGhost source;
@@ -504,8 +505,9 @@ TEST_F(GhostTest, PeerRecordsWithAnyTickSetTheTimeline) {
 }
 
 // Truncations and byte flips of a valid file, of its compressed and of its
-// inflated bytes: never a crash, a hang or more than one log line, and a
-// file that loads plays to its end.
+// inflated bytes: never a crash, a hang or more than one log line from the
+// load, and a file that loads plays to its end (where a flipped tick holds
+// records back, playback says that an interpolation ran past its record).
 TEST_F(GhostTest, SweepOfDamagedFiles) {
     const Bytes body = soundFile();
     const Bytes file = gz(body);
@@ -523,14 +525,17 @@ TEST_F(GhostTest, SweepOfDamagedFiles) {
         if (inflatedSide) b = gz(b);
         TestGhost g;
         LogCapture log;
-        if (g.loadGhostDataFromFileBytes(b, "sweep")) {
-            ++loaded;
-            for (int t = 0; t < 8; ++t) {
-                g.playback();
-                g.newTick();
-            }
-        }
+        const bool ok = g.loadGhostDataFromFileBytes(b, "sweep");
         ASSERT_LE(log.lines().size(), 1u) << "case " << i << ": " << testing::PrintToString(log.lines());
+        if (!ok) continue;
+        ++loaded;
+        log.clear();
+        for (int t = 0; t < 8; ++t) {
+            g.playback();
+            g.newTick();
+        }
+        for (const std::string& line : log.lines())
+            ASSERT_EQ(line.rfind("interpolation too much", 0), 0u) << "case " << i << ": " << line;
     }
     EXPECT_GT(loaded, 0);
 }
