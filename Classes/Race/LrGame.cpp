@@ -161,6 +161,7 @@ void LrGame::onMenuShow(bool show) {
         reset();
         GameEngineAds::Instance()->setLocation("MainMenu");
         if (_bike) _bike->show(false);
+        if (_ghost) _ghost->show(false);
         return;
     }
 
@@ -304,6 +305,7 @@ void LrGame::setBikeToStartPosition() {
 
 void LrGame::createBike() {
     setBikeToStartPosition();
+    if (_ghost) _ghost->createGhost();
     createGhosts();
     // Ghost playback and recording belong to the ghost files, which this game
     // keeps by track name; the recorder stores under the track's name.
@@ -351,6 +353,7 @@ void LrGame::reset() {
     allowBirdsToPerch();
     if (!menu) showLevelHint();
     if (_bike) _bike->reset();
+    if (_ghost) _ghost->reset();
     if (!menu) {
         if (Multiplayer::Instance()->isConnected()) setGameState(kStateStartSync);
         if (ScGame* game = scene()) game->resetBackground(true);

@@ -94,6 +94,8 @@ public:
     void collectTickData();
     void updateBike(double step);
     void updateBikeControlState();
+    // A throttle or brake key (1, 6, 2 or 8) is held.
+    static bool isRideKeyDown();
     void tickGhost(bool playback);
     void updateCameraScaleFactor();
     void updatePlayerScreenX();
@@ -119,7 +121,8 @@ public:
     void setGameState(int32_t state);
     Bike* bike() const { return _bike.get(); }
     void setBike(Bike* bike);
-    Bike* ghost() const { return nullptr; }
+    Bike* ghost() const { return _ghost.get(); }
+    void setGhost(Bike* ghost);
     Landscape* landscape() const { return _landscape.get(); }
     void setLandscape(Landscape* landscape);
     CCTouch* touchAccel() const { return _touchAccel.get(); }
@@ -171,6 +174,8 @@ private:
     LrStats* _stats = nullptr;
     int32_t _gameState = kStateReady;
     Ref<Bike> _bike;
+    // A ghost bike that the ghost player poses; the game sets none.
+    Ref<Bike> _ghost;
     Ref<Landscape> _landscape;
     Ref<CCTouch> _touchAccel, _touchBrake, _touchLeanFore, _touchLeanBack;
     float _tickDelta = 1.0f / 60.0f;

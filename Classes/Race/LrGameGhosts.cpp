@@ -13,6 +13,7 @@ Ghost* LrGame::ghostPlayback() const { return _ghostPlayback.get(); }
 Ghost* LrGame::ghostRecord() const { return _ghostRecord.get(); }
 void LrGame::setGhostPlayback(Ghost* ghost) { _ghostPlayback = ghost; }
 void LrGame::setGhostRecord(Ghost* ghost) { _ghostRecord = ghost; }
+void LrGame::setGhost(Bike* ghost) { _ghost = ghost; }
 
 void LrGame::createGhosts() {
     Track* track = TrackManager::Instance()->selectedTrack();
@@ -22,13 +23,20 @@ void LrGame::createGhosts() {
         return;
     }
     const std::string& name = track->name();
-    if (Multiplayer::Instance()->isConnected()) {
+    Multiplayer* live = Multiplayer::Instance();
+    if (live->isConnected()) {
         _timeCountDown = 3.0;
-        // The opponent's bike is not shown (no ghost bike exists), so the
-        // recorder keeps its records to itself: a live race carries only
-        // the handshake, the start synchronisation and the finish reports.
+        // The peer's records pose the ghost bike, which wears the peer's
+        // name and bike; the recorder offers each record it makes to the
+        // peer (the race makes none, so a live race carries only the
+        // handshake, the start synchronisation and the finish reports).
         _ghostPlayback = Ghost::ghostWithBikeForMultiplayer(ghost());
         _ghostRecord = Ghost::ghostWithBike(_bike.get(), name);
+        _ghostRecord->setSendMultiplayerData(true);
+        if (_ghost) {
+            _ghost->setPlayerName(live->peerNameShort());
+            _ghost->setGhostConfiguration(live->matchConfigurationDict());
+        }
         return;
     }
     const std::string playbackName = _gh->ghostType() == GameHelper::kGhostBestRun ? name + "_best" : name;

@@ -92,7 +92,13 @@ VM_TICK_CODE void LrGame::tick(double /*dt*/) {
         case kStateReady:
             // The bike fell out of the level before it ever stood at the start
             // (no ground under it): the run ends as a fall would while racing.
-            if (_gh->deathReason() != GameHelper::kDeathFellOut) break;
+            if (_gh->deathReason() != GameHelper::kDeathFellOut) {
+                // A throttle or brake key held while the bike settled starts
+                // the run once the bike is ready, as a new press would.
+                if (_gh->deathReason() == 0 && visible() && _bike && _bike->state() != 0 && isRideKeyDown())
+                    handleAction();
+                break;
+            }
             [[fallthrough]];
         case kStateRacing:
             if (_gh->deathReason() != 0 || (_bike && _bike->isCrashed())) {
@@ -157,14 +163,24 @@ VM_TICK_CODE void LrGame::updateBike(double step) {
     if (_bike) _bike->tick(step);
 }
 
+VM_TICK_CODE bool LrGame::isRideKeyDown() {
+    const GameEngineGameController* keys = GameEngineGameController::Instance();
+    return keys->isKeyDown(1) || keys->isKeyDown(6) || keys->isKeyDown(2) || keys->isKeyDown(8);
+}
+
 VM_TICK_CODE void LrGame::updateBikeControlState() {
     if (!_bike) return;
-    const GameEngineGameController* keys = GameEngineGameController::Instance();
     int32_t control = kControlIdle;
-    if (_touchBrake || keys->isKeyDown(2) || keys->isKeyDown(8))
-        control = kControlBrake;
-    else if (_touchAccel || keys->isKeyDown(1) || keys->isKeyDown(6))
-        control = kControlAccelerate;
+    // While the bike waits at the start it takes neither throttle nor brake:
+    // a key held then must not ride it off before the run (and its clock)
+    // has started.
+    if (_gameState != kStateReady) {
+        const GameEngineGameController* keys = GameEngineGameController::Instance();
+        if (_touchBrake || keys->isKeyDown(2) || keys->isKeyDown(8))
+            control = kControlBrake;
+        else if (_touchAccel || keys->isKeyDown(1) || keys->isKeyDown(6))
+            control = kControlAccelerate;
+    }
     _bike->setControlState(control);
 }
 

@@ -149,8 +149,7 @@ void LrSummary::show() {
     // shows; see LrGame::showSummary.
     for (const Ref<LrSummaryPage>& page : std::vector<Ref<LrSummaryPage>>(_summaryNodes)) page->show();
     GameEngineInterstitial::Instance()->show(this, "Summary", 100);
-    if (const int32_t unique = TrackManager::Instance()->cumulativeScore(); unique > 0)
-        GameEngineGameCenter::Instance()->submitScore(unique, LrSummaryLeaderboard::kUniqueStarsLeaderboard);
+    TrackManager::Instance()->submitCumulativeScore();
     GameEngineStorage::Instance()->save();
     GameEngineAds::Instance()->setLocation("Summary");
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "GameEngineGameCenter.h"
 #include "Log.h"
 #include "Singletons.h"
 #include "ThemeManager.h"
@@ -156,6 +157,11 @@ int32_t TrackManager::cumulativeScore() const {
     for (const Ref<TrackPack>& pack : _trackPacks)
         for (const Ref<Track>& track : pack->tracks()) sum += track->bestStars();
     return sum;
+}
+
+void TrackManager::submitCumulativeScore() const {
+    if (const int32_t score = cumulativeScore(); score > 0)
+        GameEngineGameCenter::Instance()->submitScore(score, kCumulativeLeaderboard);
 }
 
 Ref<TrackRecord> TrackManager::recordForLandscapePath(const std::string& landscapePath) {

@@ -42,6 +42,8 @@ public:
     // The score reported to the stars leaderboard: the best stars of every
     // track of every pack; nothing is reported while it is 0.
     int32_t cumulativeScore() const;
+    // Reports that score to the stars leaderboard when it is above 0.
+    void submitCumulativeScore() const;
 
     // The kept results of a level file, read from its result file on first
     // use; every track of that file shares them.

@@ -49,6 +49,16 @@ TEST_F(TrackResultsTest, FreshInstallReadsEveryTrackAsNeverRaced) {
     for (const Ref<TrackPack>& pack : manager->trackPacks())
         EXPECT_EQ(pack->isUnlocked(), pack->name() == "Beginner") << pack->name();
     EXPECT_TRUE(fs::is_empty(docs.path())) << "reading writes nothing";
+
+    // The stars leaderboard hears of nothing until a track has a star.
+    LogCapture log;
+    manager->submitCumulativeScore();
+    EXPECT_EQ(log.count("game service: score"), 0u);
+    race(trackOf("Beginner", 0), 2, 30.0f);
+    race(trackOf("Average", 0), 1, 40.0f);
+    manager->submitCumulativeScore();
+    EXPECT_EQ(log.count("game service: score 3 for com.vlq.Velmoratrix.uniqueStars"), 1u)
+        << testing::PrintToString(log.lines());
 }
 
 // One race applied to kept results, and the file it leaves as python's

@@ -70,15 +70,20 @@ std::string plistValue(const std::string& file, const std::string& expression) {
 // Holds Up (throttle) from the frame on; the bike settles on the start first.
 std::vector<std::string> holdUp(int frame) { return {std::to_string(frame) + " key-down Up"}; }
 
-TEST(Race, RidingK01ToTheGoalStoresItsTime) {
-    TempDir dir;
-    RaceRun run = runRace(dir, "k01", "Dirt Bike", holdUp(90), 1440);
+// A whole run to the goal: ready, racing, ended at the goal, and the summary
+// on its own once more than 0.75 s passed.
+void expectGoalRun(const RaceRun& run) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.states, (std::vector<int>{0, 1, 3, 4, 6})) << run.output;
     ASSERT_EQ(run.deathReason, 6) << run.output;
     EXPECT_GT(run.time, 0);
-    // The summary follows on its own once more than 0.75 s passed.
     EXPECT_GT(run.summaryAfter, 0.75 - 1e-9);
+}
+
+TEST(Race, RidingK01ToTheGoalStoresItsTime) {
+    TempDir dir;
+    RaceRun run = runRace(dir, "k01", "Dirt Bike", holdUp(90), 1440);
+    ASSERT_NO_FATAL_FAILURE(expectGoalRun(run));
     EXPECT_LT(run.summaryAfter, 0.75 + 1.0 / 60);
 
     const double best = std::stod(plistValue(dir.file("gamedata.plist"), "d['01_best']"));
@@ -95,6 +100,33 @@ TEST(Race, RidingK01ToTheGoalStoresItsTime) {
     ASSERT_EQ(third.deathReason, 6) << third.output;
     EXPECT_GT(third.time, run.time);
     EXPECT_NEAR(std::stod(plistValue(dir.file("gamedata.plist"), "d['01_best']")), run.time, 1e-3);
+}
+
+// A keyboard player holds Up while the track loads: the bike takes no
+// throttle while it settles on the start, and the held key starts the run
+// once the bike is ready, timed and summed up as any other run.
+TEST(Race, AKeyHeldBeforeTheBikeIsReadyStartsTheRunWhenItIs) {
+    TempDir dir;
+    RaceRun run = runRace(dir, "k01", "Dirt Bike", holdUp(1), 1440);
+    ASSERT_NO_FATAL_FAILURE(expectGoalRun(run));
+    EXPECT_GT(run.time, 15) << "the clock ran from the start";
+    EXPECT_NEAR(std::stod(plistValue(dir.file("gamedata.plist"), "d['01_best']")), run.time, 1e-3);
+    EXPECT_NEAR(std::stod(plistValue(dir.file("k01.data"), "d['bestTime']")), run.time, 1e-3);
+    EXPECT_GT(std::stoi(plistValue(dir.file("k01.data"), "d['bestStars']")), 0);
+
+    // On k23 the held key used to flip the waiting bike before any run began.
+    TempDir steep;
+    RaceRun k23 = runRace(steep, "k23", "Dirt Bike", holdUp(1), 240);
+    ASSERT_GE(k23.states.size(), 3u) << k23.output;
+    EXPECT_EQ(std::vector<int>(k23.states.begin(), k23.states.begin() + 3), (std::vector<int>{0, 1, 3})) << k23.output;
+
+    // A touch held from the first frame (on the throttle half) was taken
+    // while the bike settled: it starts nothing and holds nothing.
+    TempDir touched;
+    RaceRun held = runRace(touched, "k01", "Dirt Bike", {"1 touch-begin 500 300"}, 300);
+    ASSERT_EQ(held.exitCode, 0) << held.output;
+    EXPECT_EQ(held.states, (std::vector<int>{0, 1})) << held.output;
+    EXPECT_EQ(held.deathReason, -1) << held.output;
 }
 
 TEST(Race, ACrashWaitsForAKeyFromThreeTenthsOfASecond) {

@@ -232,7 +232,7 @@ void GameEngineGhost::interpolate(GameEngineGhostRecordBase* record, int64_t pla
 void GameEngineGhost::playback() {
     int64_t b = _tick;
     if (_recvMultiplayerData) {
-        if (_peerFirstGhostTick < 0) return;
+        if (!_peerTimelineKnown) return;
         b = int64_t(_tick) + _peerFirstGhostTickDifference;
     }
     const int32_t due = int32_t(std::clamp<int64_t>(b, INT32_MIN, INT32_MAX));
@@ -342,17 +342,12 @@ bool GameEngineGhost::loadGhostDataFromFileBytes(const Bytes& file, const std::s
         return loadFailed(name, stringWithFormat("lengths 20 + %d + %d do not add up to %zu bytes", L, R, d.size()));
     if (R > kMaxDataBytes) return loadFailed(name, stringWithFormat("records of %d bytes, over the limit", R));
     const uint8_t* records = d.data() + recordsOffset;
-    // Sound records in the order they were made: a record due before the
-    // one in front of it would hold playback up.
-    int32_t previousTick = 0;
+    // Every record sound; their ticks may come in any order: playback takes
+    // them in buffer order, each once it is due.
     for (int32_t pos = 0; pos < R;) {
         std::string reason;
         const int32_t length = GameEngineGhostRecordValidator::validate(records + pos, size_t(R - pos), &reason);
         if (length == 0) return loadFailed(name, stringWithFormat("record at byte %d: %s", pos, reason.c_str()));
-        const int32_t tick = readInt32(records + pos + offsetof(GameEngineGhostRecordBase, tick));
-        if (tick < previousTick)
-            return loadFailed(name, stringWithFormat("record at byte %d: tick %d before tick %d", pos, tick, previousTick));
-        previousTick = tick;
         pos += length;
     }
 
@@ -401,6 +396,7 @@ void GameEngineGhost::reset() {
     _ghostConfiguration = Value::dictionary();
     _peerFirstGhostTick = -1;
     _peerFirstGhostTickDifference = 0;
+    _peerTimelineKnown = false;
     GameEngineMultiplayer* mp = GameEngineMultiplayer::existingInstance();
     if (mp && mp->delegateGhostData() == this) mp->setDelegateGhostData(nullptr);
     freeBuffer();
@@ -432,8 +428,12 @@ void GameEngineGhost::receiveGhostData(const void* record, size_t bytes) {
     if (!p) return;
     std::memcpy(p, record, size_t(length));
     const GameEngineGhostRecordBase* r = reinterpret_cast<const GameEngineGhostRecordBase*>(p);
-    if (_peerFirstGhostTick < 0) {
+    if (!_peerTimelineKnown) {
+        // The peer's ticks may be any number: the difference is taken wide
+        // and held to what an int32 carries.
+        _peerTimelineKnown = true;
         _peerFirstGhostTick = r->tick;
-        _peerFirstGhostTickDifference = r->tick - _tick;
+        _peerFirstGhostTickDifference =
+            int32_t(std::clamp<int64_t>(int64_t(r->tick) - _tick, INT32_MIN, INT32_MAX));
     }
 }

@@ -173,6 +173,8 @@ private:
     bool _recvMultiplayerData = false;
     int32_t _peerFirstGhostTick = -1;
     int32_t _peerFirstGhostTickDifference = 0;
+    // A first record has come from the peer (its tick may be -1 too).
+    bool _peerTimelineKnown = false;
     Value _ghostConfiguration;
     int32_t _multiplayerGameId = 0;
 };

@@ -57,10 +57,6 @@ int32_t validate(const uint8_t* data, size_t available, std::string* reason) {
         fail(reason, stringWithFormat("record length %d runs past the %zu bytes left", base.length, available));
         return 0;
     }
-    if (base.tick < 0 || base.tick > kMaxTick) {
-        fail(reason, stringWithFormat("record tick %d is out of range", base.tick));
-        return 0;
-    }
     switch (base.type) {
         case 0: {
             if (base.length != int32_t(sizeof(GameEngineGhostRecordAnimationUpdate))) {

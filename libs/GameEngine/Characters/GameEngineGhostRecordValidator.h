@@ -3,7 +3,8 @@
 // before anything reads it: the same rules for both.
 //
 // A record is at least 24 bytes, a multiple of 8 and lies within the bytes
-// given; its tick lies from 0 to kMaxTick. An animation update (type 0) is 64
+// given; its tick may be any number (records play in buffer order, each once
+// the playback tick reaches it). An animation update (type 0) is 64
 // bytes, an animation change (type 1) 120 bytes with its name's zero within
 // the 64 name bytes, a sprite update (type 2) 32 + 40 x count bytes with a
 // count of at least 0. Every point, value, position, rotation and scale is
@@ -17,7 +18,6 @@
 namespace GameEngineGhostRecordValidator {
 
 constexpr double kMaxValue = 1e6;
-constexpr int32_t kMaxTick = 1 << 30;
 
 // The record's length in bytes when the record at `data` (at most `available`
 // bytes) is sound; 0 with the reason otherwise. `data` need not be aligned.

@@ -86,6 +86,61 @@ TEST_F(RaceControlsTest, TheFirstActionStartsTheRunOnlyOnceTheBikeIsReady) {
     EXPECT_EQ(bike->controlState(), LrGame::kControlIdle);
 }
 
+// Throttle and brake keys are polled each tick: one held while the bike
+// settles gives no control until the run starts, and starts the run as soon
+// as the bike is ready. Lean keys and held touches start nothing.
+TEST_F(RaceControlsTest, ARideKeyHeldWhileTheBikeSettlesStartsTheRunOnceItIsReady) {
+    GameEngineGameController* keys = GameEngineGameController::Instance();
+    struct Case {
+        int key;
+        bool starts;
+        int32_t control;  // once racing
+    };
+    for (const Case& c : {Case{1, true, LrGame::kControlAccelerate}, Case{6, true, LrGame::kControlAccelerate},
+                          Case{2, true, LrGame::kControlBrake}, Case{8, true, LrGame::kControlBrake},
+                          Case{11, false, LrGame::kControlIdle}, Case{14, false, LrGame::kControlIdle}}) {
+        SCOPED_TRACE(c.key);
+        game->setGameState(LrGame::kStateReady);
+        bike->setState(0);
+        keys->notifyKeyEvent(c.key, true);
+        game->tick(1.0 / 60);
+        EXPECT_EQ(game->gameState(), LrGame::kStateReady);
+        EXPECT_EQ(bike->controlState(), LrGame::kControlIdle) << "no throttle or brake at the start";
+        bike->setState(1);
+        game->tick(1.0 / 60);
+        EXPECT_EQ(game->gameState(), c.starts ? LrGame::kStateRacing : LrGame::kStateReady);
+        game->tick(1.0 / 60);
+        EXPECT_EQ(bike->controlState(), c.control);
+        keys->notifyKeyEvent(c.key, false);
+    }
+
+    game->setGameState(LrGame::kStateReady);
+    bike->setState(0);
+    Ref<CCTouch> early = touchAt(width - 10, 10);
+    EXPECT_TRUE(game->ccTouchBegan(early.get(), nullptr));
+    bike->setState(1);
+    game->tick(1.0 / 60);
+    game->tick(1.0 / 60);
+    EXPECT_EQ(game->gameState(), LrGame::kStateReady) << "a touch held early starts nothing";
+    EXPECT_EQ(bike->controlState(), LrGame::kControlIdle);
+    game->ccTouchEnded(early.get(), nullptr);
+}
+
+// A ghost bike set on the race layer goes through the race's reset with the
+// player's bike, each time.
+TEST_F(RaceControlsTest, AGhostBikeIsResetWithTheRace) {
+    EXPECT_EQ(game->ghost(), nullptr) << "the game sets none";
+    Ref<Bike> ghost = Bike::ghost();
+    game->setGhost(ghost.get());
+    EXPECT_EQ(game->ghost(), ghost.get());
+    for (int run = 0; run < 2; ++run) {
+        ghost->setState(2);
+        game->reset();
+        EXPECT_EQ(ghost->state(), 0);
+    }
+    game->setGhost(nullptr);
+}
+
 TEST_F(RaceControlsTest, ThePauseCornerIsTheTopLeftFiftyPoints) {
     bike->setState(1);
     game->setGameState(LrGame::kStateRacing);

@@ -2,6 +2,8 @@
 // the peer's timeline and game filter, the ghost file and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -385,8 +387,6 @@ TEST_F(GhostTest, DamagedFilesAreRefusedWithOneLine) {
         {"nan", withRecord([&](Bytes& r) { put(r, 32 + 8, std::numeric_limits<double>::quiet_NaN()); })},
         {"infinite rotation", withRecord([&](Bytes& r) { put(r, 32 + 24, std::numeric_limits<float>::infinity()); })},
         {"beyond 1e6", withRecord([&](Bytes& r) { put(r, 32 + 16, 2e6); })},
-        {"negative tick", withRecord([&](Bytes& r) { put(r, 20, int32_t(-5)); })},
-        {"ticks out of order", withRecord([&](Bytes& r) { put(r, 72 + 120 + 20, int32_t(0)), put(r, 20, int32_t(3)); })},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -436,9 +436,78 @@ TEST_F(GhostTest, DamagedFilesAreRefusedWithOneLine) {
     }
 }
 
+// Ticks are whatever the recorder stamped: below 0, out of order or far
+// ahead. The file loads, and playback takes the records in buffer order, a
+// record not yet due holding back those behind it.
+TEST_F(GhostTest, FilesWithTicksInAnyOrderLoadAndPlayInBufferOrder) {
+    TestGhost source;
+    addSprite(&source, 3, 1, 30);
+    addSprite(&source, 0, 2, 20);
+    addSprite(&source, -5, 3, 10);
+    addSprite(&source, (1 << 30) + 7, 4, 40);
+    addSprite(&source, INT32_MIN, 5, 50);
+    const Bytes conf = configurationBytes();
+    const Bytes rec = recordBytes(source);
+    const int32_t L = int32_t(conf.size());
+    TestGhost g;
+    LogCapture log;
+    ASSERT_TRUE(g.loadGhostDataFromFileBytes(gz(fileBody({1, 20, L, 20 + L, int32_t(rec.size())}, conf, rec)), "f"));
+    EXPECT_TRUE(log.lines().empty()) << testing::PrintToString(log.lines());
+    EXPECT_EQ(recordBytes(g), rec);
+
+    auto played = [&] {
+        std::vector<uint32_t> ids;
+        for (const auto& c : g.calls)
+            if (c.kind == "sprite") ids.push_back(c.identifier);
+        g.calls.clear();
+        return ids;
+    };
+    // Ticks 0 to 2: the first record (tick 3) is not due and holds back the
+    // ones at ticks 0 and -5 behind it.
+    for (int32_t t = 0; t < 3; ++t) {
+        g.setTick(t);
+        g.playback();
+        EXPECT_TRUE(played().empty()) << "tick " << t;
+    }
+    g.setTick(3);
+    g.playback();
+    EXPECT_EQ(played(), (std::vector<uint32_t>{1, 2, 3}));
+    // The record far ahead waits, and holds back the one at INT32_MIN.
+    g.setTick(1 << 30);
+    g.playback();
+    EXPECT_TRUE(played().empty());
+    g.setTick((1 << 30) + 7);
+    g.playback();
+    EXPECT_EQ(played(), (std::vector<uint32_t>{4, 5}));
+    EXPECT_EQ(g.dataReadPos(), g.dataSize());
+}
+
+// A peer may stamp any tick as well; its first record sets the timeline even
+// at tick -1, and a difference beyond the int32 range is held to it.
+TEST_F(GhostTest, PeerRecordsWithAnyTickSetTheTimeline) {
+    GameEngineMultiplayer::installInstance(makeRef<GameEngineMultiplayer>());
+    for (int32_t first : {-1, INT32_MIN, INT32_MAX, (1 << 30) + 1}) {
+        SCOPED_TRACE(first);
+        TestGhost source;
+        addSprite(&source, first, 0, 1);
+        TestGhost g;
+        g.setTick(40);
+        g.receiveMultiplayerData();
+        g.receiveGhostData(source.data(), size_t(source.dataSize()));
+        ASSERT_EQ(g.dataSize(), source.dataSize()) << "taken";
+        EXPECT_EQ(g.peerFirstGhostTick(), first);
+        EXPECT_EQ(g.peerFirstGhostTickDifference(),
+                  int32_t(std::clamp<int64_t>(int64_t(first) - 40, INT32_MIN, INT32_MAX)));
+        g.playback();
+        EXPECT_EQ(g.calls.size(), 1u) << "the first record is due at once";
+        g.reset();
+    }
+}
+
 // Truncations and byte flips of a valid file, of its compressed and of its
-// inflated bytes: never a crash, a hang or more than one log line, and a
-// file that loads plays to its end.
+// inflated bytes: never a crash, a hang or more than one log line from the
+// load, and a file that loads plays to its end (where a flipped tick holds
+// records back, playback says that an interpolation ran past its record).
 TEST_F(GhostTest, SweepOfDamagedFiles) {
     const Bytes body = soundFile();
     const Bytes file = gz(body);
@@ -456,14 +525,17 @@ TEST_F(GhostTest, SweepOfDamagedFiles) {
         if (inflatedSide) b = gz(b);
         TestGhost g;
         LogCapture log;
-        if (g.loadGhostDataFromFileBytes(b, "sweep")) {
-            ++loaded;
-            for (int t = 0; t < 8; ++t) {
-                g.playback();
-                g.newTick();
-            }
-        }
+        const bool ok = g.loadGhostDataFromFileBytes(b, "sweep");
         ASSERT_LE(log.lines().size(), 1u) << "case " << i << ": " << testing::PrintToString(log.lines());
+        if (!ok) continue;
+        ++loaded;
+        log.clear();
+        for (int t = 0; t < 8; ++t) {
+            g.playback();
+            g.newTick();
+        }
+        for (const std::string& line : log.lines())
+            ASSERT_EQ(line.rfind("interpolation too much", 0), 0u) << "case " << i << ": " << line;
     }
     EXPECT_GT(loaded, 0);
 }
