@@ -91,12 +91,6 @@ void LrMenu::initLayer() {
     _bikesCount = BikeInfoManager::Instance()->getBikesCount();
 }
 
-LrMenu::~LrMenu() {
-    // The match keeps a plain pointer to its listener.
-    if (GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance(); live && live->delegate() == this)
-        live->setDelegate(nullptr);
-}
-
 void LrMenu::onEnter() {
     setTouchEnabled(true);
     LrBase::onEnter();
@@ -331,13 +325,6 @@ void LrMenu::adVisabilityChanged() {
 // --- Live race -------------------------------------------------------------
 
 void LrMenu::multiplayerConnected() { btnPlayClicked(btnPlay); }
-
-void LrMenu::multiplayerStartGame() {
-    GameEngineScene* scene = sceneDelegate();
-    if (!scene) return;
-    scene->hideLayerWithName(layerName());
-    scene->hideMenu();
-}
 
 void LrMenu::multiplayerCancelled() { setTouchEnabled(true); }
 

@@ -15,19 +15,21 @@
 
 #include "Bike.h"
 #include "GameEngineAds.h"
+#include "GameEngineFacebook.h"
 #include "GameEngineImageButton.h"
-#include "GameEngineMultiplayer.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEngineSprite.h"
 #include "LrBase.h"
+#include "LrMatchListener.h"
 
 class GameHelper;
 class LrGame;
 
-class LrMenu : public LrBase, public GameEngineAdsObserver, public GameEngineMultiplayerDelegate {
+class LrMenu : public LrBase,
+               public GameEngineAdsObserver,
+               public LrMatchListener,
+               public GameEngineFacebookLikeObserver {
 public:
-    ~LrMenu() override;
-
     // Ghost button images by ghost type 0, 1, 2.
     static constexpr const char* kGhostImages[3] = {"menuButtonGhostOff.png", "menuButtonGhostLast.png",
                                                     "menuButtonGhostBest.png"};
@@ -79,18 +81,21 @@ public:
     void adVisabilityChanged() override;
 
     // The live race's events while the menu is its listener: a connection
-    // acts as a press of Play; the start of a match leaves the menus; a
-    // cancel or an end gives the layer its touch back.
+    // acts as a press of Play; a cancel or an end gives the layer its touch
+    // back.
     void multiplayerConnected() override;
-    void multiplayerStartGame() override;
     void multiplayerCancelled() override;
     void multiplayerDisconnected() override;
+    // The like state shows nowhere on the main menu.
+    void facebookLikeChanged() override {}
 
     // The buttons that slide in with the menu: those of the table up to the
     // end, a missing one skipped.
     const std::vector<GameEngineImageButton*>& bottomNodes() const { return _bottomNodes; }
     Bike* bike() const { return _bike.get(); }
+    void setBike(Bike* bike) { _bike = bike; }
     GameEnginePhysicObject* poFloor() const { return _poFloor.get(); }
+    void setPoFloor(GameEnginePhysicObject* floor) { _poFloor = floor; }
     bool optionsVisible() const { return _optionsVisible; }
     bool googlePlusVisible() const { return _googlePlusVisible; }
     bool touchLocked() const { return _touchLocked; }
@@ -100,6 +105,9 @@ public:
     bool firstSpawn() const { return _firstSpawn; }
     int32_t bikesCount() const { return _bikesCount; }
     int32_t logoOffset() const { return _logoOffset; }
+    // Kept for the class's users; the menu itself neither sets nor reads it.
+    const std::vector<Ref<Object>>& tires() const { return _tires; }
+    void setTires(std::vector<Ref<Object>> tires) { _tires = std::move(tires); }
     // Releases the demo bike and sets the wait before the next one.
     void releaseBike(float nextDelay);
 
@@ -129,4 +137,5 @@ private:
     bool _firstSpawn = true;
     float _bikeLifeTime = 0;
     int32_t _bikesCount = 0;
+    std::vector<Ref<Object>> _tires;
 };

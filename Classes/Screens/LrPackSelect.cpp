@@ -57,12 +57,6 @@ void LrPackSelect::initLayer() {
     LrTitledScreen::initLayer();
 }
 
-LrPackSelect::~LrPackSelect() {
-    // The match keeps a plain pointer to its listener.
-    if (GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance(); live && live->delegate() == this)
-        live->setDelegate(nullptr);
-}
-
 void LrPackSelect::show() {
     _touchLocked = false;
     LrTitledScreen::show();
@@ -186,13 +180,6 @@ bool LrPackSelect::ccDown(const CGPoint& point) {
         return true;
     }
     return LrTitledScreen::ccDown(point);
-}
-
-void LrPackSelect::multiplayerStartGame() {
-    GameEngineScene* scene = sceneDelegate();
-    if (!scene) return;
-    scene->hideLayerWithName(layerName());
-    scene->hideMenu();
 }
 
 void LrPackSelect::multiplayerCancelled() { multiplayerDisconnected(); }

@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "GameEngineImageButton.h"
-#include "GameEngineMultiplayer.h"
+#include "LrMatchListener.h"
 #include "LrPackSelectNode.h"
 #include "LrTitledScreen.h"
 
-class LrPackSelect : public LrTitledScreen, public GameEngineMultiplayerDelegate {
+class LrPackSelect : public LrTitledScreen, public LrMatchListener {
 public:
-    ~LrPackSelect() override;
     void initLayer() override;
     void show() override;
     // A tap while the match shows its waiting message closes the match.
@@ -38,9 +37,10 @@ public:
     void backToMainMenu();
     // Hides and shows every tile again while the layer shows (a refresh).
     void update();
+    // Gives the screen its touch back; every track is playable already.
+    void unlockAllTracks() { unlockTouch(); }
     void multiplayerGo();
 
-    void multiplayerStartGame() override;
     void multiplayerCancelled() override;
     void multiplayerDisconnected() override;
 

@@ -9,7 +9,9 @@
 #include "GameEngineGameCenter.h"
 #include "GameEngineInterstitial.h"
 #include "GameEngineKamcord.h"
+#include "GameEngineMisc.h"
 #include "GameEngineScene.h"
+#include "GameEngineSettings.h"
 #include "GameEngineStatistics.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
@@ -26,6 +28,7 @@
 #include "LrSummaryTime.h"
 #include "Multiplayer.h"
 #include "Theme.h"
+#include "Track.h"
 #include "TrackManager.h"
 #include "TrackPack.h"
 
@@ -129,6 +132,7 @@ void LrSummary::removePage(LrSummaryPage* page) {
 
 void LrSummary::show() {
     _touchLocked = false;
+    _originalKamcordDelegate = GameEngineKamcord::Instance()->getDelegate();
     if (_loadingView) {
         _loadingView->removeFromParentAndCleanup(true);
         _loadingView = nullptr;
@@ -198,6 +202,7 @@ void LrSummary::show() {
 
 void LrSummary::hide() {
     GameEngineInterstitial::Instance()->hide();
+    GameEngineKamcord::Instance()->setDelegate(_originalKamcordDelegate);
     for (const Ref<LrSummaryPage>& page : std::vector<Ref<LrSummaryPage>>(_summaryNodes)) page->hide();
     LrPagedScreen::hide();
 }
@@ -314,10 +319,33 @@ void LrSummary::showMoreGames() {
     leaveToMenu("LrMoreGames");
 }
 
+std::string LrSummary::replayShareText() {
+    Track* track = TrackManager::Instance()->selectedTrack();
+    if (!track || track->name().empty()) return kGameName;
+    TrackPack* pack = track->trackPack();
+    const std::string place = std::string(kGameName) + " - " + (pack ? pack->name() : std::string()) + " / " +
+                              track->name();
+    GameHelper* gh = GameHelper::Instance();
+    if (gh->deathReason() != GameHelper::kDeathGoal) return place + " (crash)";
+    return place + " (" + GameEngineMisc::Instance()->convertTimeToFixedTimeString(float(gh->currentTime())) + ")";
+}
+
 void LrSummary::showReplay() {
     GameEngineKamcord* recorder = GameEngineKamcord::Instance();
-    if (!(recorder->isAvailable() && recorder->isEnabled()))
+    if (!(recorder->isAvailable() && recorder->isEnabled())) {
+        // The alert "Video replay and sharing" with its one button, "Cancel".
         VMLog("Video replay and sharing: Sorry, but video replay is not available on this device");
+        return;
+    }
+    recorder->setMessageText(replayShareText());
+    GameHelper* gh = GameHelper::Instance();
+    Track* track = TrackManager::Instance()->selectedTrack();
+    if (track && !track->name().empty() && gh->deathReason() == GameHelper::kDeathGoal) {
+        TrackPack* pack = track->trackPack();
+        recorder->setLevelScore((pack ? pack->name() : std::string()) + " / " + track->name(), gh->currentTime());
+    }
+    recorder->setDelegate(this);
+    recorder->showRecordingView();
 }
 
 void LrSummary::ccUp(const CGPoint& point) {

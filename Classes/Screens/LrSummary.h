@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameEngineImageButton.h"
+#include "GameEngineKamcord.h"
 #include "GameEngineMessageView.h"
 #include "LrBase.h"
 #include "LrPagedScreen.h"
@@ -19,7 +20,7 @@
 class LrSummaryPage;
 class Track;
 
-class LrSummary : public LrPagedScreen<LrBase> {
+class LrSummary : public LrPagedScreen<LrBase>, public GameEngineKamcordDelegate {
 public:
     // What the time page does, kept here for the race's callers.
     static int32_t starsForTime(double time, double seconds3Stars, double seconds2Stars, double seconds1Stars);
@@ -53,13 +54,17 @@ public:
     void showGarage();
     void showMoreGames();
     void showReplay();
+    // The replay's share text for the run that ended: the game's title, the
+    // pack and track and the time ("(crash)" when the goal was not reached),
+    // or the title alone for a track without a name.
+    static std::string replayShareText();
 
     void ccUp(const CGPoint& point) override;
     void updateMultiplayerResult();
     // The replay recorder's movie player: the music pauses while it shows
     // (when it was playing) and resumes after.
-    void moviePlayerDidAppear();
-    void moviePlayerDidDisappear();
+    void moviePlayerDidAppear() override;
+    void moviePlayerDidDisappear() override;
 
     const std::vector<Ref<LrSummaryPage>>& summaryNodes() const { return _summaryNodes; }
     LrSummaryPage* nodeNewBike() const { return _nodeNewBike; }
@@ -98,4 +103,6 @@ private:
     double _rankingSmashAfter = 0;
     Ref<GameEngineMessageView> _loadingView;
     bool _mustResumeBackgroundMusic = false;
+    // The recorder's delegate as the summary found it; given back on hide.
+    GameEngineKamcordDelegate* _originalKamcordDelegate = nullptr;
 };

@@ -66,8 +66,11 @@ LrSummaryTime::RunResult LrSummaryTime::recordRun(Track* track, Landscape* lands
         // The kept best is a float of an earlier run's time: compared with
         // this run's time as kept (a float too), an equal time is no record.
         result.record = track->bestTime() == TrackRecord::kNoTime || track->time() < track->bestTime();
+        // The board gets the hundredths the summary shows for the time, so
+        // that both read the same (20.05 s is 2005, not the 2004 that the
+        // float's 20.04999 x 100 would truncate to).
         if (!track->leaderboardID().empty())
-            GameEngineGameCenter::Instance()->submitScore(int64_t(double(track->time()) * 100.0),
+            GameEngineGameCenter::Instance()->submitScore(GameEngineMisc::fixedHundredths(track->time()),
                                                           track->leaderboardID());
     } else {
         track->setStars(0);

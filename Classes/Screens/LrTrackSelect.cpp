@@ -43,12 +43,6 @@ GameEngineMenuLayer* LrTrackSelect::initFromDict(const std::string& fileName, co
     return LrTitledScreen::initFromDict(fileName, "LrTrackSelect");
 }
 
-LrTrackSelect::~LrTrackSelect() {
-    // The match keeps a plain pointer to its listener.
-    if (GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance(); live && live->delegate() == this)
-        live->setDelegate(nullptr);
-}
-
 void LrTrackSelect::initLayer() {
     TrackManager* tracks = TrackManager::Instance();
     // The pack of this class; a class that no pack names shows the selected

@@ -15,16 +15,15 @@
 
 #include "GameEngineImageButton.h"
 #include "GameEngineMessageView.h"
-#include "GameEngineMultiplayer.h"
 #include "GameEngineSprite.h"
+#include "LrMatchListener.h"
 #include "LrTitledScreen.h"
 #include "LrTrackSelectPage.h"
 
 class TrackPack;
 
-class LrTrackSelect : public LrTitledScreen, public GameEngineMultiplayerDelegate {
+class LrTrackSelect : public LrTitledScreen, public LrMatchListener {
 public:
-    ~LrTrackSelect() override;
     // Remembers the scene's name for the layer (the class name), then reads
     // the shared description "LrTrackSelect".
     GameEngineMenuLayer* initFromDict(const std::string& fileName, const std::string& layerName) override;

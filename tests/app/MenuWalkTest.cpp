@@ -639,8 +639,8 @@ TEST(MenuWalk, MoreGamesListsTheBundlesEntries) {
         auto add = [&](std::vector<std::string> lines) { s.insert(s.end(), lines.begin(), lines.end()); };
         add(key(kMenu, "R"));  // More games (3)
         add({at(kMenu + 60, "dump " + dir.file("more.txt")), at(kMenu + 60, "screenshot " + dir.file("more.png"))});
-        // The first row's store button, 44 points below its middle at x 270.
-        if (c.fixture) add(tap(kMenu + 70, d, 270, d.h - 90 - 44));
+        // The first row's trailer button, 44 points below its middle at x 390.
+        if (c.fixture) add(tap(kMenu + 70, d, 390, d.h - 90 - 44));
         add(tap(kMenu + 100, d, d.w - 20, 20));  // bottom right: back
         add({at(kMenu + 140, "dump " + dir.file("back.txt"))});
         std::string text;
@@ -672,8 +672,8 @@ TEST(MenuWalk, MoreGamesListsTheBundlesEntries) {
         if (c.fixture) {
             std::optional<Bytes> opened;
             for (int i = 0; i < 100 && !(opened = readFileBytes(recorder)); ++i) usleep(50000);
-            ASSERT_TRUE(opened) << "the store address never reached the opener\n" << r.output;
-            EXPECT_NE(std::string(opened->begin(), opened->end()).find("fixture-one"), std::string::npos);
+            ASSERT_TRUE(opened) << "the trailer's address never reached the opener\n" << r.output;
+            EXPECT_NE(std::string(opened->begin(), opened->end()).find("trailerOne_1?autoplay=1"), std::string::npos);
         }
     }
 }

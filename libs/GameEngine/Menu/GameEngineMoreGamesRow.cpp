@@ -5,7 +5,6 @@
 #include "AppPaths.h"
 #include "FileIO.h"
 #include "GameEngineAffiliate.h"
-#include "GameEngineAppServices.h"
 #include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineSettings.h"
@@ -137,15 +136,25 @@ bool GameEngineMoreGamesRow::handleTouch(const CGPoint& point) {
     };
     if (inside(0, storeWidth)) {
         GameEngineAudio::Instance()->playEffect("click.wav");
-        GameEngineAppServices::Instance()->openURL(GameEngineAffiliate::getNonAffiliateLinkFor(*_entry->iTunesPath, std::nullopt));
+        GameEngineAffiliate::Instance()->openAffiliateFor(*_entry->iTunesPath, "MOREGAMES");
         return true;
     }
     const std::string trailer = trailerAddress();
     if (!trailer.empty() && inside(storeWidth, GameEngineDevice::Instance()->logicalScreenSize().width / s)) {
         GameEngineAudio::Instance()->playEffect("click.wav");
-        // No web view here: the trailer opens in the browser, the music plays on.
-        GameEngineAppServices::Instance()->openURL(trailer);
+        Ref<GameEngineVideoViewController> controller = makeRef<GameEngineVideoViewController>();
+        controller->setVideoURL(trailer);
+        controller->setDelegate(this);
+        GameEngineAudio::Instance()->stopBackgroundMusic(false);
+        controller->present();
         return true;
     }
     return false;
+}
+
+void GameEngineMoreGamesRow::videoViewControllerDidFinish() {
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    audio->stopBackgroundMusic(false);
+    audio->playBackgroundMusic("soundtrack.mp3", true);
+    audio->setBackgroundMusicVolume(1.0f);
 }

@@ -5,7 +5,10 @@
 // folder, else a download into the documents folder (shown the frame after
 // it arrives). Image names and trailer ids come from outside data: a name
 // that is not a plain file name gives no preview, an id that is not plain
-// gives no trailer button, each with a log line.
+// gives no trailer button, each with a log line. The store button opens the
+// entry's store page as an affiliate link ("MOREGAMES"); the trailer button
+// plays the trailer with the music stopped, and the soundtrack starts again
+// when the trailer closes.
 
 #include <string>
 
@@ -13,10 +16,13 @@
 #include "CCSprite.h"
 #include "GameEngineDownload.h"
 #include "GameEngineMoreGamesNode.h"
+#include "GameEngineVideoViewController.h"
 
 class CCNode;
 
-class GameEngineMoreGamesRow : public Object, public GameEngineDownloadDelegate {
+class GameEngineMoreGamesRow : public Object,
+                               public GameEngineDownloadDelegate,
+                               public GameEngineVideoViewControllerDelegate {
 public:
     explicit GameEngineMoreGamesRow(GameEngineMoreGamesNode* entry) : _entry(entry) {}
 
@@ -34,6 +40,8 @@ public:
     void setYPosition(int32_t y);
     // YES when the row acted on the tap.
     bool handleTouch(const CGPoint& point);
+    // The trailer has closed: the menu's soundtrack starts again.
+    void videoViewControllerDidFinish() override;
 
     GameEngineMoreGamesNode* entry() const { return _entry.get(); }
     CCSprite* preview() const { return _preview.get(); }

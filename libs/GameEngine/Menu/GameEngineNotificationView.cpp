@@ -78,15 +78,18 @@ void GameEngineNotificationView::setAchievementDescription(const GameEngineAchie
     _achievementDescription = description;
     setTitle(description.title);
     setMessage(description.achievedDescription);
-    if (!description.image.empty()) setImage(description.image);
+    Ref<CCSprite> icon = description.image.empty() ? nullptr : CCSprite::spriteWithFile(description.image);
+    if (!icon) icon = CCSprite::spriteWithFile(GameEngineAchievementDescription::kPlaceholderCompletedAchievementImage);
+    if (icon) setIconView(icon);
 }
 
 void GameEngineNotificationView::setImage(const std::string& image) {
-    if (_iconView) {
-        _iconView->removeFromParentAndCleanup(true);
-        _iconView = nullptr;
-    }
-    if (!image.empty()) _iconView = CCSprite::spriteWithFile(image);
+    setIconView(image.empty() ? nullptr : CCSprite::spriteWithFile(image));
+}
+
+void GameEngineNotificationView::setIconView(Ref<CCSprite> icon) {
+    if (_iconView) _iconView->removeFromParentAndCleanup(true);
+    _iconView = std::move(icon);
     if (_iconView) {
         // Aspect fit into the icon's square.
         const CGSize size = _iconView->contentSize();

@@ -16,6 +16,9 @@
 
 // What the game service says of an achievement.
 struct GameEngineAchievementDescription {
+    // The service's own icon for a completed achievement without an image.
+    static constexpr const char* kPlaceholderCompletedAchievementImage = "gk-achievement-completed.png";
+
     std::string title;
     std::string achievedDescription;
     std::string image;  // image file, empty for none
@@ -42,6 +45,10 @@ public:
     // the origin at the bottom-left of the screen).
     static CGPoint nodePositionForFrame(const CGRect& frame);
 
+    // Keeps the description; its title and achieved text become the two
+    // lines and its image the icon, or the service's placeholder for a
+    // completed achievement when it has no image that loads (the icon stays
+    // as it was when neither loads).
     void setAchievementDescription(const GameEngineAchievementDescription& description);
     const GameEngineAchievementDescription& achievementDescription() const { return _achievementDescription; }
     // The icon (an image file); empty takes the icon off the banner.
@@ -61,6 +68,8 @@ public:
     void setDisplayTime(float seconds) { _displayTime = seconds; }
 
 private:
+    // Puts the sprite (or none) in the icon's place.
+    void setIconView(Ref<CCSprite> icon);
     // Places the labels beside the icon or across the banner.
     void layoutLabels();
 

@@ -53,14 +53,24 @@ size_t GameEngineFacebook::observerCount() const {
     return size_t(std::count_if(_targets.begin(), _targets.end(), [](const WeakRef<Object>& t) { return t.get(); }));
 }
 
-void GameEngineFacebook::notifyFacebookLikeChangedObservers() {
-    std::vector<Ref<Object>> snapshot;
+std::vector<Ref<Object>> GameEngineFacebook::targetsFacebookLikeChanged() const {
+    std::vector<Ref<Object>> targets;
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const WeakRef<Object>& t : _targets)
+        if (Object* o = t.get()) targets.emplace_back(o);
+    return targets;
+}
+
+void GameEngineFacebook::setTargetsFacebookLikeChanged(const std::vector<Object*>& observers) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        for (const WeakRef<Object>& t : _targets)
-            if (Object* o = t.get()) snapshot.emplace_back(o);
+        _targets.clear();
     }
-    for (const Ref<Object>& o : snapshot) {
+    for (Object* o : observers) registerFacebookLikeChangedObserver(o);
+}
+
+void GameEngineFacebook::notifyFacebookLikeChangedObservers() {
+    for (const Ref<Object>& o : targetsFacebookLikeChanged()) {
         if (!isRegistered(o.get())) continue;  // removed by an earlier observer
         if (auto* observer = dynamic_cast<GameEngineFacebookLikeObserver*>(o.get())) observer->facebookLikeChanged();
     }

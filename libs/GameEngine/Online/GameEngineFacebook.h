@@ -38,6 +38,10 @@ public:
     void notifyFacebookLikeChangedObservers();
     void applicationDidBecomeActive() override { notifyFacebookLikeChangedObservers(); }
 
+    // The observers now registered, in order; the setter replaces them all.
+    std::vector<Ref<Object>> targetsFacebookLikeChanged() const;
+    void setTargetsFacebookLikeChanged(const std::vector<Object*>& observers);
+
     bool isSupported() const { return _isSupported; }
     void setIsSupported(bool supported) { _isSupported = supported; }
     size_t observerCount() const;

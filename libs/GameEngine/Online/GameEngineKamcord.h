@@ -2,7 +2,20 @@
 // Gameplay recording. The game records nothing: every call is empty,
 // recording is never available and never starts.
 
+#include <string>
+
 #include "Ref.h"
+
+class CCGLView;
+struct SDL_Window;
+
+// Told when the recorder's replay player comes and goes.
+class GameEngineKamcordDelegate {
+public:
+    virtual ~GameEngineKamcordDelegate() = default;
+    virtual void moviePlayerDidAppear() {}
+    virtual void moviePlayerDidDisappear() {}
+};
 
 class GameEngineKamcord : public Object {
 public:
@@ -25,7 +38,13 @@ public:
     void stopRecording() {}
     void stopRecordingAndDiscardVideo() {}
     void appConfigReady() {}
-    void setLevelScore(int, int) {}
+    void initializeWithView(CCGLView*, SDL_Window*) {}
+    // The replay's share text and the level and score it names.
+    void setMessageText(const std::string&) {}
+    void setLevelScore(const std::string&, double) {}
+    // No delegate is kept: nil whatever was set.
+    GameEngineKamcordDelegate* getDelegate() const { return nullptr; }
+    void setDelegate(GameEngineKamcordDelegate*) {}
     // Logs that recording is "Disabled" for this device.
     void appConfigurationChanged();
 

@@ -39,8 +39,6 @@ TimeParts split(int hundredths) {
     const int s = hundredths / 100;
     return TimeParts{s, s / 60, s % 60, hundredths % 100};
 }
-// Hundredths as the fixed-format strings form them: trunc(trunc(t x 10000) / 100).
-int fixedHundredths(float t) { return truncToInt(float(t * 10000.0f)) / 100; }
 
 float measure(const std::string& text, const std::string& font, int size) {
     GameEngineMisc::TextMeasurer m;
@@ -84,6 +82,8 @@ std::string GameEngineMisc::convertFloatToTimeString(float t) const {
 std::string GameEngineMisc::convertSecondsToFixedTimeString(int seconds) const {
     return stringWithFormat("%02d:%02d.%02d", seconds / 60, seconds % 60, 0);
 }
+
+int GameEngineMisc::fixedHundredths(float t) { return truncToInt(float(t * 10000.0f)) / 100; }
 
 std::string GameEngineMisc::convertTimeToFixedTimeString(float t) const {
     const TimeParts p = split(fixedHundredths(t));

@@ -26,6 +26,9 @@ public:
     std::string convertTimeToFixedTimeString(float seconds) const;
     // "5.25", "12.50", " 1:05.25", "10:05.50".
     std::string convertTimeToFixedTimeStringShort(float seconds) const;
+    // The whole hundredths the two strings above show for a time:
+    // trunc(trunc(t x 10000 in float) / 100).
+    static int fixedHundredths(float seconds);
 
     // At most 254 UTF-16 units, and every unit above 0x7FF replaced by "_".
     std::string makeValidBMFontString(const std::string& text) const;

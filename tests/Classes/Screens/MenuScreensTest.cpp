@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "AppPaths.h"
 #include "Bike.h"
 #include "BikeInfoManager.h"
@@ -17,11 +19,14 @@
 #include "FileIO.h"
 #include "GameClasses.h"
 #include "GameEngineAds.h"
+#include "GameEngineAffiliate.h"
 #include "GameEngineAppConfig.h"
+#include "GameEngineAudio.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMoreGamesManager.h"
 #include "GameEngineMoreGamesRow.h"
 #include "GameEngineStorage.h"
+#include "GameEngineVideoViewController.h"
 #include "GameHelper.h"
 #include "LrGame.h"
 #include "Log.h"
@@ -38,6 +43,7 @@
 #include "ScGame.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
+#include "TaskQueue.h"
 #include "Track.h"
 #include "TrackManager.h"
 #include "TrackPack.h"
@@ -72,6 +78,21 @@ protected:
     static void run(double seconds) {
         CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
         for (int i = 0; i < int(seconds * 60 + 0.5); ++i) scheduler->update(1.0 / 60);
+    }
+
+    // The more-games list shown with the configuration's entries; the row
+    // of `id` in `row` (null when it is not listed).
+    LrMoreGames* showMoreGames(const Value& entry, const std::string& id, GameEngineMoreGamesRow** row) {
+        GameEngineMoreGamesManager::Instance();
+        const std::string xml = PropertyList::toXML(
+            Value::dictionary({{"MoreGames", Value::dictionary({{"Nodes", Value::array({entry})}})}}));
+        GameEngineAppConfig::Instance()->parseConfiguration(Bytes(xml.begin(), xml.end()));
+        auto* more = dynamic_cast<LrMoreGames*>(scene->showLayerWithNameHideLayersWithName("LrMoreGames", {"LrMenu"}));
+        *row = nullptr;
+        if (more)
+            for (const Ref<GameEngineMoreGamesRow>& r : more->nodeMoreGames())
+                if (r->entry()->appID == id) *row = r.get();
+        return more;
     }
 
     Ref<CCGLView> view;
@@ -536,6 +557,74 @@ TEST(MoreGamesRow, TrailerIdsAndImageNamesFromOutsideAreChecked) {
     EXPECT_EQ(row.trailerAddress(), "");
     entry->trailerPath = "abc_1";
     EXPECT_NE(row.trailerAddress().find("abc_1"), std::string::npos);
+}
+
+// A tap on a row's trailer button stops the music, hands the trailer
+// page's player to the browser (the page itself is black with the player
+// 240 pixels high across it) and, the controller closed, restarts the
+// menu's soundtrack.
+TEST_F(MenuScreensTest, ATrailerOpensItsPlayerAndThenTheSoundtrackPlaysAgain) {
+    EXPECT_EQ(GameEngineVideoViewController::pageForAddress("https://v.example/embed/x"),
+              "<html><head><style type=\"text/css\">iframe {position:absolute; top:50%; margin-top:-130px;} "
+              "body {background-color:#000; margin:0;}</style></head><body><iframe width=\"100%\" height=\"240px\" "
+              "src=\"https://v.example/embed/x?autoplay=1\" frameborder=\"0\" allowfullscreen></iframe></body></html>");
+
+    TempDir dir;
+    const std::string opened = dir.file("opened.txt");
+    writeText(dir.file("opener.sh"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+    std::filesystem::permissions(dir.file("opener.sh"), std::filesystem::perms::owner_all);
+    setenv("VELMORATRIX_URL_OPENER", dir.file("opener.sh").c_str(), 1);
+    GameEngineMoreGamesRow* row = nullptr;
+    LrMoreGames* more = showMoreGames(
+        Value::dictionary({{"ID", "trailer"}, {"iTunesPath", "https://apps.example.org/app/t/id79"},
+                           {"header", "Trailer"}, {"enabled", true}, {"trailerPath", "abc_1"},
+                           {"imageHD", "watchTrailer.png"}, {"imageSD", "watchTrailer.png"}}),
+        "trailer", &row);
+    ASSERT_TRUE(more && row && row->spriteGetIt() && row->preview());
+
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    audio->playBackgroundMusic("other.mp3", true);
+    audio->setBackgroundMusicVolume(0.5f);
+    const CGPoint buy = row->spriteGetIt()->position();
+    const double trailerLeft = buy.x + row->spriteGetIt()->contentSize().width / 2;
+    EXPECT_TRUE(row->handleTouch(CGPoint{trailerLeft + 10, row->preview()->position().y}));
+    EXPECT_EQ(audio->backgroundMusicFile(), "soundtrack.mp3");
+    EXPECT_FLOAT_EQ(audio->backgroundMusicVolume(), 1.0f);
+    std::optional<Bytes> bytes;
+    for (int i = 0; i < 200 && !(bytes = readFileBytes(opened)); ++i) usleep(25000);
+    unsetenv("VELMORATRIX_URL_OPENER");
+    ASSERT_TRUE(bytes) << "the player's address never reached the opener";
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), row->trailerAddress() + "?autoplay=1\n");
+    more->hide();
+}
+
+// The store button opens the entry's store page as an affiliate link of the
+// type "MOREGAMES": its load starts (here against a closed port, so it
+// fails and opens nothing), with the plain store link as its fallback.
+TEST_F(MenuScreensTest, AMoreGamesStoreTapGoesThroughTheAffiliateLink) {
+    setenv("VELMORATRIX_STORE_ADDRESS", "http://127.0.0.1:1", 1);
+    setenv("VELMORATRIX_URL_OPENER", "/nonexistent/opener", 1);
+    GameEngineMoreGamesRow* row = nullptr;
+    LrMoreGames* more = showMoreGames(
+        Value::dictionary({{"ID", "store"}, {"iTunesPath", "https://apps.example.org/us/app/s/id80"},
+                           {"header", "Store"}, {"enabled", true}, {"imageHD", "watchTrailer.png"},
+                           {"imageSD", "watchTrailer.png"}}),
+        "store", &row);
+    ASSERT_TRUE(more && row && row->spriteGetIt() && row->preview());
+
+    GameEngineAffiliate* affiliate = GameEngineAffiliate::Instance();
+    EXPECT_TRUE(row->handleTouch(CGPoint{20, row->preview()->position().y}));
+    EXPECT_TRUE(affiliate->redirectInProgress());
+    ASSERT_TRUE(affiliate->iTunesFallbackURL());
+    EXPECT_EQ(*affiliate->iTunesFallbackURL(), GameEngineAffiliate::getNonAffiliateLinkFor(*row->entry()->iTunesPath, std::nullopt));
+    for (int i = 0; i < 2000 && affiliate->redirectInProgress(); ++i) {
+        MainThreadQueue::shared().drain();
+        usleep(5000);
+    }
+    EXPECT_FALSE(affiliate->redirectInProgress()) << "the failed load frees the next tap";
+    unsetenv("VELMORATRIX_STORE_ADDRESS");
+    unsetenv("VELMORATRIX_URL_OPENER");
+    more->hide();
 }
 
 // A configuration entry whose image names are not plain file names is

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "PackUnlock.h"
 #include "GameEngineDevice.h"
+#include "Log.h"
 #include "LrSummary.h"
 #include "LrSummaryLeaderboard.h"
 #include "LrSummaryMultiplayer.h"
@@ -146,6 +147,44 @@ TEST_F(SummaryTest, ACrashCountsNothingAndShowsTheBestTime) {
         {docs.file(firstTrack()->landscapePath() + ".data"), docs.file("gamedata.plist")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "2 25.5 2\n");
+}
+
+// A cup track's board gets the run's time in the hundredths the summary
+// shows: times whose float lies just under a hundredth (20.05 s is
+// 20.04999...) post what the summary reads, not one less.
+TEST_F(SummaryTest, ACupRunPostsTheHundredthsTheSummaryShows) {
+    firstTrack()->setLeaderboardID("cupBoard");
+    raceOn(firstTrack(), screens::levelWithStarTimes(40, 30, 20));
+    struct Case {
+        double time;
+        const char* shown;
+        int posted;
+    };
+    for (Case c : {Case{20.05, "20.05", 2005}, Case{33.35, "33.35", 3335}, Case{0.29, "0.29", 29},
+                   Case{65.25, " 1:05.25", 6525}, Case{12.345, "12.34", 1234}}) {
+        SCOPED_TRACE(c.time);
+        LogCapture log;
+        endRun(true, c.time);
+        LrSummaryTime* page = timePage(showSummary());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->lbTimeVal->string(), c.shown);
+        EXPECT_TRUE(log.contains("game service: score " + std::to_string(c.posted) + " for cupBoard"));
+        scene->hideLayerWithName("LrSummary");
+    }
+}
+
+TEST_F(SummaryTest, TheReplaysShareTextNamesTheRun) {
+    Track* track = firstTrack();
+    raceOn(track);
+    const std::string place = "Velmoratrix - " + track->trackPack()->name() + " / " + track->name();
+    endRun(true, 65.25);
+    EXPECT_EQ(LrSummary::replayShareText(), place + " (01:05.25)");
+    endRun(false, 3);
+    EXPECT_EQ(LrSummary::replayShareText(), place + " (crash)");
+    const std::string name = track->name();
+    track->setName("");
+    EXPECT_EQ(LrSummary::replayShareText(), "Velmoratrix");
+    track->setName(name);
 }
 
 TEST_F(SummaryTest, ButtonsFollowThePlaceOfTheTrackInItsPack) {

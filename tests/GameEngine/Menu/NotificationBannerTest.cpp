@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CCDirector.h"
+#include "CCFileUtils.h"
 #include "CCScene.h"
 #include "Clock.h"
 #include "GameEngineMessageView.h"
@@ -151,6 +152,36 @@ TEST_F(NotificationBannerTest, BannerLayoutWithAndWithoutIcon) {
     // A long detail shrinks, but not below 10 of its 11 points.
     view->setMessage(std::string(60, 'x'));
     EXPECT_FLOAT_EQ(view->detailLabel()->scale(), 10.0f / 11);
+}
+
+// An achievement's icon is its image, else the service's placeholder for a
+// completed achievement; with neither, the icon stays as it was.
+TEST_F(NotificationBannerTest, AnAchievementWithoutImageShowsThePlaceholder) {
+    Ref<GameEngineNotificationView> view = makeRef<GameEngineNotificationView>();
+    ASSERT_TRUE(view->initWithFrame(CGRectMake(0, 0, 284, 52)));
+    view->setAchievementDescription({"Jump", "You jumped.", ""});
+    EXPECT_EQ(view->iconView(), nullptr) << "no image, no placeholder";
+    view->setImage("gk-icon.png");
+    CCSprite* icon = view->iconView();
+    view->setAchievementDescription({"Jump", "You jumped.", "missing.png"});
+    EXPECT_EQ(view->iconView(), icon) << "no change when neither loads";
+
+    ASSERT_TRUE(writeSolidPNG(bundle.file(GameEngineAchievementDescription::kPlaceholderCompletedAchievementImage), 8,
+                              8, 0, 0, 255, 255));
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    struct Case {
+        const char* image;
+        float side;  // of the icon's image: 16 for gk-icon.png, 8 for the placeholder
+    };
+    for (Case c : {Case{"", 8}, Case{"missing.png", 8}, Case{"gk-icon.png", 16}}) {
+        SCOPED_TRACE(c.image);
+        view->setAchievementDescription({"Jump", "You jumped.", c.image});
+        ASSERT_TRUE(view->iconView());
+        EXPECT_FLOAT_EQ(view->iconView()->scale(), 34.0f / c.side);
+        EXPECT_EQ(view->textLabel()->position().x, 45 + 229.0 / 2);
+        EXPECT_EQ(view->title(), "Jump");
+        EXPECT_EQ(view->message(), "You jumped.");
+    }
 }
 
 TEST_F(NotificationBannerTest, MessageViewDimsAndKeepsItsBorder) {

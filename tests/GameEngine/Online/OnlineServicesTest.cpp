@@ -179,6 +179,20 @@ TEST_F(OnlineServicesTest, TheLikeIsKeptAndObserversMayLeaveWhileTold) {
     b->onChange = nullptr;
     fb->notifyFacebookLikeChangedObservers();
     EXPECT_EQ(journal, (std::vector<std::string>{"b", "late"}));
+
+    // The list can be read, and set anew (a repeat is told once).
+    auto targets = [&] {
+        std::vector<Object*> t;
+        for (const Ref<Object>& o : fb->targetsFacebookLikeChanged()) t.push_back(o.get());
+        return t;
+    };
+    EXPECT_EQ(targets(), (std::vector<Object*>{b.get(), late.get()}));
+    a->onChange = nullptr;
+    fb->setTargetsFacebookLikeChanged({c.get(), a.get(), c.get()});
+    EXPECT_EQ(targets(), (std::vector<Object*>{c.get(), a.get()}));
+    journal.clear();
+    fb->notifyFacebookLikeChangedObservers();
+    EXPECT_EQ(journal, (std::vector<std::string>{"c", "a"}));
 }
 
 TEST_F(OnlineServicesTest, InertWrappersStayOffAndReachabilityAnswers) {

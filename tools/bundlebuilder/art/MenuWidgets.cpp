@@ -1,6 +1,7 @@
 // Images of the menu widgets: the plain button faces (normal, toggled and a
 // square one for arrows and icons), the notification banner's stretchable
-// background and its default icon. They share the message frame's colours:
+// background, its default icon and the game service's icon for a completed
+// achievement that has no image of its own. They share the message frame's colours:
 // a deep navy panel, a gold rim and a sky-blue face, outlined in ink.
 
 #include <cmath>
@@ -64,6 +65,23 @@ void drawNotificationIcon(cairo_t* cr, double) {
     }
 }
 
+// A gold five-pointed star on a navy disc.
+void drawCompletedAchievementIcon(cairo_t* cr, double) {
+    cairo_arc(cr, 17, 17, 15.5, 0, 2 * M_PI);
+    fillShaded(cr, kPanel, 0, 2, 0, 32, 0.3, -0.2);
+    outline(cr, kInk, 1.5);
+    double star[20];
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? 5 : 11.5;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        star[2 * i] = 17 + r * std::cos(a);
+        star[2 * i + 1] = 17.5 + r * std::sin(a);
+    }
+    polygon(cr, star, 10);
+    fillShaded(cr, kGold, 6, 6, 28, 28, 0.35, -0.3);
+    outline(cr, kInk, 1.1);
+}
+
 std::vector<ArtImage> menuWidgetImages() {
     return {
         {"menuButton.png", 120, 40, drawButton},
@@ -71,6 +89,7 @@ std::vector<ArtImage> menuWidgetImages() {
         {"menuButtonSmall.png", 40, 40, drawButtonSmall},
         {"gk-notification.png", 60, 52, drawNotificationBackground},
         {"gk-icon.png", 34, 34, drawNotificationIcon},
+        {"gk-achievement-completed.png", 34, 34, drawCompletedAchievementIcon},
     };
 }
 
