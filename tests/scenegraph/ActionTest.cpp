@@ -13,8 +13,6 @@
 #include "CCActionManager.h"
 #include "CCActionTween.h"
 #include "CCArray.h"
-#include "CCDirector.h"
-#include "CCGLView.h"
 #include "CCNode.h"
 #include "CCNodeRGBA.h"
 #include "SceneTestSupport.h"
@@ -214,15 +212,7 @@ TEST_F(ActionTest, SpeedScalesTheInnerTime) {
 }
 
 // The follow actions read the window size: a 480 x 320 view.
-class FollowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        view = CCGLView::viewWithFrame(CGRectMake(0, 0, 480, 320));
-        ASSERT_TRUE(view) << "no GLES 2.0 context";
-        CCDirector::sharedDirector()->setView(view);
-    }
-    Ref<CCGLView> view;
-};
+using FollowTest = ViewTest<480, 320>;
 
 // The follow action keeps the followed node in the middle of the window,
 // limited to the world rectangle when one is given.
