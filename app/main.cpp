@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ctime>
 #include <unistd.h>
@@ -89,6 +90,15 @@ int usageError(const std::string& message) {
     fprintf(stderr, "velmoratrix: %s\n", message.c_str());
     printUsage(stderr);
     return 2;
+}
+
+// Why the folder cannot serve as the bundle, or nothing when it can.
+std::string bundleProblem(const std::string& dir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return "bundle folder \"" + dir + "\" does not exist";
+    if (!std::filesystem::is_regular_file(std::filesystem::path(dir) / "Info.plist", ec))
+        return "bundle folder \"" + dir + "\" holds no Info.plist";
+    return {};
 }
 
 // Seconds since the process started, from the kernel's record of its start.
@@ -187,6 +197,13 @@ int main(int argc, char** argv) {
         } else {
             return usageError("unknown option \"" + arg + "\"");
         }
+    }
+
+    // Without its bundle the game would open a black window and fail at
+    // every file it reads; a folder with no "Info.plist" is not a bundle.
+    if (std::string problem = bundleProblem(AppPaths::bundleDirectory()); !problem.empty()) {
+        fprintf(stderr, "velmoratrix: %s\n", problem.c_str());
+        return 2;
     }
 
     std::vector<InputEvent> script;

@@ -229,6 +229,35 @@ TEST(Device, GraphicQuality) {
     EXPECT_EQ(fresh->configuredGraphicQualityName(), "Low");
 }
 
+TEST(Device, SystemVersionQuestionsAnswerFromTheProfile) {
+    struct Case {
+        const char* system;
+        const char* asked;
+        bool orGreater;
+        bool nineOrHigher;
+    };
+    const Case cases[] = {
+        {"7.1.2", "7.0", true, false},    {"7.1.2", "7.1.2", true, false}, {"7.1.2", "7.1.3", false, false},
+        {"7.1.2", "8", false, false},     {"10.3.4", "9.0", true, true},  // 10 is above 9, not below it
+        {"10.3.4", "10.3.10", false, true}, {"9", "9.0.0", true, true},    {"8.4", "8.10", false, false},
+        {"9.0", "", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + " vs " + c.asked);
+        DeviceProfile profile = phone("iPhone5,2");
+        profile.systemVersion = c.system;
+        Ref<GameEngineDevice> d = deviceFor(profile);
+        EXPECT_EQ(d->isIOSVersionOrGreater(c.asked), c.orGreater);
+        EXPECT_EQ(d->isIOS9OrHigher(), c.nineOrHigher);
+    }
+    // The profiles a player picks report the versions their hardware ran.
+    for (auto [name, nine] : {std::pair{"iphone4", false}, std::pair{"iphone5", true}, std::pair{"ipad", true}}) {
+        DeviceProfile::setCurrent(name);
+        EXPECT_TRUE(makeRef<GameEngineDevice>()->isIOSVersionOrGreater("7.0")) << name;
+        EXPECT_EQ(makeRef<GameEngineDevice>()->isIOS9OrHigher(), nine) << name;
+    }
+}
+
 TEST(Device, RendererHooks) {
     GameEngineDevice* d = GameEngineDevice::Instance();
     EXPECT_EQ(d->convertTouchToLogical({10, 20}), (CGPoint{10, 20}));

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "CCLayer.h"
+#include "CCNode.h"
 #include "Clock.h"
+#include "GameEngineDebug.h"
 #include "GameEngineDevice.h"
 #include "GameEngineGL.h"
 #include "GameEngineMath.h"
@@ -283,6 +287,25 @@ TEST(Watch, SwitchedOffDoesNothing) {
     EXPECT_EQ(w->propertyCount(), 0u);
     EXPECT_EQ(w->updateTime(), 0.5f);
     EXPECT_EQ(w->bonjour(), nullptr);
+}
+
+TEST(Helpers, DumpNodesIndentsEachLevelByThree) {
+    auto root = CCNode::node();
+    auto child = makeRef<CCLayer>();
+    auto grandchild = CCNode::node();
+    root->addChild(child);
+    child->addChild(grandchild);
+    LogCapture log;
+    GameEngineDebug::dumpNodes(root, 2);
+    auto line = [](int indent, CCNode* n) {
+        char address[16];
+        snprintf(address, sizeof address, "%08X", unsigned(uintptr_t(n) & 0xFFFFFFFFu));
+        return std::string(size_t(indent), ' ') + address + " " + n->className();
+    };
+    const std::vector<std::string> expected{line(2, root), line(5, child), line(8, grandchild)};
+    std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
 }
 
 }  // namespace

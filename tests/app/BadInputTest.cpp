@@ -183,4 +183,31 @@ TEST(BadInput, DamagedFilesAreNamedAndNothingOfThePlayersIsLost) {
     }
 }
 
+// A folder that is not a bundle stops the start with one line that names it,
+// before any window opens; nothing is written to the documents folder.
+TEST(BadInput, AFolderThatIsNoBundleIsRefusedAtStart) {
+    TempDir dir;
+    const fs::path empty = fs::path(dir.path()) / "empty";
+    fs::create_directories(empty);
+    const fs::path file = fs::path(dir.path()) / "file";
+    writeText(file.string(), "not a folder");
+    const fs::path documents = fs::path(dir.path()) / "documents";
+    const struct {
+        fs::path bundle;
+        const char* said;
+    } cases[] = {
+        {fs::path(dir.path()) / "missing", "does not exist"},
+        {file, "does not exist"},
+        {empty, "holds no Info.plist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle.string());
+        CommandResult r = runCommand({VM_PROGRAM, "--frames", "5", "--fixed-step", "--bundle", c.bundle.string(),
+                                      "--documents", documents.string()});
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_EQ(r.output, "velmoratrix: bundle folder \"" + c.bundle.string() + "\" " + c.said + "\n");
+        EXPECT_FALSE(fs::exists(documents / "gamedata.plist"));
+    }
+}
+
 }  // namespace

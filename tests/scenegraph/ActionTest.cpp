@@ -15,6 +15,7 @@
 #include "CCArray.h"
 #include "CCNode.h"
 #include "CCNodeRGBA.h"
+#include "SceneTestSupport.h"
 #include "Value.h"
 
 namespace {
@@ -208,6 +209,61 @@ TEST_F(ActionTest, SpeedScalesTheInnerTime) {
     f = runFrames(frozen, target, {0.5, 0.5, 0.5}, log);
     EXPECT_EQ(f, (Frames{{"b 0"}, {"b 0"}, {"b 0"}}));
     EXPECT_EQ(dynamic_ref_cast<CCSpeed>(frozen->reverse())->speed(), 0);
+}
+
+// The follow actions read the window size: a 480 x 320 view.
+using FollowTest = ViewTest<480, 320>;
+
+// The follow action keeps the followed node in the middle of the window,
+// limited to the world rectangle when one is given.
+TEST_F(FollowTest, KeepsTheNodeInTheMiddleWithinTheWorld) {
+    auto followed = makeRef<CCNode>();
+    followed->setPosition(CGPoint{1000, 50});
+    struct Case {
+        const char* name;
+        Ref<CCFollow> follow;
+        CGPoint expected;
+    } cases[] = {
+        {"no world", CCFollow::actionWithTarget(followed), {-760, 110}},
+        // x may run from -1520 to 0 and y is held at 0.
+        {"wide world", CCFollow::actionWithTarget(followed, CGRectMake(0, 0, 2000, 320)), {-760, 0}},
+        // A world smaller than the window never moves the layer.
+        {"small world", CCFollow::actionWithTarget(followed, CGRectMake(0, 0, 200, 100)), {7, 9}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = makeRef<CCNode>();
+        layer->setPosition(CGPoint{7, 9});
+        c.follow->startWithTarget(layer);
+        c.follow->step(0.1);
+        EXPECT_EQ(layer->position(), c.expected);
+        // The copy carries the same world and the tag.
+        c.follow->setTag(4);
+        auto copy = ccCopyAction<CCFollow>(c.follow.get());
+        EXPECT_EQ(copy->tag(), 4);
+        layer->setPosition(CGPoint{7, 9});
+        copy->startWithTarget(layer);
+        copy->step(0.1);
+        EXPECT_EQ(layer->position(), c.expected);
+    }
+    auto wide = CCFollow::actionWithTarget(followed, CGRectMake(0, 0, 2000, 320));
+    EXPECT_FLOAT_EQ(wide->leftBoundary(), -1520);
+    EXPECT_FLOAT_EQ(wide->rightBoundary(), 0);
+    EXPECT_TRUE(CCFollow::actionWithTarget(followed, CGRectMake(0, 0, 200, 100))->boundaryFullyCovered());
+}
+
+TEST_F(FollowTest, EndsOnTheFirstFrameAfterTheFollowedNodeLeaves) {
+    auto manager = makeRef<CCActionManager>();
+    auto followed = makeRef<CCNode>();
+    auto layer = makeRef<CCNode>();
+    enter(followed.get());
+    manager->addAction(CCFollow::actionWithTarget(followed).get(), layer.get(), false);
+    manager->update(1.0 / 60);
+    manager->update(1.0 / 60);
+    EXPECT_EQ(manager->numberOfRunningActionsInTarget(layer.get()), 1u);
+    leave(followed.get());
+    manager->update(1.0 / 60);
+    EXPECT_EQ(manager->numberOfRunningActionsInTarget(layer.get()), 0u);
 }
 
 TEST_F(ActionTest, ReverseAssertsWhereNoneIsDefined) {
@@ -469,6 +525,52 @@ TEST_F(NodeActionTest, CallbacksRunWhenTheirTurnComes) {
     block->startWithTarget(node);
     block->step(0);
     EXPECT_EQ(passed, obj.get());
+}
+
+// Toggling acts on every update it gets: twice under a reverse-time action
+// (fractions 0 and 1), so the node ends as it began. The object and block call-backs and
+// their copies pass what they were made with.
+TEST_F(NodeActionTest, ToggleAndObjectAndNodeCallbacks) {
+    CCActionManager manager;
+    node->setVisible(true);
+    manager.addAction(CCReverseTime::actionWithAction(CCToggleVisibility::action()), node, false);
+    manager.update(0);
+    EXPECT_FALSE(node->visible());
+    manager.update(0.1);
+    EXPECT_TRUE(node->visible());
+    EXPECT_EQ(manager.numberOfRunningActionsInTarget(node), 0u);
+
+    auto receiver = makeRef<Receiver>();
+    auto argument = CCNode::node();
+    auto callO = CCCallFuncO::actionWithTarget(receiver, callfuncO_selector(Receiver::withNode), argument);
+    CCNode* blockGot = nullptr;
+    auto blockN = CCCallBlockN::actionWithBlock([&](CCNode* n) { blockGot = n; });
+    for (Ref<CCAction> a : {Ref<CCAction>(callO), ccCopyAction<CCAction>(callO.get()), Ref<CCAction>(blockN),
+                            ccCopyAction<CCAction>(blockN.get())}) {
+        a->startWithTarget(node);
+        a->step(0);
+    }
+    EXPECT_EQ(receiver->calls, (ActionLog{"node", "node"}));
+    EXPECT_EQ(blockGot, node.get());
+    // The argument object lives as long as the action.
+    EXPECT_GT(argument->retainCount(), 1u);
+}
+
+// A targeted action run on a layer moves another node, and is stopped and
+// removed through the layer's record when done.
+TEST_F(NodeActionTest, TargetedActionMovesItsForcedTarget) {
+    CCActionManager manager;
+    auto layer = CCNode::node();
+    auto targeted = CCTargetedAction::actionWithTarget(node, CCMoveBy::actionWithDuration(1, CGPoint{10, 0}));
+    manager.addAction(targeted, layer, false);
+    for (int i = 0; i < 3; ++i) manager.update(0.5);
+    EXPECT_DOUBLE_EQ(node->position().x, 10);
+    EXPECT_EQ(layer->position(), CGPointZero);
+    EXPECT_EQ(manager.numberOfRunningActionsInTarget(layer), 0u);
+    EXPECT_EQ(manager.numberOfRunningActionsInTarget(node), 0u);
+    auto copy = ccCopyAction<CCTargetedAction>(targeted.get());
+    EXPECT_EQ(copy->forcedTarget(), node.get());
+    EXPECT_DOUBLE_EQ(copy->duration(), 1);
 }
 
 // --- tween and splines --------------------------------------------------------------------

@@ -162,15 +162,7 @@ TEST_F(LayerTest, MultiplexShowsOneLayerAndRefusesReleasedOnes) {
 
 // Cases that need a GL context: the colour layers take their shader program
 // when they are made.
-class ColorLayerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        view = CCGLView::viewWithFrame(CGRectMake(0, 0, 64, 48));
-        ASSERT_TRUE(view) << "no GLES 2.0 context";
-        CCDirector::sharedDirector()->setView(view);
-    }
-    Ref<CCGLView> view;
-};
+using ColorLayerTest = ViewTest<64, 48>;
 
 void expectCorner(const ccColor4F& c, float r, float g, float b, float a) {
     EXPECT_NEAR(c.r, r, 1e-4);

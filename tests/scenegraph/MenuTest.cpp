@@ -59,12 +59,11 @@ public:
 
 // The menu fills a 480 x 320 window centred on (240, 160); touches are given
 // in GL points (origin bottom-left) and turned into view points.
-class MenuTest : public ::testing::Test {
+class MenuTest : public ViewTest<480, 320> {
 protected:
     void SetUp() override {
-        view = CCGLView::viewWithFrame(CGRectMake(0, 0, 480, 320));
-        ASSERT_TRUE(view) << "no GLES 2.0 context";
-        CCDirector::sharedDirector()->setView(view);
+        ViewTest::SetUp();
+        if (HasFatalFailure()) return;
         catcher = makeRef<Catcher>();
         dispatcher()->addTargetedDelegate(catcher, 0, true);
     }
@@ -95,7 +94,6 @@ protected:
     static CGPoint onB() { return CGPointMake(240 + 60, 160); }
     static CGPoint offItems() { return CGPointMake(240, 160); }
 
-    Ref<CCGLView> view;
     Ref<Catcher> catcher;
     Ref<CCTouch> finger;
     Ref<CCEvent> event = makeRef<CCEvent>();

@@ -3,12 +3,15 @@
 // entering and leaving a node by hand, the director's touch dispatcher, and
 // nodes that write their lifecycle messages to a journal.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Assert.h"
 #include "CCDirector.h"
+#include "CCGLView.h"
 #include "CCNode.h"
 #include "CCScene.h"
 #include "CCTouchDispatcher.h"
@@ -24,6 +27,19 @@ inline std::string assertionMessage(const std::function<void()>& f) {
     }
     return "(no assertion)";
 }
+
+// A case whose director draws into a view of Width x Height points; the view
+// needs a GLES 2.0 context.
+template <int Width, int Height>
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = CCGLView::viewWithFrame(CGRectMake(0, 0, Width, Height));
+        ASSERT_TRUE(view) << "no GLES 2.0 context";
+        CCDirector::sharedDirector()->setView(view);
+    }
+    Ref<CCGLView> view;
+};
 
 inline CCTouchDispatcher* dispatcher() { return CCDirector::sharedDirector()->touchDispatcher(); }
 

@@ -347,6 +347,26 @@ std::string GameEngineDevice::getDocumentRelativePath(const std::string& name) c
     return AppPaths::documentPath(name);
 }
 
+bool GameEngineDevice::isIOSVersionOrGreater(const std::string& version) const {
+    const std::string& system = DeviceProfile::current().systemVersion;
+    size_t a = 0, b = 0;
+    while (a < system.size() || b < version.size()) {
+        int mine = readNumber(system, a), wanted = readNumber(version, b);
+        if (mine != wanted) return mine > wanted;
+        // Past the number and its dot; anything else in a part is ignored.
+        a = std::min(system.find('.', a), system.size());
+        b = std::min(version.find('.', b), version.size());
+        if (a < system.size()) ++a;
+        if (b < version.size()) ++b;
+    }
+    return true;
+}
+
+bool GameEngineDevice::isIOS9OrHigher() const {
+    size_t at = 0;
+    return readNumber(DeviceProfile::current().systemVersion, at) > 8;
+}
+
 void GameEngineDevice::setConfiguredGraphicQuality(int32_t quality) {
     _graphicQuality = quality;
     GameEngineStorage::Instance()->setValueForKeyIntValue("GraphicQuality", quality);

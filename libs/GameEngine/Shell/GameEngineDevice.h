@@ -99,6 +99,12 @@ public:
     // The locale's country code ("DE" of "de_DE.UTF-8"), nil when unknown.
     std::optional<std::string> getCurrentCountryCode() const;
     std::string getDocumentRelativePath(const std::string& name) const;
+    // The system version of the device profile against a version text such
+    // as "8.1": true unless the system's is lower, compared number by number
+    // (a missing number counts as 0, so "8" and "8.0" are the same).
+    bool isIOSVersionOrGreater(const std::string& version) const;
+    // True when the system version's first number is above 8.
+    bool isIOS9OrHigher() const;
 
     // Graphic quality: 1 Low, 2 Medium, 3 High, 4 VeryHigh; 0 until set or read.
     void setConfiguredGraphicQuality(int32_t quality);

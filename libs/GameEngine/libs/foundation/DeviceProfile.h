@@ -15,6 +15,7 @@ struct DeviceProfile {
     CGSize screenBounds;      // main screen bounds in points, landscape
     double screenScale = 1;   // pixels per point of the main screen
     CGSize windowPixels;      // size of the GL drawable in pixels
+    std::string systemVersion = "10.3.4";  // the system version the device reports, e.g. "7.1.2"
 
     // The known profiles, by name; the default is "iphone5".
     static const std::vector<DeviceProfile>& all();
