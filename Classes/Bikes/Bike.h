@@ -28,6 +28,7 @@
 #include "CCParticleSystem.h"
 #include "CCSprite.h"
 #include "ComponentAirInfo.h"
+#include "GameEngineAnimatedCharacterComponent.h"
 #include "GameEngineAudioStream.h"
 #include "GameEnginePhysicJointRef.h"
 #include "GameEnginePhysicModel.h"
@@ -56,7 +57,11 @@ public:                                                     \
 private:                                                    \
     Type _##name = initial;
 
-class Bike : public GameEnginePhysicModel, public GameEnginePhysicExtendedCollisionDelegate {
+// The bike last built is also the delegate of the animated characters'
+// parts in physics mode: a part that bumps into something throws dust.
+class Bike : public GameEnginePhysicModel,
+             public GameEnginePhysicExtendedCollisionDelegate,
+             public GameEngineAnimatedCharacterCollisionDelegate {
 public:
     // Control states set by the race layer.
     static constexpr int kControlNone = 0;
@@ -194,7 +199,7 @@ public:
     bool createCrashParticleForBumpingObject(GameEnginePhysicObject* object, GameEnginePhysicObject* other,
                                              b2Contact* contact);
     void animatedCharacterCollision(GameEngineAnimatedCharacterComponent* component, GameEnginePhysicObject* other,
-                                    b2Contact* contact);
+                                    b2Contact* contact) override;
     float getUndergroundAngleDFromFixture(b2Fixture* fixture, bool invertedWinding) const;
     // First contact point in points, or (-1000, -1000) without one.
     CGPoint getPointForContact(b2Contact* contact, bool isSensorInvolved) const;
@@ -434,6 +439,9 @@ private:
     bool isNeverBreak() const;
     void handleWheelContact(bool rear, GameEnginePhysicObject* own, GameEnginePhysicObject* other,
                             b2Fixture* ownFixture, b2Fixture* otherFixture, b2Contact* contact);
+    // Dust where the object hits the other; only on screen when asked.
+    bool createCrashDust(GameEnginePhysicObject* object, GameEnginePhysicObject* other, b2Contact* contact,
+                         bool onScreenOnly);
 
     CCLayer* _lrGame = nullptr;
     Ref<BikeInfo> _bikeInfo;

@@ -271,11 +271,21 @@ CGPoint Bike::getPointForContact(b2Contact* contact, bool isSensorInvolved) cons
 
 bool Bike::createCrashParticleForBumpingObject(GameEnginePhysicObject* object, GameEnginePhysicObject* other,
                                                b2Contact* contact) {
+    return createCrashDust(object, other, contact, true);
+}
+
+void Bike::animatedCharacterCollision(GameEngineAnimatedCharacterComponent* component, GameEnginePhysicObject* other,
+                                      b2Contact* contact) {
+    if (component) createCrashDust(component->physicObject(), other, contact, false);
+}
+
+bool Bike::createCrashDust(GameEnginePhysicObject* object, GameEnginePhysicObject* other, b2Contact* contact,
+                           bool onScreenOnly) {
     if (!object || !contact || _demoType != 0) return false;
     const int otherType = other ? other->physicType() : 0;
     if (object->physicType() == otherType) return false;
     if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) return false;
-    if (!GameEngineCamera::Instance()->isVisibleOnScreen(object->getPosition())) return false;
+    if (onScreenOnly && !GameEngineCamera::Instance()->isVisibleOnScreen(object->getPosition())) return false;
     const CGPoint p = getPointForContact(contact, false);
     if (isNoPoint(p)) return false;
     if (_dirtParticleManager) {
@@ -283,15 +293,6 @@ bool Bike::createCrashParticleForBumpingObject(GameEnginePhysicObject* object, G
         _dirtParticleManager->createCrashSlideEffectAt(p, object->getSpeed(), 0);
     }
     return true;
-}
-
-void Bike::animatedCharacterCollision(GameEngineAnimatedCharacterComponent* component, GameEnginePhysicObject* other,
-                                      b2Contact* contact) {
-    // Animated character parts carry no physic object of their own here, so
-    // there is nothing to make dust for.
-    (void)component;
-    (void)other;
-    (void)contact;
 }
 
 // --- crash tests -------------------------------------------------------------

@@ -285,6 +285,32 @@ TEST_F(AudioManagerTest, InterruptionsDropAndRestoreTheContext) {
     EXPECT_EQ(alcGetCurrentContext(), context);
 }
 
+// The manager used alone (no engine service, no notification sink) hears
+// the sound engine's "kCDN_BadAlContext" itself: a play refused for want of
+// a context after a lost end of interruption restores the context at once.
+// Once the manager is gone, a refused play reaches nothing of it.
+TEST_F(AudioManagerTest, ARefusedPlayAfterALostEndOfInterruptionRestoresTheContext) {
+    CDSetNotificationSink(nullptr);
+    CDSoundEngine* engine = manager->soundEngine();
+    ASSERT_TRUE(engine->loadBuffer(0, "jingle.wav"));
+    ALCcontext* context = engine->openALContext();
+    manager->beginInterruption();
+    ASSERT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_EQ(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), ALuint(CD_NO_SOURCE));
+    EXPECT_EQ(alcGetCurrentContext(), context);
+    EXPECT_TRUE(CDAudioSession::shared().active());
+    EXPECT_NE(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), ALuint(CD_NO_SOURCE));
+
+    // Not interrupted: the notification changes nothing.
+    CDPostNotification(kCDN_BadAlContext);
+    EXPECT_EQ(alcGetCurrentContext(), context);
+
+    // Gone: posting touches no freed manager (the sanitizers watch).
+    CDAudioManager::end();
+    manager = nullptr;
+    EXPECT_NO_THROW(CDPostNotification(kCDN_BadAlContext));
+}
+
 TEST_F(AudioManagerTest, SharedManagerIsASingleton) {
     EXPECT_EQ(CDAudioManager::sharedManager(), manager);
     EXPECT_EQ(CDAudioManager::sharedManagerState(), 2);

@@ -67,8 +67,6 @@ GameEngineAudio::GameEngineAudio() {
     installNotificationSink();
     CDAudioManager* manager = CDAudioManager::sharedManager();
     manager->setResignBehavior(kAMRBStopPlay, true);
-    CCNotificationCenter::defaultCenter()->addObserver(
-        manager, callfuncO_selector(CDAudioManager::badAlContextNotification), kCDN_BadAlContext, nullptr);
 
     _audioEffectFiles = {"click.wav", "finished.wav", "brake1.wav", "applauseGoal.wav", "impactGravel.wav"};
 

@@ -4,14 +4,39 @@
 #include <cstdlib>
 
 #include "Assert.h"
+#include "CCSpriteBatchNode.h"
 #include "GameEngineCamera.h"
+#include "GameEngineMath.h"
+#include "GameEnginePhysicWorld.h"
+#include "GameEngineSpriteSheet.h"
 #include "Log.h"
 
 Ref<GameEngineAnimatedCharacter> GameEngineAnimatedCharacter::character() {
     auto c = makeRef<GameEngineAnimatedCharacter>();
-    c->init();
+    if (!c->initCharacter()) return {};
     return c;
 }
+
+bool GameEngineAnimatedCharacter::initCharacter() {
+    // The character's own image is empty: its root part shows.
+    return init();
+}
+
+Ref<GameEngineAnimatedCharacter> GameEngineAnimatedCharacter::characterWithSpriteSheet(GameEngineSpriteSheet* sheet) {
+    auto c = makeRef<GameEngineAnimatedCharacter>();
+    if (!c->initCharacterWithSpriteSheet(sheet)) return {};
+    return c;
+}
+
+bool GameEngineAnimatedCharacter::initCharacterWithSpriteSheet(GameEngineSpriteSheet* sheet) {
+    CCSpriteBatchNode* batch = sheet ? sheet->spriteBatchNode() : nullptr;
+    if (!batch) return initCharacter();
+    if (!initWithBatchNode(batch, CGRectZero)) return false;
+    _spriteSheet = sheet;
+    return true;
+}
+
+GameEngineSpriteSheet* GameEngineAnimatedCharacter::spriteSheet() const { return _spriteSheet.get(); }
 
 GameEngineAnimatedCharacter::~GameEngineAnimatedCharacter() {
     resetAnimation();
@@ -25,6 +50,10 @@ void GameEngineAnimatedCharacter::preloadAnimation(const std::string& name) {
     if (_dictAnimations.count(name)) return;
     // A file that does not load stores nothing.
     if (auto a = GameEngineAnimatedCharacterAnimation::animationWithName(name, this)) _dictAnimations[name] = a;
+}
+
+void GameEngineAnimatedCharacter::preloadAnimations(std::initializer_list<std::string> names) {
+    for (const std::string& name : names) preloadAnimation(name);
 }
 
 void GameEngineAnimatedCharacter::addAnimation(GameEngineAnimatedCharacterAnimation* animation) {
@@ -179,6 +208,10 @@ void GameEngineAnimatedCharacter::setAnimationTime(double seconds) {
     updateAllComponents();
 }
 
+void GameEngineAnimatedCharacter::applySpriteMapping_(const std::string& spriteName, const Value& entry) {
+    _map.set(spriteName, entry);
+}
+
 void GameEngineAnimatedCharacter::applySpriteMappingByDict(const Value& dict) {
     if (!dict.isDictionary()) return;
     for (const auto& [k, v] : dict.asDictionary())
@@ -214,6 +247,7 @@ void GameEngineAnimatedCharacter::doToPhysics() {
                   "GameEngineAnimatedCharacer::toPhysics not possible if camera scale is not equal to 1.0");
     _isPhysics = true;
     _activeAnimation->toPhysic();
+    if (_ghostRecord) _ghostRecord->record(true);
 }
 
 void GameEngineAnimatedCharacter::addPhysicObject(GameEnginePhysicObject* o) {
@@ -224,9 +258,103 @@ void GameEngineAnimatedCharacter::removePhysicObject(GameEnginePhysicObject* o) 
     std::erase_if(_physicObjects, [o](const Ref<GameEnginePhysicObject>& p) { return p.get() == o; });
 }
 
+float GameEngineAnimatedCharacter::randomFactor(int minPercent, int maxPercent) {
+    return float(GameEngineMath::Instance()->getRandomFrom(minPercent, maxPercent)) * 0.01f;
+}
+
+void GameEngineAnimatedCharacter::applyForce(const CGPoint& force, int randomMinPercent, int randomMaxPercent,
+                                             bool wildMode) {
+    if (!_isPhysics) return;
+    for (const auto& o : _physicObjects) {
+        if (!o->body()) continue;
+        const float kx = randomFactor(randomMinPercent, randomMaxPercent);
+        const float ky = wildMode ? randomFactor(randomMinPercent, randomMaxPercent) : kx;
+        const double mass = o->body()->GetMass();
+        o->applyForce({force.x * mass * kx, force.y * mass * ky});
+    }
+}
+
 void GameEngineAnimatedCharacter::setLinearVelocity(const CGPoint& v) {
     if (!_isPhysics) return;
     for (const auto& o : _physicObjects) o->setLinearVelocity(v);
+}
+
+namespace {
+// Each part's body in the active animation.
+template <class Fn>
+void forEachComponentBody(GameEngineAnimatedCharacterAnimation* animation, Fn fn) {
+    if (!animation) return;
+    for (const auto& c : animation->components())
+        if (GameEnginePhysicObject* o = c->physicObject(); o && o->body()) fn(o);
+}
+}  // namespace
+
+void GameEngineAnimatedCharacter::setLinearVelocityWildMode(const CGPoint& v, int randomMinPercent,
+                                                            int randomMaxPercent, bool wildMode) {
+    if (!_isPhysics) return;
+    forEachComponentBody(_activeAnimation.get(), [&](GameEnginePhysicObject* o) {
+        const float kx = randomFactor(randomMinPercent, randomMaxPercent);
+        const float ky = wildMode ? randomFactor(randomMinPercent, randomMaxPercent) : kx;
+        o->setLinearVelocity({v.x * kx, v.y * ky});
+    });
+}
+
+void GameEngineAnimatedCharacter::setLinearVelocityAffectY(const CGPoint& v, int randomMinPercent,
+                                                           int randomMaxPercent, bool affectY) {
+    if (!_isPhysics) return;
+    forEachComponentBody(_activeAnimation.get(), [&](GameEnginePhysicObject* o) {
+        const float kx = randomFactor(randomMinPercent, randomMaxPercent);
+        const float ky = affectY ? randomFactor(randomMinPercent, randomMaxPercent) : 1.0f;
+        o->setLinearVelocity({v.x * kx, v.y * ky});
+    });
+}
+
+void GameEngineAnimatedCharacter::setLinearVelocity(const CGPoint& v, int randomMinPercentX, int randomMaxPercentX,
+                                                    int randomMinPercentY, int randomMaxPercentY) {
+    if (!_isPhysics) return;
+    forEachComponentBody(_activeAnimation.get(), [&](GameEnginePhysicObject* o) {
+        const float kx = randomFactor(randomMinPercentX, randomMaxPercentX);
+        const float ky = randomFactor(randomMinPercentY, randomMaxPercentY);
+        o->setLinearVelocity({v.x * kx, v.y * ky});
+    });
+}
+
+void GameEngineAnimatedCharacter::setAngularVelocity(float w, int randomMinPercent, int randomMaxPercent) {
+    if (!_isPhysics) return;
+    forEachComponentBody(_activeAnimation.get(), [&](GameEnginePhysicObject* o) {
+        o->setAngularVelocity(w * randomFactor(randomMinPercent, randomMaxPercent));
+    });
+}
+
+void GameEngineAnimatedCharacter::setLinearDamping(float damping) {
+    if (!_isPhysics) return;
+    for (const auto& o : _physicObjects)
+        if (o->body()) o->body()->SetLinearDamping(damping);
+}
+
+void GameEngineAnimatedCharacter::setGravityScale(float scale) {
+    if (!_isPhysics) return;
+    for (const auto& o : _physicObjects)
+        if (o->body()) o->body()->SetGravityScale(scale);
+}
+
+bool GameEngineAnimatedCharacter::solveJointsWithChance(int chance) {
+    if (!_isPhysics) return false;
+    bool removed = false;
+    GameEngineMath* math = GameEngineMath::Instance();
+    GameEnginePhysicWorld* world = GameEnginePhysicWorld::Instance();
+    for (const auto& o : _physicObjects) {
+        if (!o->body() || !math->getRandomBoolWithChance(chance)) continue;
+        b2JointEdge* edge = o->body()->GetJointList();
+        if (!edge) continue;
+        b2Joint* joint = edge->joint;
+        if (_activeAnimation)
+            for (const auto& c : _activeAnimation->components())
+                if (c->joint() == joint) c->clearJoint();
+        world->destroyJoint(joint);
+        removed = true;
+    }
+    return removed;
 }
 
 void GameEngineAnimatedCharacter::resetAnimation() {
@@ -240,4 +368,53 @@ void GameEngineAnimatedCharacter::reset() {
     setPosition({0, 0});
     setVisible(true);
     _animationEnded = true;
+}
+
+void GameEngineAnimatedCharacter::resetWithAnimation(const std::string& name) {
+    reset();
+    playAnimation(name);
+}
+
+bool GameEngineAnimatedCharacter::hitsScreenRect(const CGRect& rect) {
+    if (!_activeAnimation) return false;
+    refreshPose();
+    GameEngineMath* math = GameEngineMath::Instance();
+    for (const auto& c : _activeAnimation->components()) {
+        // The part's bounding box, moved so that its anchor sits where the
+        // anchor shows on the screen.
+        CGRect box = c->boundingBox();
+        const CGPoint at = c->convertToWorldSpaceAR(CGPoint{0, 0});
+        box.origin.x += at.x - c->position().x;
+        box.origin.y += at.y - c->position().y;
+        if (math->rectIntersectsRect(box, rect)) return true;
+    }
+    return false;
+}
+
+CGPoint GameEngineAnimatedCharacter::getComponentScreenPosition(const std::string& name) {
+    if (!_activeAnimation) return {0, 0};
+    refreshPose();
+    return _activeAnimation->getScreenPositionOfComponentWithName(name);
+}
+
+CGPoint GameEngineAnimatedCharacter::getComponentWorldPosition(const std::string& name) {
+    const CGPoint p = getComponentScreenPosition(name);
+    const CGPoint camera = GameEngineCamera::Instance()->position();
+    return {p.x + camera.x, p.y + camera.y};
+}
+
+void GameEngineAnimatedCharacter::setColorR(int r, int g, int b) {
+    if (!_activeAnimation) return;
+    const ccColor3B color{uint8_t(r & 0xFF), uint8_t(g & 0xFF), uint8_t(b & 0xFF)};
+    setColor(color);
+    for (const auto& c : _activeAnimation->components()) {
+        if (CCSprite* s = c->sprite()) s->setColor(color);
+        if (GameEnginePhysicObject* o = c->physicObject())
+            if (CCSprite* s = o->sprite()) s->setColor(color);
+    }
+}
+
+void GameEngineAnimatedCharacter::setOpacity(uint8_t opacity) {
+    if (!_activeAnimation) return;
+    for (const auto& c : _activeAnimation->components()) c->setOpacity(opacity);
 }

@@ -48,7 +48,9 @@ bool GameEngineAnimatedCharacterAnimation::initWithRoot(const Value& root) {
         _physicShapeDefintionStorage =
             GameEnginePhysicShapeDefinitionStorage::definitionFromFile(slash == std::string::npos ? file : file.substr(slash + 1));
     }
-    return parseComponent(root, nullptr, 0) && _root;
+    // A child that fails cuts the tree there; what was built stands.
+    parseComponent(root, nullptr, 0);
+    return _root != nullptr;
 }
 
 bool GameEngineAnimatedCharacterAnimation::parseComponent(const Value& dict,
@@ -67,10 +69,12 @@ bool GameEngineAnimatedCharacterAnimation::parseComponent(const Value& dict,
     else
         _root = component;
     _components.push_back(component);
+    // A child that fails stops the whole parse: it and everything after it
+    // in file order stay out of the tree.
     const Value& children = c["children"];
     if (children.isArray())
         for (const Value& child : children.asArray())
-            if (!parseComponent(child, component.get(), depth + 1)) return true;
+            if (!parseComponent(child, component.get(), depth + 1)) return false;
     return true;
 }
 
@@ -79,6 +83,11 @@ GameEngineAnimatedCharacterComponent* GameEngineAnimatedCharacterAnimation::find
     for (const auto& c : _components)
         if (c->name() == name) return c.get();
     return nullptr;
+}
+
+CGPoint GameEngineAnimatedCharacterAnimation::getScreenPositionOfComponentWithName(const std::string& name) const {
+    GameEngineAnimatedCharacterComponent* c = findComponentByName(name);
+    return c ? c->convertToWorldSpaceAR(CGPoint{0, 0}) : CGPoint{0, 0};
 }
 
 void GameEngineAnimatedCharacterAnimation::activate() {

@@ -28,6 +28,8 @@ public:
 
     bool parseComponent(const Value& dict, GameEngineAnimatedCharacterComponent* parent, int depth = 0);
     GameEngineAnimatedCharacterComponent* findComponentByName(const std::string& name) const;
+    // The world position of that component's anchor; (0, 0) without one.
+    CGPoint getScreenPositionOfComponentWithName(const std::string& name) const;
     void activate();
     void deactivate();
     void updateAllComponents();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Assert.h"
+#include "CCSpriteBatchNode.h"
 #include "CCSpriteFrameCache.h"
 #include "CCTextureCache.h"
 #include "GameEngineAnimatedCharacter.h"
@@ -11,7 +12,9 @@
 #include "GameEngineCamera.h"
 #include "GameEnginePhysicShapeDefinitionStorage.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineSpriteSheet.h"
 #include "Log.h"
+#include "Singletons.h"
 
 namespace {
 
@@ -31,6 +34,22 @@ CGPoint pointFromString(const std::string& s) {
 
 float finite(float v) { return std::isfinite(v) ? v : 0.f; }
 
+struct SharedCollisionDelegate {
+    WeakRef<Object> object;
+    GameEngineAnimatedCharacterCollisionDelegate* delegate = nullptr;
+};
+
+SharedCollisionDelegate& sharedDelegate() {
+    static SharedCollisionDelegate shared;
+    static const bool registered = [] {
+        Singletons::registerReset("GameEngineAnimatedCharacterComponent.sharedCollisionDelegate",
+                                  [] { sharedDelegate() = SharedCollisionDelegate{}; });
+        return true;
+    }();
+    (void)registered;
+    return shared;
+}
+
 }  // namespace
 
 Ref<GameEngineAnimatedCharacterComponent> GameEngineAnimatedCharacterComponent::componentWithDict(
@@ -42,7 +61,11 @@ Ref<GameEngineAnimatedCharacterComponent> GameEngineAnimatedCharacterComponent::
 
 bool GameEngineAnimatedCharacterComponent::initWithDict(const Value& dict, GameEngineAnimatedCharacterComponent* parent,
                                                         GameEngineAnimatedCharacter* character) {
-    if (!init()) return false;
+    // On a character of a sprite sheet the parts are sprites of the sheet's
+    // batch node, so the whole character draws in the sheet's one call.
+    CCSpriteBatchNode* batch =
+        character && character->spriteSheet() ? character->spriteSheet()->spriteBatchNode() : nullptr;
+    if (!(batch ? initWithBatchNode(batch, CGRectZero) : init())) return false;
     _character = character;
     _name = dict["name"].isString() ? dict["name"].asString() : std::string();
     _uniqueId = int(dict["uniqueId"].intValue());
@@ -125,7 +148,20 @@ void GameEngineAnimatedCharacterComponent::resolveImage(GameEngineAnimatedCharac
             }
         }
     }
-    if (CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(shown)) {
+    // An empty mapped name shows nothing (the caches take no empty name).
+    if (shown.empty()) return;
+    CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(shown);
+    if (GameEngineSpriteSheet* sheet = _character ? _character->spriteSheet() : nullptr) {
+        // A part of a sheet shows the sheet's frames only: a batched sprite
+        // cannot draw from another texture.
+        CCSpriteBatchNode* batch = sheet->spriteBatchNode();
+        if (frame && batch && frame->texture().get() == batch->texture()) {
+            slot.frame = frame;
+            slot.texture = frame->texture();
+        }
+        return;
+    }
+    if (frame) {
         slot.frame = frame;
         slot.texture = frame->texture();
     } else {
@@ -153,6 +189,7 @@ void GameEngineAnimatedCharacterComponent::setKeyframeTexture(const GameEngineAn
 }
 
 void GameEngineAnimatedCharacterComponent::activate() {
+    setTarget(nullptr);
     _freezeMask = 0;
     _userVal1 = _userVal2 = 0;
 }
@@ -224,6 +261,12 @@ void GameEngineAnimatedCharacterComponent::updateComponent() {
     setScaleY(float(pose.scale.y));
     _userVal1 = pose.userVal1;
     _userVal2 = pose.userVal2;
+    if (_targetInterface && _target.get()) _targetInterface->updatedCharacterComponent(this);
+}
+
+void GameEngineAnimatedCharacterComponent::setTarget(Object* target) {
+    _target = target;
+    _targetInterface = dynamic_cast<GameEngineAnimatedCharacterComponentTarget*>(target);
 }
 
 void GameEngineAnimatedCharacterComponent::copyMorphKeyframe(GameEngineAnimatedCharacterComponent* to, int atTime,
@@ -432,10 +475,23 @@ void GameEngineAnimatedCharacterComponent::removePhysicObjects() {
     _hasPhysicsDefinitions = false;
 }
 
+GameEngineAnimatedCharacterCollisionDelegate* GameEngineAnimatedCharacterComponent::sharedCollisionDelegate() {
+    const SharedCollisionDelegate& shared = sharedDelegate();
+    return shared.object.get() ? shared.delegate : nullptr;
+}
+
+void GameEngineAnimatedCharacterComponent::setSharedCollisionDelegate(Object* delegate) {
+    SharedCollisionDelegate& shared = sharedDelegate();
+    shared.object = delegate;
+    shared.delegate = dynamic_cast<GameEngineAnimatedCharacterCollisionDelegate*>(delegate);
+}
+
 void GameEngineAnimatedCharacterComponent::collisionWith(GameEnginePhysicObject* other, b2Contact* contact) {
-    if (_collisionDelegate) _collisionDelegate->animatedCharacterCollision(this, other, contact);
+    GameEngineAnimatedCharacterCollisionDelegate* d = _collisionDelegate ? _collisionDelegate : sharedCollisionDelegate();
+    if (d) d->animatedCharacterCollision(this, other, contact);
 }
 
 void GameEngineAnimatedCharacterComponent::endCollisionWith(GameEnginePhysicObject* other, b2Contact* contact) {
-    if (_collisionDelegate) _collisionDelegate->endAnimatedCharacterCollision(this, other, contact);
+    GameEngineAnimatedCharacterCollisionDelegate* d = _collisionDelegate ? _collisionDelegate : sharedCollisionDelegate();
+    if (d) d->endAnimatedCharacterCollision(this, other, contact);
 }

@@ -27,6 +27,13 @@ public:
                                                b2Contact*) {}
 };
 
+// Told after each update of a component whose target it is.
+class GameEngineAnimatedCharacterComponentTarget {
+public:
+    virtual ~GameEngineAnimatedCharacterComponentTarget() = default;
+    virtual void updatedCharacterComponent(GameEngineAnimatedCharacterComponent* component) = 0;
+};
+
 // A component's scale and rotation relative to the node that holds its
 // physics sprite.
 struct ComputeRelativeData {
@@ -78,6 +85,10 @@ public:
 
     void collisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
     void endCollisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
+    // The delegate of the parts that have none of their own (the race's
+    // bike); not retained, and gone once that object is.
+    static void setSharedCollisionDelegate(Object* delegate);
+    static GameEngineAnimatedCharacterCollisionDelegate* sharedCollisionDelegate();
 
     GameEnginePhysicObject* physicObject() const { return _physicObject.get(); }
     GameEngineAnimatedCharacterCollisionDelegate* collisionDelegate() const { return _collisionDelegate; }
@@ -100,6 +111,10 @@ public:
     GameEngineAnimatedCharacter* character() const { return _character; }
     float userVal1() const { return _userVal1; }
     float userVal2() const { return _userVal2; }
+    // The object told after each update when it implements
+    // GameEngineAnimatedCharacterComponentTarget; not retained.
+    Object* target() const { return _target.get(); }
+    void setTarget(Object* target);
     unsigned freezeMask() const { return _freezeMask; }
     void setFreezeMask(unsigned m) { _freezeMask = m; }
     CCSpriteFrame* currentFrame() const { return _currentFrame.get(); }
@@ -120,6 +135,9 @@ private:
     Ref<CCSpriteFrame> _currentFrame;
     float _userVal1 = 0, _userVal2 = 0;
     unsigned _freezeMask = 0;
+    WeakRef<Object> _target;
+    // The target's interface, looked up once when it is set.
+    GameEngineAnimatedCharacterComponentTarget* _targetInterface = nullptr;
     int _uniqueId = 0;
     Ref<GameEnginePhysicObject> _physicObject;
     ComputeRelativeData _computeRelativeData;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BikeTestSupport.h"
+#include "DirtParticleManager.h"
+#include "GameEngineAnimatedCharacter.h"
 #include "GameEngineMath.h"
 
 using namespace bikefixture;
@@ -242,6 +244,60 @@ TEST_F(BikeTest, ImpactSpeedCrashThresholds) {
         bike->checkSpeedCrash();
         EXPECT_EQ(bike->isCrashed(), c.crash);
         GameHelper::Instance()->setBreakModifier(1);
+        bikeRef = nullptr;
+        groundRef = nullptr;
+    }
+}
+
+// The bike is the delegate of animated characters in physics mode: a part
+// that bumps into something throws dust, unless the bike is a demo bike.
+TEST_F(BikeTest, AnAnimatedCharacterPartThatHitsTheGroundThrowsDust) {
+    Value key = Value::dictionary({{"index", int64_t(0)},
+                                   {"relativeImagePath", "parts/dirtA-hd.png"},
+                                   {"anchorPoint.x", 4.0},
+                                   {"anchorPoint.y", 4.0},
+                                   {"scale.x", 1.0},
+                                   {"scale.y", 1.0},
+                                   {"physicType", int64_t(2)},
+                                   {"physicSize.x", 16.0},
+                                   {"physicSize.y", 16.0},
+                                   {"density", 1.0},
+                                   {"friction", 0.5},
+                                   {"categoryBits", int64_t(1)},
+                                   {"maskBits", int64_t(0xFFFF)}});
+    Value file = Value::dictionary(
+        {{"AnimationTime", int64_t(1000)},
+         {"FrameTime", int64_t(100)},
+         {"component", Value::dictionary({{"name", "block"}, {"keyframes", Value::array({key})}})}});
+    const Bytes bytes = *GameEngineDataFile::pack(file, DataFileType::Character);
+    GameEnginePhysicWorld* shared = GameEnginePhysicWorld::Instance();
+    Ref<GameEnginePhysicObject> ground = GameEnginePhysicObject::objectWithDelegate(nullptr);
+    ASSERT_TRUE(ground->createBoxBody(shared, CGPoint{40, 20}, 100, 4, 0, 0.6f, 0, true, false));
+    ground->setPhysicType(Bike::kTypeTerrain);
+    for (int demoType : {0, 1}) {
+        SCOPED_TRACE(demoType);
+        Bike* bike = standingBike();
+        ASSERT_TRUE(bike);
+        bike->setDemoType(demoType);
+        Ref<GameEngineAnimatedCharacter> character = GameEngineAnimatedCharacter::character();
+        character->addAnimation(GameEngineAnimatedCharacterAnimation::animationWithData(bytes, "block", character.get()).get());
+        layer->addChild(character.get());
+        character->setPosition({40, 40});
+        character->playAnimation("block");
+        character->toPhysic();
+        ASSERT_EQ(character->physicObjects().size(), 1u);
+        character->setLinearVelocity({0, -10});
+        DirtParticleManager* dirt = DirtParticleManager::Instance();
+        dirt->reset();
+        GameEnginePhysicObject* part = character->physicObjects()[0].get();
+        for (int i = 0; i < 60 && !part->hasContact(false); ++i) shared->tick(GameEnginePhysicWorld::kFixedStep);
+        ASSERT_TRUE(part->hasContact(false)) << "the part reached the ground";
+        EXPECT_EQ(dirt->activeCount() > 0, demoType == 0);
+        if (demoType == 0) {
+            EXPECT_EQ(dirt->nextPhysicType(), Bike::kTypeTerrain);
+        }
+        character->reset();
+        character->removeFromParentAndCleanup(true);
         bikeRef = nullptr;
         groundRef = nullptr;
     }

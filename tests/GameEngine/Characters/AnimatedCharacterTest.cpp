@@ -185,6 +185,62 @@ TEST_F(CharacterTest, UnseenTicksRunTheClockAndTheNextPosedTickCatchesUp) {
     EXPECT_EQ(pose(character.get()), pose(seen.get()));
 }
 
+// A child element that fails stops the whole parse: it and everything after
+// it in file order stay out, what was built before stays, and the animation
+// still loads.
+TEST_F(CharacterTest, AFailedChildCutsTheTreeThereInFileOrder) {
+    Value a = component("A", {keyframe(0, 1)});
+    Value::Array aChildren{Value::dictionary({{"component", component("A1", {keyframe(0, 2)})}}),
+                           Value::dictionary({{"name", "bad"}}),  // no "component"
+                           Value::dictionary({{"component", component("A2", {keyframe(0, 3)})}})};
+    a.set("children", Value(std::move(aChildren)));
+    Value r = component("R", {keyframe(0, 0)});
+    r.set("children", Value(Value::Array{Value::dictionary({{"component", a}}),
+                                         Value::dictionary({{"component", component("B", {keyframe(0, 4)})}})}));
+    auto animation = GameEngineAnimatedCharacterAnimation::animationWithData(pack(file(1000, 100, r)), "cut",
+                                                                            character.get());
+    ASSERT_TRUE(animation);
+    std::vector<std::string> names;
+    for (const auto& c : animation->components()) names.push_back(c->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"R", "A", "A1"}));
+    EXPECT_EQ(animation->findComponentByName("A1")->parent(), animation->findComponentByName("A"));
+}
+
+// A component's target hears every update of it, until the component is
+// activated again or the target goes; an object that does not implement
+// the message is never sent it.
+TEST_F(CharacterTest, TheTargetHearsEachUpdateOfItsComponent) {
+    struct Target : Object, GameEngineAnimatedCharacterComponentTarget {
+        std::vector<float> xs;
+        void updatedCharacterComponent(GameEngineAnimatedCharacterComponent* c) override {
+            xs.push_back(float(c->position().x));
+        }
+    };
+    add("a", file(1000, 100, component("root", {keyframe(0, 0), keyframe(10, 100)})));
+    character->playAnimation("a");
+    GameEngineAnimatedCharacterComponent* root = character->activeAnimation()->root();
+    auto target = makeRef<Target>();
+    root->setTarget(target.get());
+    character->setAnimationTime(0.5);
+    character->tick(kStep);
+    ASSERT_EQ(target->xs.size(), 2u);
+    EXPECT_FLOAT_EQ(target->xs[0], 25);  // told after the pose was set
+    EXPECT_FLOAT_EQ(target->xs[1], 25.8f);
+    auto plain = makeRef<Object>();
+    root->setTarget(plain.get());
+    EXPECT_EQ(root->target(), plain.get());
+    character->tick(kStep);
+    root->setTarget(target.get());
+    character->playAnimation("a");  // activation forgets the target
+    EXPECT_EQ(root->target(), nullptr);
+    character->tick(kStep);
+    EXPECT_EQ(target->xs.size(), 2u);
+    root->setTarget(target.get());
+    target = nullptr;  // gone: nothing is sent
+    character->tick(kStep);
+    EXPECT_EQ(root->target(), nullptr);
+}
+
 TEST_F(CharacterTest, FreezeMaskKeepsPositionAndRotation) {
     add("a", file(1000, 100, component("root", {keyframe(0, 0, 0), keyframe(10, 200, 40)})));
     character->playAnimation("a");

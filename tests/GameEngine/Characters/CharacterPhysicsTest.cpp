@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "AppPaths.h"
@@ -156,11 +157,83 @@ TEST_F(CharacterPhysicsTest, MirroredCharacterSwapsAndNegatesTheLimits) {
     }
 }
 
+// The helpers act on the bodies of the switch only; with a random range of
+// one value each factor is that percentage.
+TEST_F(CharacterPhysicsTest, BodyHelpersActOnlyInPhysicsMode) {
+    EXPECT_FALSE(rider->solveJointsWithChance(100));
+    rider->setGravityScale(0);  // nothing to act on yet
+    rider->toPhysic();
+    ASSERT_EQ(rider->physicObjects().size(), 6u);
+    rider->setGravityScale(0);
+    rider->setLinearDamping(0);
+    for (const auto& o : rider->physicObjects()) {
+        EXPECT_EQ(o->body()->GetGravityScale(), 0);
+        EXPECT_EQ(o->body()->GetLinearDamping(), 0);
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> apply;
+        b2Vec2 velocity;
+    };
+    const Case cases[] = {
+        {"plain", [&] { rider->setLinearVelocity({10, 20}); }, {10, 20}},
+        {"one factor", [&] { rider->setLinearVelocityWildMode({10, 20}, 50, 50, false); }, {5, 10}},
+        {"wild", [&] { rider->setLinearVelocityWildMode({10, 20}, 30, 30, true); }, {3, 6}},
+        {"x only", [&] { rider->setLinearVelocityAffectY({10, 20}, 50, 50, false); }, {5, 20}},
+        {"x and y", [&] { rider->setLinearVelocityAffectY({10, 20}, 50, 50, true); }, {5, 10}},
+        {"own ranges", [&] { rider->setLinearVelocity({10, 20}, 50, 50, 200, 200); }, {5, 40}},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        for (const auto& o : rider->physicObjects()) {
+            EXPECT_NEAR(o->body()->GetLinearVelocity().x, c.velocity.x, 1e-5) << c.what;
+            EXPECT_NEAR(o->body()->GetLinearVelocity().y, c.velocity.y, 1e-5) << c.what;
+        }
+    }
+    rider->setAngularVelocity(4, 25, 25);
+    for (const auto& o : rider->physicObjects()) EXPECT_NEAR(o->body()->GetAngularVelocity(), 1, 1e-6);
+
+    // A force of f x mass x k on every body accelerates them all alike, by
+    // f x k whatever their mass.
+    rider->setLinearVelocity({0, 0});
+    rider->setAngularVelocity(0, 100, 100);
+    rider->applyForce({6, 12}, 50, 50, false);
+    world()->world()->Step(1.0f / 60, 8, 3);
+    for (const auto& o : rider->physicObjects()) {
+        EXPECT_NEAR(o->body()->GetLinearVelocity().x, 3.0 / 60, 1e-4);
+        EXPECT_NEAR(o->body()->GetLinearVelocity().y, 6.0 / 60, 1e-4);
+    }
+
+    const int joints = jointCount();
+    EXPECT_FALSE(rider->solveJointsWithChance(0));
+    EXPECT_EQ(jointCount(), joints);
+    EXPECT_TRUE(rider->solveJointsWithChance(100));
+    EXPECT_LT(jointCount(), joints);
+    // No part holds a joint that is gone.
+    for (const auto& c : rider->activeAnimation()->components()) {
+        if (!c->joint()) continue;
+        bool live = false;
+        for (b2Joint* j = world()->world()->GetJointList(); j; j = j->GetNext()) live = live || j == c->joint();
+        EXPECT_TRUE(live) << c->name();
+    }
+    rider->reset();
+    EXPECT_FALSE(rider->solveJointsWithChance(100));
+}
+
 TEST_F(CharacterPhysicsTest, SpritesOnlyMakesNoBodiesAndResetRemovesTheSprites) {
+    struct Recorder : GameEngineAnimatedCharacterGhostRecorder {
+        int forced = 0;
+        GameEngineGhostRecordAnimationChange* newAnimationChange() override { return nullptr; }
+        void sendMultiplayerRecord(GameEngineGhostRecordBase*) override {}
+        void record(bool force) override { forced += force; }
+    } recorder;
+    rider->setGhostRecord(&recorder);
     const int bodiesBefore = bodyCount();
     const size_t childrenBefore = childCount();
     GameEngineCamera::Instance()->setScale(0.5f);  // allowed for sprites only
     rider->toSprites();
+    EXPECT_EQ(recorder.forced, 1) << "the switch takes a forced ghost record";
+    rider->setGhostRecord(nullptr);
     EXPECT_TRUE(rider->isPhysics());
     EXPECT_EQ(bodyCount(), bodiesBefore);
     EXPECT_TRUE(rider->physicObjects().empty());

@@ -47,7 +47,12 @@ Ref<CCSpriteBatchNode> CCSpriteBatchNode::batchNodeWithFile(const std::string& f
 }
 
 CCSpriteBatchNode::CCSpriteBatchNode() = default;
-CCSpriteBatchNode::~CCSpriteBatchNode() = default;
+CCSpriteBatchNode::~CCSpriteBatchNode() {
+    // Sprites that outlive the batch node (held elsewhere) leave it first, so
+    // that none keeps a pointer to it.
+    if (_descendants)
+        for (Object* o : *_descendants) static_cast<CCSprite*>(o)->setBatchNode(nullptr);
+}
 
 bool CCSpriteBatchNode::init() {
     Ref<CCTexture2D> texture = makeRef<CCTexture2D>();

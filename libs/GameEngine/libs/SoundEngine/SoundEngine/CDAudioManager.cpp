@@ -254,9 +254,13 @@ CDAudioManager::CDAudioManager(int mode) {
     }
     _backgroundMusic = _audioSourceChannels[0];
     _backgroundMusic->setDelegate(this);
+    // A play refused for want of a context restores it when an interruption's
+    // end was lost.
+    CDAddObserver(this, kCDN_BadAlContext, [this] { badAlContextHandler(); });
 }
 
 CDAudioManager::~CDAudioManager() {
+    CDRemoveObserver(this);
     stopBackgroundMusic();
     // The channels' players use the engine's OpenAL context, so they go first.
     for (auto& channel : _audioSourceChannels) channel->setDelegate(nullptr);

@@ -182,10 +182,9 @@ public:
     void beginInterruption();
     void endInterruption();
     void endInterruptionWithFlags(unsigned flags);
-    // For kCDN_BadAlContext: restores sound when an interruption's end was lost.
+    // For kCDN_BadAlContext, which the manager observes for its whole life:
+    // restores sound when an interruption's end was lost.
     void badAlContextHandler();
-    // The same, as an observer of kCDN_BadAlContext in a notification centre.
-    void badAlContextNotification(Object*) { badAlContextHandler(); }
 
     // Polls the channels for the end of playback, which tells the completion
     // listener; the engine calls it once per frame.

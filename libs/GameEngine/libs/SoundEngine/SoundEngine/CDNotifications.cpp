@@ -1,6 +1,7 @@
 #include "CDNotifications.h"
 
 #include <mutex>
+#include <vector>
 
 #include "Singletons.h"
 
@@ -15,6 +16,23 @@ std::mutex& sinkMutex() {
 CDNotificationSink& sinkStorage() {
     static CDNotificationSink sink;
     return sink;
+}
+
+struct Observer {
+    const void* owner;
+    std::string name;
+    std::function<void()> callback;
+};
+
+// Held while observers are called, so that a removal on another thread
+// waits; recursive, so that a callback may post or remove.
+std::recursive_mutex& observerMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+std::vector<Observer>& observers() {
+    static std::vector<Observer> list;
+    return list;
 }
 }  // namespace
 
@@ -31,7 +49,26 @@ void CDSetNotificationSink(CDNotificationSink sink) {
     sinkStorage() = std::move(sink);
 }
 
+void CDAddObserver(const void* owner, const std::string& name, std::function<void()> callback) {
+    std::lock_guard<std::recursive_mutex> lock(observerMutex());
+    observers().push_back(Observer{owner, name, std::move(callback)});
+}
+
+void CDRemoveObserver(const void* owner) {
+    std::lock_guard<std::recursive_mutex> lock(observerMutex());
+    std::erase_if(observers(), [owner](const Observer& o) { return o.owner == owner; });
+}
+
 void CDPostNotification(const std::string& name) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(observerMutex());
+        // By index over a copy of each callback: a callback may change the list.
+        for (size_t i = 0; i < observers().size(); ++i) {
+            if (observers()[i].name != name) continue;
+            std::function<void()> callback = observers()[i].callback;
+            callback();
+        }
+    }
     CDNotificationSink sink;
     {
         std::lock_guard<std::mutex> lock(sinkMutex());
