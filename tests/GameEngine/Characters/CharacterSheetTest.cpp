@@ -15,6 +15,7 @@
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineCamera.h"
 #include "GameEngineSpriteSheet.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {
