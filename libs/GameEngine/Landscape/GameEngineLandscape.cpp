@@ -8,6 +8,8 @@
 #include "GameEngineDataFile.h"
 #include "GameEngineDevice.h"
 #include "GameEngineLandscapeClasses.h"
+#include "GameEngineLandscapeSprite.h"
+#include "GameEngineMath.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicShapeDefinitionStorage.h"
 #include "GameEnginePhysicWorld.h"
@@ -255,6 +257,40 @@ std::vector<GameEngineLandscapeNode*> GameEngineLandscape::getNodeArrayWithNodes
 GameEngineLandscapeNode* GameEngineLandscape::getFirstNodeOfClass(const std::string& className) const {
     for (const auto& n : _nodes)
         if (n->className() == className) return n.get();
+    return nullptr;
+}
+
+bool GameEngineLandscape::isNodeNear(GameEngineLandscapeNode* node, const CGPoint& point, int32_t tolerance) {
+    const float t = float(tolerance);
+    return GameEngineMath::Instance()->rectContainsPointToleranceHorizontal(node->virtualBoundingBox(), point, t, t) !=
+           2;
+}
+
+GameEngineLandscapeNode* GameEngineLandscape::getActiveNodeAt(const CGPoint& point, int32_t type, float rotation,
+                                                              int32_t distanceTolerance, bool excludePhysics) const {
+    for (GameEngineLandscapeNode* n : _activeNodes) {
+        if (n->type() != type || n->rotation() != rotation || (excludePhysics && n->enablePhysics())) continue;
+        if (isNodeNear(n, point, distanceTolerance)) return n;
+    }
+    return nullptr;
+}
+
+GameEnginePhysicObject* GameEngineLandscape::spritePhysicObject(GameEngineLandscapeNode* node) {
+    if (node->type() != kLandscapeNodeTypeSprite || !node->enablePhysics()) return nullptr;
+    auto* sprite = dynamic_cast<GameEngineLandscapeSprite*>(node);
+    return sprite ? sprite->physicObject() : nullptr;
+}
+
+std::vector<GameEngineLandscapeNode*> GameEngineLandscape::getActiveSpriteNodeWithPhysicsEnabled() const {
+    std::vector<GameEngineLandscapeNode*> out;
+    for (GameEngineLandscapeNode* n : _activeNodes)
+        if (spritePhysicObject(n)) out.push_back(n);
+    return out;
+}
+
+GameEngineLandscapeNode* GameEngineLandscape::getActiveSpriteNodeWithPhysicsEnabledAt(const CGPoint& point) const {
+    for (GameEngineLandscapeNode* n : _activeNodes)
+        if (GameEnginePhysicObject* o = spritePhysicObject(n); o && o->containsWorldPoint(point)) return n;
     return nullptr;
 }
 

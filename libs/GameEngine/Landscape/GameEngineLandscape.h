@@ -53,6 +53,34 @@ public:
     GameEngineLandscapeNode* getNodeWithName(const std::string& name) const;
     std::vector<GameEngineLandscapeNode*> getNodeArrayWithNodesOfClass(const std::string& className) const;
     GameEngineLandscapeNode* getFirstNodeOfClass(const std::string& className) const;
+    // Active nodes near a point: a node is near when its virtual bounding
+    // box, grown by the tolerance on every side, holds the point. The first
+    // such node of the kind whose rotation equals the rotation exactly,
+    // skipping nodes with physics when excludePhysics is set.
+    GameEngineLandscapeNode* getActiveNodeAt(const CGPoint& point, int32_t type, float rotation,
+                                             int32_t distanceTolerance, bool excludePhysics) const;
+    // The active nodes of class T or a class derived from it near the point,
+    // in activation order; empty when none.
+    template <class T>
+    std::vector<T*> getActiveNodesAt(const CGPoint& point, int32_t distanceTolerance) const {
+        std::vector<T*> out;
+        for (GameEngineLandscapeNode* n : _activeNodes)
+            if (T* t = dynamic_cast<T*>(n); t && isNodeNear(n, point, distanceTolerance)) out.push_back(t);
+        return out;
+    }
+    // The active nodes of class T or a class derived from it; empty when none.
+    template <class T>
+    std::vector<T*> getActiveNodesWithlass() const {
+        std::vector<T*> out;
+        for (GameEngineLandscapeNode* n : _activeNodes)
+            if (T* t = dynamic_cast<T*>(n)) out.push_back(t);
+        return out;
+    }
+    // The active image and text nodes with physics enabled and a physic
+    // object; empty when none.
+    std::vector<GameEngineLandscapeNode*> getActiveSpriteNodeWithPhysicsEnabled() const;
+    // The first of those whose body holds the point (level points), or null.
+    GameEngineLandscapeNode* getActiveSpriteNodeWithPhysicsEnabledAt(const CGPoint& point) const;
     // The sheet at the index; an index outside the list logs and gives sheet 0
     // (null when there is none).
     GameEngineSpriteSheet* spriteSheetForIndex(int index) const;
@@ -67,6 +95,8 @@ public:
     virtual void onCreate(GameEngineLandscapeNode* node) { (void)node; }
     virtual void onRemove(GameEngineLandscapeNode* node) { (void)node; }
     virtual void sortBoundingBoxes() {}
+    // The nodes draw themselves through the layer: nothing to draw here.
+    virtual void draw() {}
 
     // The parameters a level's root "Keys" may set.
     virtual const LandscapeParameterTable& levelParameters() const;
@@ -115,6 +145,10 @@ public:
     void setDebugShowStatistics(bool b) { _debugShowStatistics = b; }
 
 private:
+    static bool isNodeNear(GameEngineLandscapeNode* node, const CGPoint& point, int32_t distanceTolerance);
+    // The physic object of an active image or text node with physics, or null.
+    static GameEnginePhysicObject* spritePhysicObject(GameEngineLandscapeNode* node);
+
     std::vector<Ref<GameEngineLandscapeNode>> _nodes;
     std::vector<Value> _nodesDict;
     Ref<GameEnginePhysicObject> _physicObject;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "CCDrawingPrimitives.h"
 #include "GameEngineLandscape.h"
 
 namespace {
@@ -151,6 +152,16 @@ bool GameEngineLandscapeNode::isNearScreen() {
 VM_TICK_CODE CGRect GameEngineLandscapeNode::virtualBoundingBox() {
     boundingBox();
     return _virtualBoundingBox;
+}
+
+void GameEngineLandscapeNode::drawBoundingBox() {
+    const CGRect box = virtualBoundingBox();
+    const double x0 = box.origin.x, y0 = box.origin.y;
+    const double x1 = x0 + box.size.width, y1 = y0 + box.size.height;
+    ccDrawLineSegment(CGPoint{x0, y0}, CGPoint{x1, y0});
+    ccDrawLineSegment(CGPoint{x1, y0}, CGPoint{x1, y1});
+    ccDrawLineSegment(CGPoint{x1, y1}, CGPoint{x0, y1});
+    ccDrawLineSegment(CGPoint{x0, y1}, CGPoint{x0, y0});
 }
 
 void GameEngineLandscapeNode::markPersistantData() {

@@ -14,6 +14,7 @@
 #include "Ref.h"
 #include "Value.h"
 
+class CCTexture2D;
 class GameEngineLandscape;
 class GameEnginePhysicObject;
 
@@ -103,6 +104,9 @@ public:
 
     virtual CGRect boundingBox();
     CGRect virtualBoundingBox();
+    // Draws the four edges of the virtual bounding box as lines in the
+    // current drawing colour (a debugging aid).
+    void drawBoundingBox();
 
     void markPersistantData();
     void applyPersistantData();
@@ -111,6 +115,8 @@ public:
     virtual bool visible() const { return true; }
     virtual void setVisible(bool v) { _visible = v; }
     virtual void makeCenterRelative() {}
+    // Kinds that draw textured strips compute their coordinates here.
+    virtual void calculateFrameTextureCoordinatesWithTexture(CCTexture2D* texture) { (void)texture; }
 
     // Accessors.
     const std::string& name() const { return _name; }

@@ -304,6 +304,13 @@ void GameEngineLandscapeShapeBezier::calculateFrameTextureCoordinatesWithTexture
 
 void GameEngineLandscapeShapeBezier::releaseFrameArrays(int index) {
     GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(index)];
+    // The drawing node's handles on these arrays point nowhere from now on.
+    if (_shapeNode)
+        for (const auto& handle : _shapeNode->frameNodes(index)) {
+            handle->setVertices(nullptr);
+            handle->setTextureCoordinates(nullptr);
+            handle->setVertexCountFrame(0);
+        }
     fr.verticesFrame.clear();
     fr.verticesFrame.shrink_to_fit();
     fr.textureCoordinatesFrame.clear();
@@ -317,11 +324,18 @@ void GameEngineLandscapeShapeBezier::releaseFrameArrays(int index) {
 
 void GameEngineLandscapeShapeBezier::createShapeNodeWithTexture(CCTexture2D* texture, bool makeCenterRelative) {
     GameEngineLandscapeShape::createShapeNodeWithTexture(texture, makeCenterRelative);
-    for (int i = 0; i < 3; ++i)
-        if (!_frames[size_t(i)].verticesFrame.empty()) _shapeNode->addFrame(i);
+    for (int i = 0; i < 3; ++i) {
+        const GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(i)];
+        if (fr.verticesFrame.empty()) continue;
+        auto handle = GameEngineLandscapeShapeNodeFrame::frame();
+        handle->setVertices(fr.verticesFrame.data());
+        handle->setVertexCountFrame(fr.vertexCountFrame());
+        _shapeNode->addFrame(handle.get(), i);
+        handle->setTextureCoordinates(fr.textureCoordinatesFrame.data());
+    }
 }
 
-void GameEngineLandscapeShapeBezier::drawFrame(int index) {
+void GameEngineLandscapeShapeBezier::drawFrame(GameEngineLandscapeShapeNodeFrame*, int index) {
     GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(index)];
     if (fr.verticesFrame.empty() || !fr.buffersVBO[0]) return;
     ccGLEnableVertexAttribsCached(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);

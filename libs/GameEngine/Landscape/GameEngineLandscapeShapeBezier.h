@@ -11,6 +11,8 @@
 #include "GameEngineLandscapeShapeBezierFrame.h"
 #include "GameEngineLandscapeShapeBezierPoint.h"
 
+class GameEngineLandscapeShapeNodeFrame;
+
 class GameEngineLandscapeShapeBezier : public GameEngineLandscapeShape {
 public:
     // Most outline points a shape may have; a longer one is refused.
@@ -35,7 +37,8 @@ public:
     void calculateFrameTextureCoordinates(int index, float maxT, float widthPoints, float drawRatio);
     void releaseFrameArrays(int index);
     void createShapeNodeWithTexture(CCTexture2D* texture, bool makeCenterRelative) override;
-    void drawFrame(int index);
+    // Draws strip index from its buffers (the handle is not read).
+    void drawFrame(GameEngineLandscapeShapeNodeFrame* frame, int index);
 
     void onCreate() override;
     void onRemove() override;

@@ -262,9 +262,11 @@ void GameEngineLandscapeShapeNode::updateBlendFunc() {
     _blendFunc.dst = GL_ONE_MINUS_SRC_ALPHA;
 }
 
-void GameEngineLandscapeShapeNode::addFrame(int index) {
-    if (index < 0 || index > 2) return;
-    _frameRegistered[size_t(index)] = true;
+void GameEngineLandscapeShapeNode::addFrame(GameEngineLandscapeShapeNodeFrame* frame, int index) {
+    if (!frame || index < 0 || index > 2) return;
+    _frameNodes[size_t(index)].push_back(frame);
+    // Every handle of a strip stands for the same arrays, so one computation
+    // serves them all.
     if (auto* shape = dynamic_cast<GameEngineLandscapeShapeBezier*>(_node))
         shape->calculateFrameTextureCoordinatesWithTexture(_frameTextures[size_t(index)].get(), index);
 }
@@ -291,10 +293,13 @@ void GameEngineLandscapeShapeNode::draw() {
     auto* shape = dynamic_cast<GameEngineLandscapeShapeBezier*>(_node);
     if (!shape) return;
     for (int i = 2; i >= 0; --i) {
-        if (!_frameRegistered[size_t(i)] || !_frameTextures[size_t(i)]) continue;
+        const auto& frames = _frameNodes[size_t(i)];
+        if (frames.empty() || !_frameTextures[size_t(i)]) continue;
         ccGLBindTextureUnit0(_frameTextures[size_t(i)]->name());
         ccGLBlendFuncCached(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        shape->drawFrame(i);
-        ccDrawCallCount++;
+        for (const auto& frame : frames) {
+            shape->drawFrame(frame.get(), i);
+            ccDrawCallCount++;
+        }
     }
 }

@@ -14,6 +14,7 @@
 #include "CCNode.h"
 #include "CCTexture2D.h"
 #include "GameEngineBackground.h"
+#include "GameEngineLandscapeShapeNodeFrame.h"
 #include "ccTypes.h"
 
 class GameEngineLandscapeShapeBezier;
@@ -33,9 +34,13 @@ public:
     void setPoints(const std::vector<CGPoint>& points);
     void calculateTextureCoordinates();
     void releaseArrays();
-    // Registers strip i of the shape for drawing and uploads its texture
-    // coordinates with the strip's texture.
-    void addFrame(int index);
+    // Hands strip i of the shape to the node for drawing (the list of the
+    // strip owns the handle from now on) and has the shape compute and upload
+    // the strip's texture coordinates with the strip's texture.
+    void addFrame(GameEngineLandscapeShapeNodeFrame* frame, int index);
+    const std::vector<Ref<GameEngineLandscapeShapeNodeFrame>>& frameNodes(int index) const {
+        return _frameNodes[size_t(index)];
+    }
     void setTexture(CCTexture2D* texture);
     CCTexture2D* texture() const { return _texture.get(); }
     CCTexture2D* frameTexture(int index) const { return _frameTextures[size_t(index)].get(); }
@@ -76,7 +81,7 @@ private:
 
     Ref<CCTexture2D> _texture;
     std::array<Ref<CCTexture2D>, 3> _frameTextures;
-    std::array<bool, 3> _frameRegistered{};
+    std::array<std::vector<Ref<GameEngineLandscapeShapeNodeFrame>>, 3> _frameNodes;
     ccBlendFunc _blendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     std::vector<ccVertex2F> _areaTrianglePoints;
     std::vector<ccTex2F> _textureCoordinates;

@@ -45,30 +45,57 @@ public:
     // The 32 joint slots in creation order; slots without a joint read null.
     const GameEnginePhysicJointRef* joints() const { return _joints; }
 
-    // Limbs (null where a kind has none).
-    GameEnginePhysicObject* LFoot() const { return _LFoot; }
-    GameEnginePhysicObject* RFoot() const { return _RFoot; }
-    GameEnginePhysicObject* LCalf() const { return _LCalf; }
-    GameEnginePhysicObject* RCalf() const { return _RCalf; }
-    GameEnginePhysicObject* LThigh() const { return _LThigh; }
-    GameEnginePhysicObject* RThigh() const { return _RThigh; }
-    GameEnginePhysicObject* Pelvis() const { return _Pelvis; }
-    GameEnginePhysicObject* Stomach() const { return _Stomach; }
-    GameEnginePhysicObject* Chest() const { return _Chest; }
-    GameEnginePhysicObject* Neck() const { return _Neck; }
-    GameEnginePhysicObject* Head() const { return _Head; }
-    GameEnginePhysicObject* LUpperArm() const { return _LUpperArm; }
-    GameEnginePhysicObject* RUpperArm() const { return _RUpperArm; }
-    GameEnginePhysicObject* LForearm() const { return _LForearm; }
-    GameEnginePhysicObject* RForearm() const { return _RForearm; }
-    GameEnginePhysicObject* LHand() const { return _LHand; }
-    GameEnginePhysicObject* RHand() const { return _RHand; }
+    // Limbs (null where a kind has none), with plain setters.
+#define VM_RAGDOLL_LIMB(Name)                                         \
+    GameEnginePhysicObject* Name() const { return _##Name.get(); } \
+    void set##Name(GameEnginePhysicObject* limb) { _##Name = limb; }
+    VM_RAGDOLL_LIMB(LFoot)
+    VM_RAGDOLL_LIMB(RFoot)
+    VM_RAGDOLL_LIMB(LCalf)
+    VM_RAGDOLL_LIMB(RCalf)
+    VM_RAGDOLL_LIMB(LThigh)
+    VM_RAGDOLL_LIMB(RThigh)
+    VM_RAGDOLL_LIMB(Pelvis)
+    VM_RAGDOLL_LIMB(Stomach)
+    VM_RAGDOLL_LIMB(Chest)
+    VM_RAGDOLL_LIMB(Neck)
+    VM_RAGDOLL_LIMB(Head)
+    VM_RAGDOLL_LIMB(LUpperArm)
+    VM_RAGDOLL_LIMB(RUpperArm)
+    VM_RAGDOLL_LIMB(LForearm)
+    VM_RAGDOLL_LIMB(RForearm)
+    VM_RAGDOLL_LIMB(LHand)
+    VM_RAGDOLL_LIMB(RHand)
+#undef VM_RAGDOLL_LIMB
+    // The outer arm and leg parts.
     GameEnginePhysicObject* LTop() const { return _LTop; }
     GameEnginePhysicObject* RTop() const { return _RTop; }
     GameEnginePhysicObject* LBottom() const { return _LBottom; }
     GameEnginePhysicObject* RBottom() const { return _RBottom; }
 
-    // Joints by name (null where a kind has none, or once destroyed).
+    // Joints (null where a kind has none, or once destroyed), with plain
+    // setters; a joint set this way takes no slot of joints().
+#define VM_RAGDOLL_JOINT(Name)                                                                        \
+    b2RevoluteJoint* Name() const { return static_cast<b2RevoluteJoint*>(_named[k##Name].get()); } \
+    void set##Name(b2RevoluteJoint* joint) { _named[k##Name] = joint; }
+    VM_RAGDOLL_JOINT(LAnkle)
+    VM_RAGDOLL_JOINT(RAnkle)
+    VM_RAGDOLL_JOINT(LKnee)
+    VM_RAGDOLL_JOINT(RKnee)
+    VM_RAGDOLL_JOINT(LHip)
+    VM_RAGDOLL_JOINT(RHip)
+    VM_RAGDOLL_JOINT(LowerAbs)
+    VM_RAGDOLL_JOINT(UpperAbs)
+    VM_RAGDOLL_JOINT(LowerNeck)
+    VM_RAGDOLL_JOINT(UpperNeck)
+    VM_RAGDOLL_JOINT(LShoulder)
+    VM_RAGDOLL_JOINT(RShoulder)
+    VM_RAGDOLL_JOINT(LElbow)
+    VM_RAGDOLL_JOINT(RElbow)
+    VM_RAGDOLL_JOINT(LWrist)
+    VM_RAGDOLL_JOINT(RWrist)
+#undef VM_RAGDOLL_JOINT
+    // The joint of that name, as the accessor of the same name gives it.
     b2RevoluteJoint* jointNamed(const std::string& name) const;
 
     float initialScale() const { return _initialScale; }

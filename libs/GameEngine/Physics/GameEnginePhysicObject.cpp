@@ -68,8 +68,6 @@ void GameEnginePhysicObject::removeSpriteAndBody() {
         _sprite = nullptr;
     }
     destroyBody();
-    // A later image may be made at the same address: it is not synced yet.
-    markSpriteSynced(nullptr, b2Vec2(0, 0), false, 0);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CCSprite.h"
 #include "Geometry.h"
@@ -82,6 +83,29 @@ public:
     void destroyAllFixtures();
     b2Fixture* getLastAddedFixture() const { return _lastAddedFixture; }
     void setLastAddedFixtureUserData(int value);
+
+    // --- fixtures and objects from sprites ---
+    // Replaces nothing unless asked: adds a box fixture of the sprite's
+    // texture rectangle times the factors and the sprite's scale, about the
+    // sprite's anchor point (density 0.5, friction 0.3, restitution 0.1), then
+    // turns the body as the sprite is turned (the other way round with
+    // invertRotation) and lets the world move and turn the sprite. Nothing
+    // without a sprite or a body.
+    void createFixtureForSprite(CCSprite* sprite, float widthScale, float heightScale, bool destroyOtherFixtures,
+                                int filterGroupIndex, bool resetSpriteScale, bool invertRotation);
+    // The same for the object's own sprite, turned as it is.
+    void createFixtureForAttachedSpriteWithWidthScale(float widthScale, float heightScale, bool destroyOtherFixtures,
+                                                      int filterGroupIndex, bool resetSpriteScale);
+    // Splits the object's sprite into a grid of xElements by yElements
+    // dynamic box bodies, one per cell whose centre lies in boundingBox
+    // (edges included), column by column. Each new object shows the frame
+    // "<withSprites><index>.png" of the default sprite sheet, or, with no
+    // prefix, its cell of the sprite's texture in a new sprite added to
+    // parent. Empty (logged) without a sprite.
+    std::vector<Ref<GameEnginePhysicObject>> objectsFromSprite(CCSprite* sprite, CCNode* parent, int xElements,
+                                                               int yElements, const CGRect& boundingBox,
+                                                               float density, float friction, float restitution,
+                                                               bool isSensor, const std::string& withSprites);
 
     // --- fixture settings (every fixture of the body) ---
     void setRestitution(float restitution);
@@ -209,16 +233,6 @@ public:
     CGPoint lastAddedEdgeEndPoint() const { return _lastAddedEdgeEndPoint; }
     void setLastAddedEdgeEndPoint(const CGPoint& p) { _lastAddedEdgeEndPoint = p; }
 
-    // The world's sprite sync: whether it last left this sprite at the body
-    // position and sprite rotation given (rotation only when `rotated`).
-    bool spriteSyncedAt(const CCSprite* sprite, const b2Vec2& p, bool rotated, float rotation) const {
-        return sprite == _syncedSprite && p.x == _syncedPos.x && p.y == _syncedPos.y && rotated == _syncedRotated &&
-               (!rotated || rotation == _syncedRotation);
-    }
-    void markSpriteSynced(const CCSprite* sprite, const b2Vec2& p, bool rotated, float rotation) {
-        _syncedSprite = sprite, _syncedPos = p, _syncedRotated = rotated, _syncedRotation = rotation;
-    }
-
     // Called by the world when its Box2D world goes away with the body.
     void bodyWasDestroyed();
     // Called by the world when Box2D destroys a fixture with its body.
@@ -256,10 +270,5 @@ private:
     bool _callExtendedCollisionSelector = false;
     bool _isWindingInverted = false;
     float _spriteRotationOffset = 0;
-    // What the world's last sprite sync set (no sprite: none yet).
-    const CCSprite* _syncedSprite = nullptr;
-    b2Vec2 _syncedPos{0, 0};
-    float _syncedRotation = 0;
-    bool _syncedRotated = false;
     CGPoint _lastAddedEdgeEndPoint;
 };

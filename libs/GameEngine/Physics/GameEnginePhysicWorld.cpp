@@ -115,15 +115,18 @@ VM_TICK_CODE void GameEnginePhysicWorld::syncSprites() {
         CCSprite* sprite = o->sprite();
         if (!sprite || !o->enableSpriteUpdate()) continue;
         const b2Vec2& p = b->GetPosition();
+        const CGPoint position{double(p.x) * 8.0, double(p.y) * 8.0};
         const bool rotated = o->enableSpriteRotation();
         const float rotation = rotated ? o->spriteRotationOffset() + b->GetAngle() * -kRadToDeg : 0.0f;
-        // A sleeping or static body that has not moved since the last sync
-        // left its sprite where the sync put it: nothing to set.
-        if (!b->IsAwake() && !o->reactOnPositionChange() && o->spriteSyncedAt(sprite, p, rotated, rotation)) continue;
-        sprite->setPosition(CGPoint{double(p.x) * 8.0, double(p.y) * 8.0});
+        // The sprite of a sleeping or static body that is still where the
+        // body puts it needs nothing set. Other code may have moved or turned
+        // it since the last tick: then it is placed again like any other.
+        if (!b->IsAwake() && !o->reactOnPositionChange() && sprite->position() == position &&
+            (!rotated || (sprite->rotationX() == rotation && sprite->rotationY() == rotation)))
+            continue;
+        sprite->setPosition(position);
         if (o->reactOnPositionChange()) o->changedPosition();
         if (rotated) sprite->setRotation(rotation);
-        o->markSpriteSynced(sprite, p, rotated, rotation);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "CCTexture2D.h"
+
 namespace {
 // Whether the corner u, v, w of the remaining outline (its points in xs and
 // ys, in outline order) is an ear to cut: it turns the right way and no other
@@ -370,6 +372,24 @@ std::vector<CGPoint> GameEngineTriangulator::triangulateToNSArrayWithVertices(co
 std::vector<CGPoint> GameEngineTriangulator::triangulateToNSArrayWithVertices(const std::vector<CGPoint>& vertices,
                                                                               const CGPoint& origin) {
     return triangulateToNSArrayWithVertices(vertices.data(), static_cast<int>(vertices.size()), origin);
+}
+
+std::vector<CGPoint> GameEngineTriangulator::triangulateToCGPointWithVertices(const std::vector<CGPoint>& vertices,
+                                                                              const CGPoint& origin, int* count) {
+    std::vector<CGPoint> r = triangulateToNSArrayWithVertices(vertices, origin);
+    if (count) *count = static_cast<int>(r.size());
+    return r;
+}
+
+std::vector<CGPoint> GameEngineTriangulator::arrayToGLPoints(const std::vector<CGPoint>& points) { return points; }
+
+std::vector<CGPoint> GameEngineTriangulator::computeTextureCoordinatesWithCGPoint(const CGPoint* points, int count,
+                                                                                  CCTexture2D* texture) {
+    if (!points || count <= 0 || !texture || texture->pixelsWide() == 0) return {};
+    const double scale = 1.0 / double(texture->pixelsWide());
+    std::vector<CGPoint> out(static_cast<size_t>(count));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = CGPoint{points[i].x * scale, points[i].y * scale};
+    return out;
 }
 
 bool GameEngineTriangulator::isWindingInverted(const CGPoint* p, int n) {

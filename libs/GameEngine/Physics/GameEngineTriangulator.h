@@ -6,6 +6,8 @@
 
 #include "Geometry.h"
 
+class CCTexture2D;
+
 // The triangulator's point.
 struct Vector2d {
     float x = 0, y = 0;
@@ -45,6 +47,17 @@ public:
                                                                  const CGPoint& relativeTo);
     static std::vector<CGPoint> triangulateToNSArrayWithVertices(const std::vector<CGPoint>& vertices,
                                                                  const CGPoint& relativeTo);
+    // The same triangles as one list; the number of points (three per
+    // triangle) is stored through count when it is not null.
+    static std::vector<CGPoint> triangulateToCGPointWithVertices(const std::vector<CGPoint>& vertices,
+                                                                 const CGPoint& relativeTo, int* count);
+    // A copy of the points.
+    static std::vector<CGPoint> arrayToGLPoints(const std::vector<CGPoint>& points);
+    // Each point's x and y divided by the texture's width in pixels: texture
+    // coordinates that repeat once per texture width. None without a
+    // texture or points.
+    static std::vector<CGPoint> computeTextureCoordinatesWithCGPoint(const CGPoint* points, int count,
+                                                                     CCTexture2D* texture);
     // YES for counter-clockwise (y up) or degenerate outlines and for none.
     static bool isWindingInverted(const CGPoint* points, int count);
 

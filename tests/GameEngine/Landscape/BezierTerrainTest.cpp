@@ -118,6 +118,17 @@ TEST_F(LandscapeTest, StripRunsTaperAtBothEnds) {
     EXPECT_FLOAT_EQ(fr.verticesFrame[last + 4].x, fr.verticesFrame[last + 2].x);
     EXPECT_FALSE(fr.verticesFrameHint[0]);
     EXPECT_TRUE(fr.verticesFrameHint[1]);
+    // The drawing node holds one handle on strip 0's arrays, none for the
+    // others; a handle reads empty once the shape lets the arrays go.
+    GameEngineLandscapeShapeNode* node = shape->shapeNode();
+    ASSERT_EQ(node->frameNodes(0).size(), 1u);
+    EXPECT_TRUE(node->frameNodes(1).empty());
+    EXPECT_TRUE(node->frameNodes(2).empty());
+    GameEngineLandscapeShapeNodeFrame* handle = node->frameNodes(0)[0].get();
+    EXPECT_EQ(handle->vertices(), fr.verticesFrame.data());
+    EXPECT_EQ(handle->textureCoordinates(), fr.textureCoordinatesFrame.data());
+    EXPECT_EQ(handle->vertexCountFrame(), fr.vertexCountFrame());
+    EXPECT_EQ(fr.textureCoordinatesFrame.size(), fr.verticesFrame.size());
 
     // Separate runs shape the same way: each starts with a collapsed edge.
     const auto& fr2 = shapeOf(*l, 1)->frame(0);
@@ -128,6 +139,11 @@ TEST_F(LandscapeTest, StripRunsTaperAtBothEnds) {
         EXPECT_FLOAT_EQ(fr2.verticesFrame[q * 6].x, fr2.verticesFrame[q * 6 + 1].x);
     }
     EXPECT_EQ(starts, 3);
+
+    shape->releaseFrameArrays(0);
+    EXPECT_EQ(handle->vertices(), nullptr);
+    EXPECT_EQ(handle->textureCoordinates(), nullptr);
+    EXPECT_EQ(handle->vertexCountFrame(), 0);
 }
 
 TEST_F(LandscapeTest, MitreNeverExceedsTenTimesTheOffset) {

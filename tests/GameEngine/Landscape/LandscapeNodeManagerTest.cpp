@@ -1,13 +1,20 @@
 // The level loader and node manager: class choice, typed Keys, activation,
 // retirement, reset, lookups and damaged level files.
 
+#include <GLES2/gl2.h>
+
 #include <cmath>
+
+#include "CCDirector.h"
+#include "CCDrawingPrimitives.h"
 
 #include "GameEngineLandscapeCamera.h"
 #include "GameEngineLandscapeSprite.h"
 #include "GameEngineSpriteSheet.h"
 #include "LandscapeTestSupport.h"
 #include "GameEngineLandscapeLabel.h"
+#include "GameEnginePhysicObject.h"
+#include "GameEnginePhysicWorld.h"
 
 namespace {
 
@@ -109,6 +116,34 @@ TEST_F(LandscapeTest, ObjectKeysAndBoxes) {
     EXPECT_NEAR(nt->boundingBox().size.width, w, 1e-3);
 }
 
+// The virtual bounding box drawn as four lines: the box (10.5, 10.5, 30, 20)
+// grown by a margin of 2 to the left.
+TEST_F(LandscapeTest, BoundingBoxDrawsAsFourLines) {
+    ccSharedScaleFactor = 1;
+    CCDirector::sharedDirector()->setView(view);
+    CCDirector::sharedDirector()->set2DProjection();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    auto node = makeRef<GameEngineLandscapeGameObject>();
+    node->setSize(CGSize{30, 20});
+    node->setMargin(CGRect{{2, 0}, {0, 0}});
+    node->setPosition(CGPoint{25.5, 20.5});
+    ccDrawSetColor4B(255, 255, 255, 255);
+    node->drawBoundingBox();
+    auto lit = [](int x, int y) {
+        uint8_t p[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return p[0] > 128;
+    };
+    EXPECT_TRUE(lit(25, 10));  // bottom
+    EXPECT_TRUE(lit(25, 30));  // top
+    EXPECT_TRUE(lit(8, 20));   // left, moved out by the margin
+    EXPECT_TRUE(lit(40, 20));  // right
+    EXPECT_FALSE(lit(10, 20));
+    EXPECT_FALSE(lit(25, 20));
+    EXPECT_FALSE(lit(45, 20));
+}
+
 TEST_F(LandscapeTest, ActivationRetirementAndReset) {
     RecordingNode::registerClass();
     GameEngineCamera* camera = GameEngineCamera::Instance();
@@ -183,6 +218,92 @@ TEST_F(LandscapeTest, ActivationRetirementAndReset) {
     l->tick(kStep);
     EXPECT_TRUE(a->active());
     EXPECT_EQ(a->events, "RSC");
+}
+
+namespace {
+
+// An image node whose body is a static box of its size (no image or shape
+// definitions needed).
+class BoxSpriteNode : public GameEngineLandscapeSprite {
+public:
+    static Ref<GameEngineLandscapeNode> make(const Value& d, GameEngineLandscape* l) {
+        auto n = makeRef<BoxSpriteNode>();
+        if (!n->initWithDict(d, l)) return {};
+        return n;
+    }
+    static void registerClass() {
+        GameEngineLandscapeClasses::registerNodeClass({"BoxSpriteNode", GameEngineLandscapeClasses::Kind::Sprite,
+                                                       &BoxSpriteNode::make,
+                                                       &GameEngineLandscapeSprite::spriteParameters()});
+    }
+    void onCreate() override {
+        GameEngineLandscapeNode::onCreate();
+        if (!_enablePhysics) return;
+        _physicObject = GameEnginePhysicObject::objectWithDelegate(this);
+        _physicObject->createBoxBody(GameEnginePhysicWorld::Instance(), _position, float(_size.width / 2),
+                                     float(_size.height / 2), 0, 0, 0, true, false);
+    }
+};
+
+Value boxSprite(const std::string& name, int64_t x, int64_t y, bool physics) {
+    Value d = Value::dictionary();
+    d.set("Type", "LandscapeNodeImage");
+    d.set("className", "BoxSpriteNode");
+    d.set("Name", name);
+    d.set("image", "box.png");
+    d.set("position.x", Value(x));
+    d.set("position.y", Value(y));
+    d.set("size.width", Value(int64_t(40)));
+    d.set("size.height", Value(int64_t(40)));
+    d.set("scale.x", Value(1.0));
+    d.set("scale.y", Value(1.0));
+    d.set("anchorPoint.x", Value(0.5));
+    d.set("anchorPoint.y", Value(0.5));
+    d.set("enablePhysics", physics);
+    return d;
+}
+
+}  // namespace
+
+// Finding active nodes near a point: by kind and exact rotation (optionally
+// without those with physics), by class and its subclasses, and the image
+// nodes whose bodies hold the point.
+TEST_F(LandscapeTest, ActiveNodesNearAPoint) {
+    BoxSpriteNode::registerClass();
+    GameEngineCamera::Instance()->setPosition({0, 0});
+    // "a": the box (150, 80, 100, 40); the two images: (90, 90, 20, 20).
+    auto l = loadLevel(level({object("a", 400, 200, 200, 80), boxSprite("body", 200, 200, true),
+                              boxSprite("plain", 200, 200, false), object("far", 40000, 200)}));
+    ASSERT_EQ(l->nodes().size(), 4u);
+    GameEngineLandscapeNode* a = l->getNodeWithName("a");
+    GameEngineLandscapeNode* body = l->getNodeWithName("body");
+    GameEngineLandscapeNode* plain = l->getNodeWithName("plain");
+    EXPECT_EQ(l->getActiveNodeAt({120, 100}, kLandscapeNodeTypeObject, 0, 50, false), nullptr);  // not active yet
+    l->tick(kStep);
+    ASSERT_EQ(l->activeObjects(), 3);
+
+    // 3 points left of "a": found within a tolerance of 5, not of 2.
+    EXPECT_EQ(l->getActiveNodeAt({147, 100}, kLandscapeNodeTypeObject, 0, 5, false), a);
+    EXPECT_EQ(l->getActiveNodeAt({147, 100}, kLandscapeNodeTypeObject, 0, 2, false), nullptr);
+    EXPECT_EQ(l->getActiveNodeAt({160, 100}, kLandscapeNodeTypeObject, 1, 0, false), nullptr);  // rotation differs
+    EXPECT_EQ(l->getActiveNodeAt({160, 100}, kLandscapeNodeTypeSprite, 0, 0, false), nullptr);  // kind differs
+    EXPECT_EQ(l->getActiveNodeAt({100, 100}, kLandscapeNodeTypeSprite, 0, 0, false), body);
+    EXPECT_EQ(l->getActiveNodeAt({100, 100}, kLandscapeNodeTypeSprite, 0, 0, true), plain);
+
+    EXPECT_EQ(l->getActiveNodesAt<GameEngineLandscapeSprite>({100, 100}, 0),
+              (std::vector<GameEngineLandscapeSprite*>{static_cast<GameEngineLandscapeSprite*>(body),
+                                                       static_cast<GameEngineLandscapeSprite*>(plain)}));
+    EXPECT_EQ(l->getActiveNodesAt<GameEngineLandscapeNode>({160, 100}, 0), std::vector<GameEngineLandscapeNode*>{a});
+    EXPECT_TRUE(l->getActiveNodesAt<GameEngineLandscapeNode>({1000, 1000}, 10).empty());
+    EXPECT_EQ(l->getActiveNodesWithlass<GameEngineLandscapeGameObject>().size(), 1u);  // "far" is not active
+    EXPECT_EQ(l->getActiveNodesWithlass<GameEngineLandscapeNode>().size(), 3u);
+    EXPECT_TRUE(l->getActiveNodesWithlass<GameEngineLandscapeCamera>().empty());
+
+    EXPECT_EQ(l->getActiveSpriteNodeWithPhysicsEnabled(), std::vector<GameEngineLandscapeNode*>{body});
+    EXPECT_EQ(l->getActiveSpriteNodeWithPhysicsEnabledAt({95, 105}), body);
+    EXPECT_EQ(l->getActiveSpriteNodeWithPhysicsEnabledAt({111, 100}), nullptr);  // outside the body
+    l->reset();
+    EXPECT_TRUE(l->getActiveSpriteNodeWithPhysicsEnabled().empty());
 }
 
 TEST_F(LandscapeTest, SpriteSheetIndexOutOfBoundsLogsAndUsesSheetZero) {

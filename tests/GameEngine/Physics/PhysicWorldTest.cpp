@@ -102,8 +102,8 @@ TEST_F(PhysicsTest, SpritesFollowBodiesAfterTheLastSubStep) {
     EXPECT_EQ(sprite->position(), before);
 }
 
-// The sync leaves the sprite of a resting body alone, but a sleeping or
-// static body that is moved, and a new sprite, are still placed.
+// A sleeping or static body that is moved, a sprite moved by other code and
+// a new sprite are all placed by the sync.
 TEST_F(PhysicsTest, RestingBodiesCarryTheirSpritesWhenMovedOrGivenANewOne) {
     world->world()->SetGravity(b2Vec2(0, 0));
     for (bool isStatic : {false, true}) {
@@ -122,6 +122,15 @@ TEST_F(PhysicsTest, RestingBodiesCarryTheirSpritesWhenMovedOrGivenANewOne) {
         world->tick(1.0 / 60.0);
         EXPECT_NEAR(sprite->position().x, 40, 1e-4);
         EXPECT_NEAR(sprite->position().y, 24, 1e-4);
+        EXPECT_NEAR(sprite->rotation(), -180.0f, 1e-3);
+        // Other code moves and turns the sprite of the resting body: the
+        // next sync puts it back where the body is.
+        sprite->setPosition(CGPoint{-3, 7});
+        world->tick(1.0 / 60.0);
+        EXPECT_NEAR(sprite->position().x, 40, 1e-4);
+        EXPECT_NEAR(sprite->position().y, 24, 1e-4);
+        sprite->setRotation(12);
+        world->tick(1.0 / 60.0);
         EXPECT_NEAR(sprite->rotation(), -180.0f, 1e-3);
         auto other = makeRef<CCSprite>();
         o->setSprite(other);

@@ -110,6 +110,37 @@ TEST_F(RagdollTest, RagdollParts) {
         EXPECT_EQ(b->GetFixtureList()->GetFilterData().groupIndex, -1);
     }
     EXPECT_EQ(detailed->getPos(), detailed->Chest()->getPos());
+    // Each joint accessor names the joint of its slot, between its limbs.
+    using R = GameEngineCharacterRagdollDetailed;
+    const struct {
+        b2RevoluteJoint* (R::*joint)() const;
+        int slot;
+        GameEnginePhysicObject* (R::*a)() const;
+        GameEnginePhysicObject* (R::*b)() const;
+    } kJoints[] = {
+        {&R::LAnkle, 0, &R::LFoot, &R::LCalf},          {&R::RAnkle, 1, &R::RFoot, &R::RCalf},
+        {&R::LKnee, 2, &R::LCalf, &R::LThigh},          {&R::RKnee, 3, &R::RCalf, &R::RThigh},
+        {&R::LHip, 4, &R::LThigh, &R::Pelvis},          {&R::RHip, 5, &R::RThigh, &R::Pelvis},
+        {&R::LowerAbs, 6, &R::Pelvis, &R::Stomach},     {&R::UpperAbs, 7, &R::Stomach, &R::Chest},
+        {&R::LowerNeck, 8, &R::Chest, &R::Neck},        {&R::UpperNeck, 9, &R::Chest, &R::Head},
+        {&R::LShoulder, 10, &R::Chest, &R::LUpperArm}, {&R::RShoulder, 11, &R::Chest, &R::RUpperArm},
+        {&R::LElbow, 12, &R::LForearm, &R::LUpperArm}, {&R::RElbow, 13, &R::RForearm, &R::RUpperArm},
+        {&R::LWrist, 14, &R::LHand, &R::LForearm},     {&R::RWrist, 15, &R::RHand, &R::RForearm},
+    };
+    for (const auto& j : kJoints) {
+        SCOPED_TRACE(j.slot);
+        b2RevoluteJoint* joint = (detailed.get()->*j.joint)();
+        ASSERT_NE(joint, nullptr);
+        EXPECT_EQ(detailed->joints()[j.slot].get(), joint);
+        EXPECT_EQ(joint->GetBodyA(), (detailed.get()->*j.a)()->body());
+        EXPECT_EQ(joint->GetBodyB(), (detailed.get()->*j.b)()->body());
+    }
+    // A joint set by hand is the one the arm limits and questions act on.
+    b2RevoluteJoint* wrist = detailed->LWrist();
+    detailed->setLWrist(nullptr);
+    EXPECT_TRUE(detailed->canSolveJoint(wrist));
+    detailed->setLWrist(wrist);
+    EXPECT_FALSE(detailed->canSolveJoint(wrist));
     // A joint gone with its body leaves a null slot, and release goes on.
     b2Joint* neck = detailed->jointNamed("UpperNeck");
     ASSERT_NE(neck, nullptr);

@@ -10,6 +10,7 @@
 #include "Log.h"
 #include "PropertyList.h"
 #include "TestSupport.h"
+#include "../../scenegraph/TextureTestSupport.h"
 
 namespace {
 
@@ -258,6 +259,32 @@ TEST(Triangulator, ClosedOutlineIsCoveredWhole) {
     auto t = GameEngineTriangulator::triangulateToNSArrayWithVertices(outline, CGPoint{2000, 0});
     EXPECT_EQ(t.size() % 3, 0u);
     EXPECT_NEAR(triangleArea(t), area, area * 0.001);
+}
+
+// The list forms: triangles of vertices taken relative to an origin into one
+// list with its count, a plain copy, and texture coordinates that repeat once
+// per texture width in pixels.
+using TriangulatorGLTest = TextureGLTest;
+TEST_F(TriangulatorGLTest, ListFormsAndTextureCoordinates) {
+    const std::vector<CGPoint> square{{10, 20}, {11, 20}, {11, 21}, {10, 21}};
+    int count = -1;
+    auto t = GameEngineTriangulator::triangulateToCGPointWithVertices(square, CGPoint{10, 20}, &count);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(t, GameEngineTriangulator::triangulateToNSArray({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    EXPECT_EQ(GameEngineTriangulator::triangulateToCGPointWithVertices({{0, 0}, {1, 1}}, CGPoint{}, &count).size(), 0u);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(GameEngineTriangulator::arrayToGLPoints(square), square);
+
+    auto texture = makeRef<CCTexture2D>();
+    const std::vector<uint8_t> texels(64 * 16 * 4, 255);
+    ASSERT_TRUE(texture->initWithData(texels.data(), kCCTexture2DPixelFormat_RGBA8888, 64, 16, CGSize{64, 16}));
+    const CGPoint points[] = {{32, 8}, {-128, 64}};
+    auto uv = GameEngineTriangulator::computeTextureCoordinatesWithCGPoint(points, 2, texture.get());
+    ASSERT_EQ(uv.size(), 2u);
+    EXPECT_EQ(uv[0], (CGPoint{0.5, 0.125}));  // the width serves for both coordinates
+    EXPECT_EQ(uv[1], (CGPoint{-2, 1}));
+    EXPECT_TRUE(GameEngineTriangulator::computeTextureCoordinatesWithCGPoint(points, 2, nullptr).empty());
+    EXPECT_TRUE(GameEngineTriangulator::computeTextureCoordinatesWithCGPoint(nullptr, 2, texture.get()).empty());
 }
 
 }  // namespace
