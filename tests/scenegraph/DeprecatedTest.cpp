@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "CCActionAnimate.h"
+#include "CCActionGrid3D.h"
+#include "CCActionTiledGrid.h"
 #include "CCActionInterval.h"
 #include "CCActionManager.h"
 #include "CCAnimation.h"
@@ -20,6 +22,7 @@
 #include "CCSprite.h"
 #include "CCSpriteBatchNode.h"
 #include "CCSpriteFrame.h"
+#include "CCSpriteFrameCache.h"
 #include "CCTouchDispatcher.h"
 #include "SceneTestSupport.h"
 #include "Support/CCArray.h"
@@ -143,6 +146,8 @@ TEST(DeprecatedNames, RefusedNames) {
         {[&] { (void)item->rect(); }, "Use CCMenuItem # activeArea instead"},
         {[&] { item->setRect(CGRectMake(0, 0, 1, 1)); }, "Use CCMenuItem # setActiveArea instead"},
         {[] { makeRef<CCRenderTexture>()->getUIImageAsDataFromBuffer(0); }, "NOT IMPLEMENTED IN V2.0"},
+        {[] { CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithDictionaryTextureFile(Value(), "a.png"); },
+         "unimplemented. Use addSpriteFramesWithFile:textureFile: instead"},
     };
     for (const Case& c : cases) {
         try {
@@ -153,6 +158,57 @@ TEST(DeprecatedNames, RefusedNames) {
             EXPECT_NE(e.file().find("scenegraph/ccDeprecated"), std::string::npos) << e.file();
         }
     }
+}
+
+// Grid actions made through their old names: effect parameters first, then
+// the grid size and the duration.
+TEST(DeprecatedNames, GridActionsTakeTheGridAndDurationLast) {
+    const CGSize grid = CGSizeMake(4, 3);
+    struct Case {
+        const char* name;
+        Ref<CCGridAction> action;
+        CGSize grid;
+    } cases[] = {
+        {"grid", CCGridAction::actionWithSize(grid, 2.5), grid},
+        {"waves3D", CCWaves3D::actionWithWaves(5, 20, grid, 2.5), grid},
+        {"lens", CCLens3D::actionWithPosition(CGPointMake(1, 2), 30, grid, 2.5), grid},
+        {"ripple", CCRipple3D::actionWithPosition(CGPointMake(1, 2), 30, 4, 20, grid, 2.5), grid},
+        {"shaky", CCShaky3D::actionWithRange(3, true, grid, 2.5), grid},
+        {"liquid", CCLiquid::actionWithWaves(5, 20, grid, 2.5), grid},
+        {"waves", CCWaves::actionWithWaves(5, 20, true, false, grid, 2.5), grid},
+        {"twirl", CCTwirl::actionWithPosition(CGPointMake(1, 2), 2, 1, grid, 2.5), grid},
+        {"shakyTiles", CCShakyTiles3D::actionWithRange(3, true, grid, 2.5), grid},
+        {"shattered", CCShatteredTiles3D::actionWithRange(3, true, grid, 2.5), grid},
+        {"shuffle", CCShuffleTiles::actionWithSeed(7, grid, 2.5), grid},
+        {"turnOff", CCTurnOffTiles::actionWithSeed(7, grid, 2.5), grid},
+        {"wavesTiles", CCWavesTiles3D::actionWithWaves(5, 20, grid, 2.5), grid},
+        {"jumpTiles", CCJumpTiles3D::actionWithJumps(2, 20, grid, 2.5), grid},
+        {"splitRows", CCSplitRows::actionWithRows(6, 2.5), CGSizeMake(1, 6)},
+        {"splitCols", CCSplitCols::actionWithCols(6, 2.5), CGSizeMake(6, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.action);
+        EXPECT_DOUBLE_EQ(c.action->duration(), 2.5);
+        EXPECT_EQ(c.action->gridSize(), c.grid);
+    }
+    EXPECT_FLOAT_EQ(CCWaves3D::actionWithWaves(5, 20, grid, 2.5)->amplitude(), 20);
+    EXPECT_EQ(CCLens3D::actionWithPosition(CGPointMake(1, 2), 30, grid, 2.5)->position(), CGPointMake(1, 2));
+
+    // A negative count reaches the new form sign-extended.
+    struct WavesProbe : CCWaves3D {
+        uint64_t waves() const { return _waves; }
+    };
+    auto probe = makeRef<WavesProbe>();
+    ASSERT_TRUE(probe->initWithWaves(-1, 20, grid, 2.5));
+    EXPECT_EQ(probe->waves(), UINT64_MAX);
+    EXPECT_EQ(probe->gridSize(), grid);
+
+    // The flip copies itself through the old initialiser, which keeps its
+    // one-tile check.
+    Ref<CCFlipX3D> flip = CCFlipX3D::actionWithDuration(1);
+    EXPECT_EQ(static_cast<CCGridAction*>(flip->copy().get())->gridSize(), CGSizeMake(1, 1));
+    EXPECT_THROW(makeRef<CCFlipX3D>()->initWithSize(grid, 1), CCException);
 }
 
 TEST(DeprecatedNames, SequenceAndSpawnFromArrays) {
@@ -259,6 +315,53 @@ TEST_F(DeprecatedGLTest, AnimationsAndAnimateActions) {
 
 // The old text forms put the box and the alignment before the font; they
 // make the same label as the current form.
+// Every old "From" factory and initialiser makes the item its "With" name makes.
+TEST_F(DeprecatedGLTest, MenuItemsFromTheirOldNames) {
+    int calls = 0;
+    CCMenuItemBlock block = [&](CCMenuItem*) { ++calls; };
+    auto node = [] { return CCNode::node(); };
+    const std::string png = dir.file("look.png");
+    ASSERT_TRUE(writeSolidPNG(png, 16, 8, 10, 20, 30, 255));
+    auto sprite = [] { return makeRef<CCMenuItemSprite>(); };
+    auto image = [] { return makeRef<CCMenuItemImage>(); };
+    Ref<CCMenuItemSprite> initedSprite = sprite(), initedImage = image();
+    ASSERT_TRUE(initedSprite->initFromNormalSprite(node(), node(), node(), block));
+    ASSERT_TRUE(static_cast<CCMenuItemImage*>(initedImage.get())->initFromNormalImage(png, png, png, block));
+    struct Case {
+        const char* name;
+        Ref<CCMenuItemSprite> item;
+        bool hasDisabled;
+    } cases[] = {
+        {"sprite", CCMenuItemSprite::itemFromNormalSprite(node(), node()), false},
+        {"sprite block", CCMenuItemSprite::itemFromNormalSprite(node(), node(), block), false},
+        {"sprite disabled block", CCMenuItemSprite::itemFromNormalSprite(node(), node(), node(), block), true},
+        {"sprite init", initedSprite, true},
+        {"image", CCMenuItemImage::itemFromNormalImage(png, png), false},
+        {"image block", CCMenuItemImage::itemFromNormalImage(png, png, block), false},
+        {"image disabled block", CCMenuItemImage::itemFromNormalImage(png, png, png, block), true},
+        {"image init", initedImage, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.item);
+        EXPECT_NE(c.item->normalImage(), nullptr);
+        EXPECT_NE(c.item->selectedImage(), nullptr);
+        EXPECT_EQ(c.item->disabledImage() != nullptr, c.hasDisabled);
+        c.item->activate();
+    }
+    EXPECT_EQ(calls, 6) << "the items made with a block call it";
+
+    calls = 0;
+    Ref<CCMenuItemFont> font = CCMenuItemFont::itemFromString("Go", block);
+    ASSERT_TRUE(font);
+    font->activate();
+    Ref<CCMenuItemAtlasFont> atlas = CCMenuItemAtlasFont::itemFromString("01", png, 8, 8, '0', block);
+    ASSERT_TRUE(atlas);
+    atlas->activate();
+    EXPECT_EQ(calls, 2);
+    EXPECT_THROW(CCMenuItemFont::itemFromString(""), AssertionError) << "refused as its new name refuses it";
+}
+
 TEST_F(DeprecatedGLTest, TextWithTheBoxFirst) {
     const std::string font = "DejaVu Sans";
     const CGSize box = CGSizeMake(40, 20);

@@ -86,6 +86,11 @@ TEST_F(DirectorTest, PopToRootExitsTheSceneAboveAndKeepsTheRoot) {
     EXPECT_EQ(director()->scenesStack().size(), 1u);
 }
 
+TEST_F(DirectorTest, TheSharedDirectorIsOfTheDefaultClass) {
+    EXPECT_EQ(CCDirector::defaultDirector(), typeid(CCDirectorDisplayLink));
+    EXPECT_EQ(typeid(*CCDirector::sharedDirector()), CCDirector::defaultDirector());
+}
+
 TEST_F(DirectorTest, MisuseFailsItsAssertions) {
     Ref<RecordingScene> a = RecordingScene::named("a", journal);
     EXPECT_THROW(director()->replaceScene(a), AssertionError);

@@ -9,6 +9,7 @@
 #include "CCShaderCache.h"
 #include "Log.h"
 #include "ccGLStateCache.h"
+#include "TextureTestSupport.h"
 
 namespace {
 // Each case gets a window with a current GLES 2.0 context (offscreen in CI).
@@ -61,6 +62,33 @@ TEST_F(ShaderTest, ProgramsThatDoNotCompileOrLinkAreReported) {
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->link());
     EXPECT_TRUE(log.contains("Failed to link program"));
+}
+
+using ShaderFileTest = BundleGLTest;
+
+GLint attachedShaders(const CCGLProgram* p) {
+    GLint count = -1;
+    glGetProgramiv(p->program(), GL_ATTACHED_SHADERS, &count);
+    return count;
+}
+
+TEST_F(ShaderFileTest, ProgramsBuildFromFilesAndSkipAMissingStage) {
+    writeText(bundle.file("plain.vsh"), "void main() { gl_Position = CC_MVPMatrix * a_position; }\n");
+    writeText(bundle.file("red.fsh"), "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    Ref<CCGLProgram> p = CCGLProgram::programWithVertexShaderFilename("plain.vsh", "red.fsh");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(attachedShaders(p), 2);
+    p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
+    ASSERT_TRUE(p->link());
+    p->updateUniforms();
+    EXPECT_NE(p->uniform(kCCUniformMVPMatrix), -1) << "the file's source sits behind the shader headers";
+
+    Ref<CCGLProgram> vertexOnly = CCGLProgram::programWithVertexShaderFilename("plain.vsh", "absent.fsh");
+    ASSERT_TRUE(vertexOnly);
+    EXPECT_EQ(attachedShaders(vertexOnly), 1);
+    vertexOnly->link();
+    EXPECT_FALSE(CCGLProgram::programWithVertexShaderFilename("absent.vsh", "absent.fsh"));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(ShaderTest, CacheHoldsTheDefaultProgramsAndRebuildsThemAfterAPurge) {

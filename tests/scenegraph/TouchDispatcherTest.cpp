@@ -187,6 +187,17 @@ TEST_F(TouchDispatcherTest, RegistrationRulesAndPriorityOrder) {
     EXPECT_EQ(b->retainCount(), held - 1) << "the dispatcher no longer keeps its delegates";
 }
 
+TEST_F(TouchDispatcherTest, RemovingFromAQueueTakesTheFirstEntryOfTheDelegate) {
+    Ref<Targeted> a(new Targeted("a")), b(new Targeted("b"));
+    Ref<CCTouchHandler> handlerOfA = CCTouchHandler::handlerWithDelegate(a, 0);
+    std::vector<Ref<Object>> queue{Ref<Object>(b), Ref<Object>(handlerOfA), Ref<Object>(a)};
+    EXPECT_TRUE(dispatcher->removeDelegate(a, queue)) << "a handler of the delegate counts";
+    EXPECT_EQ(queue, (std::vector<Ref<Object>>{Ref<Object>(b), Ref<Object>(a)}));
+    EXPECT_TRUE(dispatcher->removeDelegate(a, queue)) << "so does the delegate itself";
+    EXPECT_FALSE(dispatcher->removeDelegate(a, queue));
+    EXPECT_EQ(queue, (std::vector<Ref<Object>>{Ref<Object>(b)}));
+}
+
 TEST_F(TouchDispatcherTest, ChangesDuringADispatchWaitForItsEnd) {
     Ref<Targeted> leaver(new Targeted("leaver")), after(new Targeted("after")), newcomer(new Targeted("new")),
         ghost(new Targeted("ghost"));

@@ -117,6 +117,9 @@ std::vector<std::string> copyPropertyLists(const std::string& contentDir, const 
 // property list whose root is a dictionary) of a folder; the test content
 // keeps its sample menus this way.
 std::vector<std::string> copyMenuDescriptions(const std::string& contentDir, const std::string& outDir);
+// Copies CONTENT_DIR/shaders/*.vsh and *.fsh (shader sources, UTF-8 text) to
+// the bundle's top folder, where shader programs look them up.
+std::vector<std::string> copyShaders(const std::string& contentDir, const std::string& outDir);
 
 // Synthesises the sounds whose recipes are in sourceDir into outDir. Returns
 // the files written.

@@ -1,12 +1,33 @@
-// Property lists that go into the bundle as they are written in the content
-// folder: the bundle's information list and the menu description. Each must
-// read as a dictionary, so a broken source stops the build instead of the game.
+// Files that go into the bundle as they are written in the content folder:
+// the bundle's information list, the menu description (each must read as
+// a dictionary, so a broken source stops the build instead of the game) and
+// the shader sources.
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include "BundleBuilder.h"
 #include "PropertyList.h"
+
+namespace {
+
+// The regular files of a folder with one of the extensions, in name order;
+// none when there is no such folder.
+std::vector<std::filesystem::path> sortedFilesIn(const std::string& dir, std::initializer_list<const char*> extensions) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file()) continue;
+        for (const char* extension : extensions)
+            if (entry.path().extension() == extension) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
 
 std::vector<std::string> copyPropertyLists(const std::string& contentDir, const std::string& outDir) {
     std::vector<std::string> written;
@@ -28,20 +49,27 @@ std::vector<std::string> copyPropertyLists(const std::string& contentDir, const 
 
 std::vector<std::string> copyMenuDescriptions(const std::string& contentDir, const std::string& outDir) {
     std::vector<std::string> written;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(contentDir, ec)) return written;
-    std::vector<std::filesystem::path> sources;
-    for (const auto& entry : std::filesystem::directory_iterator(contentDir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".menudata" && entry.path().filename() != "menu.menudata")
-            sources.push_back(entry.path());
-    std::sort(sources.begin(), sources.end());
-    for (const auto& source : sources) {
+    for (const auto& source : sortedFilesIn(contentDir, {".menudata"})) {
+        if (source.filename() == "menu.menudata") continue;
         std::string error;
         std::optional<Bytes> bytes = readFileBytes(source.string(), &error);
         if (!bytes) throw BuildError(source.string() + ": " + error);
         std::optional<Value> root = PropertyList::parse(*bytes, &error);
         if (!root) throw BuildError(source.string() + ": " + error);
         if (!root->isDictionary()) throw BuildError(source.string() + ": the root is not a dictionary");
+        const std::string target = outDir + "/" + source.filename().string();
+        writeOutput(target, *bytes);
+        written.push_back(target);
+    }
+    return written;
+}
+
+std::vector<std::string> copyShaders(const std::string& contentDir, const std::string& outDir) {
+    std::vector<std::string> written;
+    for (const auto& source : sortedFilesIn(contentDir + "/shaders", {".vsh", ".fsh"})) {
+        std::string error;
+        std::optional<Bytes> bytes = readFileBytes(source.string(), &error);
+        if (!bytes) throw BuildError(source.string() + ": " + error);
         const std::string target = outDir + "/" + source.filename().string();
         writeOutput(target, *bytes);
         written.push_back(target);

@@ -13,6 +13,7 @@
 // The sprite sheets and images are drawn by the files under art/ (see Art.h).
 // CONTENT/unlockDescription.plist holds the unlock conditions (see Unlocks.cpp).
 // CONTENT/menu/*.layer compile into menu.menudata (see MenuSources.h).
+// CONTENT/shaders/*.vsh and *.fsh are shader sources, copied as they are.
 // CONTENT/Info.plist and CONTENT/menu.menudata are copied as they are, and
 // the other *.menudata of every --also DIR (sample menus of the tests).
 // CONTENT/sounds/*.plist are sound recipes, synthesised into WAV and MP3 files
@@ -189,6 +190,7 @@ int run(const std::string& contentDir, const std::string& outDir) {
     }
     for (std::string& path : buildParticles(contentDir + "/particles", outDir)) written.push_back(std::move(path));
     for (std::string& path : copyPropertyLists(contentDir, outDir)) written.push_back(std::move(path));
+    for (std::string& path : copyShaders(contentDir, outDir)) written.push_back(std::move(path));
     if (!gNoArt)
         for (std::string& path : buildArt(outDir)) written.push_back(std::move(path));
     for (std::string& path : buildUnlockDescription(contentDir, outDir)) written.push_back(std::move(path));

@@ -2,9 +2,7 @@
 
 #include <map>
 
-#include "CCFileUtils.h"
 #include "CCShaderCache.h"
-#include "FileIO.h"
 #include "Log.h"
 #include "Singletons.h"
 
@@ -21,20 +19,10 @@ std::map<std::string, Ref<GameEngineShader>>& registry() {
     return shaders;
 }
 
-std::optional<std::string> readSource(const std::string& file) {
-    const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(file);
-    if (path.empty()) return std::nullopt;
-    std::optional<Bytes> bytes = readFileBytes(path);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
-}
-
 }  // namespace
 
 Ref<CCGLProgram> GameEngineShader::buildProgram(const std::string& vertexShader, const std::string& fragmentShader) {
-    std::optional<std::string> vertex = readSource(vertexShader), fragment = readSource(fragmentShader);
-    if (!vertex || !fragment) return nullptr;
-    Ref<CCGLProgram> program = CCGLProgram::programWithVertexShaderByteArray(vertex->c_str(), fragment->c_str());
+    Ref<CCGLProgram> program = CCGLProgram::programWithVertexShaderFilename(vertexShader, fragmentShader);
     if (!program) return nullptr;
     program->addAttribute("a_position", kCCVertexAttrib_Position);
     program->addAttribute("a_color", kCCVertexAttrib_Color);

@@ -7,7 +7,9 @@
 #include "GameEngineSpriteSheet.h"
 #include "GraphicsTestSupport.h"
 #include "CCShaderCache.h"
+#include "FileIO.h"
 #include "Log.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -70,9 +72,10 @@ TEST_F(EngineEffectsTest, DarknessLayerScalesItsTextureAndLights) {
 }
 
 TEST_F(EngineEffectsTest, ShadersRegisterOnlyWhatBuildsAndRebuildFromTheirFiles) {
-    const char* vertex =
-        "void main() { gl_Position = CC_MVPMatrix * a_position; }";
-    writeText(bundle.file("default.vsh"), vertex);
+    // The bundle's own default vertex shader, beside the case's fragment files.
+    std::optional<Bytes> vertex = readFileBytes(std::string(VM_TEST_BUNDLE) + "/default.vsh");
+    ASSERT_TRUE(vertex) << "the bundle has the default vertex shader";
+    writeText(bundle.file("default.vsh"), std::string(vertex->begin(), vertex->end()));
     writeText(bundle.file("red.fsh"), "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
     writeText(bundle.file("broken.fsh"), "void main() { this is not glsl }");
 

@@ -15,6 +15,9 @@ class CCGridAction : public CCActionInterval {
 public:
     static Ref<CCGridAction> actionWithDuration(double duration, const CGSize& gridSize);
     virtual bool initWithDuration(double duration, const CGSize& gridSize);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static Ref<CCGridAction> actionWithSize(const CGSize& gridSize, double duration);
+    virtual bool initWithSize(const CGSize& gridSize, double duration);
 
     Ref<CCAction> copy() const override;
     // Installs a new grid on the target node, or reuses its grid (fails

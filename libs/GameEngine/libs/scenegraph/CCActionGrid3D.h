@@ -12,6 +12,10 @@ class CCWaves3D : public CCGrid3DAction, public CCAmplitudeProtocol {
 public:
     static Ref<CCWaves3D> actionWithDuration(double duration, const CGSize& gridSize, uint64_t waves, float amplitude);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, uint64_t waves, float amplitude);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCWaves3D> actionWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration);
+    bool initWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -32,7 +36,7 @@ public:
     static Ref<CCFlipX3D> actionWithDuration(double duration);
     bool initWithDuration(double duration) override;
     // Fails "FlipX3D" / "Grid size must be (1,1)" for other sizes.
-    virtual bool initWithSize(const CGSize& gridSize, double duration);
+    bool initWithSize(const CGSize& gridSize, double duration) override;
     Ref<CCAction> copy() const override;
     void update(double t) override;
 };
@@ -51,6 +55,10 @@ public:
     static Ref<CCLens3D> actionWithDuration(double duration, const CGSize& gridSize, const CGPoint& position,
                                             float radius);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, const CGPoint& position, float radius);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCLens3D> actionWithPosition(const CGPoint& position, float radius, const CGSize& gridSize, double duration);
+    bool initWithPosition(const CGPoint& position, float radius, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -76,6 +84,10 @@ public:
                                               float radius, uint64_t waves, float amplitude);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, const CGPoint& position, float radius,
                                   uint64_t waves, float amplitude);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCRipple3D> actionWithPosition(const CGPoint& position, float radius, int32_t waves, float amplitude, const CGSize& gridSize, double duration);
+    bool initWithPosition(const CGPoint& position, float radius, int32_t waves, float amplitude, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -100,6 +112,10 @@ class CCShaky3D : public CCGrid3DAction {
 public:
     static Ref<CCShaky3D> actionWithDuration(double duration, const CGSize& gridSize, int range, bool shakeZ);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, int range, bool shakeZ);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCShaky3D> actionWithRange(int range, bool shakeZ, const CGSize& gridSize, double duration);
+    bool initWithRange(int range, bool shakeZ, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -113,6 +129,10 @@ class CCLiquid : public CCGrid3DAction, public CCAmplitudeProtocol {
 public:
     static Ref<CCLiquid> actionWithDuration(double duration, const CGSize& gridSize, uint64_t waves, float amplitude);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, uint64_t waves, float amplitude);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCLiquid> actionWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration);
+    bool initWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -134,6 +154,10 @@ public:
                                            bool horizontal, bool vertical);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, uint64_t waves, float amplitude,
                                   bool horizontal, bool vertical);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCWaves> actionWithWaves(int32_t waves, float amplitude, bool horizontal, bool vertical, const CGSize& gridSize, double duration);
+    bool initWithWaves(int32_t waves, float amplitude, bool horizontal, bool vertical, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -157,6 +181,10 @@ public:
                                            uint64_t twirls, float amplitude);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, const CGPoint& position, uint64_t twirls,
                                   float amplitude);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCTwirl> actionWithPosition(const CGPoint& position, int32_t twirls, float amplitude, const CGSize& gridSize, double duration);
+    bool initWithPosition(const CGPoint& position, int32_t twirls, float amplitude, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 

@@ -15,6 +15,10 @@ class CCShakyTiles3D : public CCTiledGrid3DAction {
 public:
     static Ref<CCShakyTiles3D> actionWithDuration(double duration, const CGSize& gridSize, int range, bool shakeZ);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, int range, bool shakeZ);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCShakyTiles3D> actionWithRange(int range, bool shakeZ, const CGSize& gridSize, double duration);
+    bool initWithRange(int range, bool shakeZ, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -29,6 +33,10 @@ public:
     static Ref<CCShatteredTiles3D> actionWithDuration(double duration, const CGSize& gridSize, int range,
                                                       bool shatterZ);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, int range, bool shatterZ);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCShatteredTiles3D> actionWithRange(int range, bool shatterZ, const CGSize& gridSize, double duration);
+    bool initWithRange(int range, bool shatterZ, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -50,6 +58,10 @@ class CCShuffleTiles : public CCTiledGrid3DAction {
 public:
     static Ref<CCShuffleTiles> actionWithDuration(double duration, const CGSize& gridSize, uint32_t seed);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, uint32_t seed);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCShuffleTiles> actionWithSeed(uint32_t seed, const CGSize& gridSize, double duration);
+    bool initWithSeed(uint32_t seed, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     // Seeds the generator (unless the seed is 0xFFFFFFFF), shuffles the tile
     // order and records each tile's travel.
@@ -119,6 +131,10 @@ public:
     static Ref<CCTurnOffTiles> actionWithDuration(double duration, const CGSize& gridSize, uint32_t seed);
     bool initWithDuration(double duration, const CGSize& gridSize) override;
     virtual bool initWithDuration(double duration, const CGSize& gridSize, uint32_t seed);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCTurnOffTiles> actionWithSeed(uint32_t seed, const CGSize& gridSize, double duration);
+    bool initWithSeed(uint32_t seed, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void startWithTarget(Object* target) override;
     void update(double t) override;
@@ -141,6 +157,10 @@ public:
     static Ref<CCWavesTiles3D> actionWithDuration(double duration, const CGSize& gridSize, uint64_t waves,
                                                   float amplitude);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, uint64_t waves, float amplitude);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCWavesTiles3D> actionWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration);
+    bool initWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -161,6 +181,10 @@ public:
     static Ref<CCJumpTiles3D> actionWithDuration(double duration, const CGSize& gridSize, uint64_t jumps,
                                                  float amplitude);
     virtual bool initWithDuration(double duration, const CGSize& gridSize, uint64_t jumps, float amplitude);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCJumpTiles3D> actionWithJumps(int32_t jumps, float amplitude, const CGSize& gridSize, double duration);
+    bool initWithJumps(int32_t jumps, float amplitude, const CGSize& gridSize, double duration);
     Ref<CCAction> copy() const override;
     void update(double t) override;
 
@@ -180,6 +204,10 @@ class CCSplitRows : public CCTiledGrid3DAction {
 public:
     static Ref<CCSplitRows> actionWithDuration(double duration, uint64_t rows);
     virtual bool initWithDuration(double duration, uint64_t rows);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCSplitRows> actionWithRows(int32_t rows, double duration);
+    bool initWithRows(int32_t rows, double duration);
     Ref<CCAction> copy() const override;
     // Records the window size in pixels.
     void startWithTarget(Object* target) override;
@@ -195,6 +223,10 @@ class CCSplitCols : public CCTiledGrid3DAction {
 public:
     static Ref<CCSplitCols> actionWithDuration(double duration, uint64_t cols);
     virtual bool initWithDuration(double duration, uint64_t cols);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp):
+    // the parameters first, then the grid size and the duration.
+    static Ref<CCSplitCols> actionWithCols(int32_t cols, double duration);
+    bool initWithCols(int32_t cols, double duration);
     Ref<CCAction> copy() const override;
     void startWithTarget(Object* target) override;
     void update(double t) override;

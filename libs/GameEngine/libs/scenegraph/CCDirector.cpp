@@ -53,6 +53,8 @@ CCDirector* CCDirector::sharedDirector() {
     return instance.get();
 }
 
+const std::type_info& CCDirector::defaultDirector() { return typeid(CCDirectorDisplayLink); }
+
 CCDirector::CCDirector() {
     VM_ASSERT(!sharedInstance(), "Attempted to allocate a second instance of a singleton.");
     _animationInterval = _oldAnimationInterval = 1.0 / 60;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "Geometry.h"
@@ -60,6 +61,8 @@ class CCDirector : public Object {
 public:
     // The one director, created on first use as a CCDirectorDisplayLink.
     static CCDirector* sharedDirector();
+    // The class of the director that sharedDirector() makes.
+    static const std::type_info& defaultDirector();
     ~CCDirector() override;
 
     std::string description() const override;

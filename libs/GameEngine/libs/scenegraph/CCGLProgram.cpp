@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "Assert.h"
 #include "CCDirector.h"
+#include "CCFileUtils.h"
+#include "FileIO.h"
 #include "ccGLStateCache.h"
 #include "ccShaders.h"
 #include "mat4.h"
@@ -39,6 +42,30 @@ Ref<CCGLProgram> CCGLProgram::programWithVertexShaderByteArray(const char* vShad
     Ref<CCGLProgram> program(new CCGLProgram());
     if (!program->initWithVertexShaderByteArray(vShaderByteArray, fShaderByteArray)) return nullptr;
     return program;
+}
+
+Ref<CCGLProgram> CCGLProgram::programWithVertexShaderFilename(const std::string& vShaderFilename,
+                                                              const std::string& fShaderFilename) {
+    Ref<CCGLProgram> program(new CCGLProgram());
+    if (!program->initWithVertexShaderFilename(vShaderFilename, fShaderFilename)) return nullptr;
+    return program;
+}
+
+bool CCGLProgram::initWithVertexShaderFilename(const std::string& vShaderFilename,
+                                               const std::string& fShaderFilename) {
+    CCFileUtils* fileUtils = CCFileUtils::sharedFileUtils();
+    const std::string vertexPath = fileUtils->fullPathForFilenameIgnoringResolutions(vShaderFilename);
+    const std::string fragmentPath = fileUtils->fullPathForFilenameIgnoringResolutions(fShaderFilename);
+    if (vertexPath.empty() && fragmentPath.empty()) return false;
+    // A file that is found but cannot be read counts as missing.
+    auto readSource = [](const std::string& path) -> std::optional<std::string> {
+        if (path.empty()) return std::nullopt;
+        std::optional<Bytes> bytes = readFileBytes(path);
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->begin(), bytes->end());
+    };
+    const std::optional<std::string> vertex = readSource(vertexPath), fragment = readSource(fragmentPath);
+    return initWithVertexShaderByteArray(vertex ? vertex->c_str() : nullptr, fragment ? fragment->c_str() : nullptr);
 }
 
 bool CCGLProgram::initWithVertexShaderByteArray(const char* vShaderByteArray, const char* fShaderByteArray) {

@@ -62,6 +62,11 @@ public:
     // stage without a shader.
     static Ref<CCGLProgram> programWithVertexShaderByteArray(const char* vShaderByteArray,
                                                              const char* fShaderByteArray);
+    // The same from two UTF-8 shader files, looked up without device
+    // variants. Null when neither file is found; a missing file leaves its
+    // stage without a shader.
+    static Ref<CCGLProgram> programWithVertexShaderFilename(const std::string& vShaderFilename,
+                                                            const std::string& fShaderFilename);
     ~CCGLProgram() override;
 
     std::string description() const override;
@@ -106,6 +111,7 @@ public:
 protected:
     CCGLProgram() = default;
     bool initWithVertexShaderByteArray(const char* vShaderByteArray, const char* fShaderByteArray);
+    bool initWithVertexShaderFilename(const std::string& vShaderFilename, const std::string& fShaderFilename);
     bool compileShader(GLuint* shader, GLenum type, const char* source);
 
 private:

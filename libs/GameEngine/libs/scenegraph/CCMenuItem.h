@@ -134,6 +134,20 @@ public:
                                 int32_t itemHeight, uint8_t startCharMap, Object* target, SEL_MenuHandler selector);
     virtual bool initWithString(const std::string& value, const std::string& charMapFile, int32_t itemWidth,
                                 int32_t itemHeight, uint8_t startCharMap, CCMenuItemBlock block);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static Ref<CCMenuItemAtlasFont> itemFromString(const std::string& value, const std::string& charMapFile,
+                                                   int32_t itemWidth, int32_t itemHeight, uint8_t startCharMap);
+    static Ref<CCMenuItemAtlasFont> itemFromString(const std::string& value, const std::string& charMapFile,
+                                                   int32_t itemWidth, int32_t itemHeight, uint8_t startCharMap,
+                                                   Object* target, SEL_MenuHandler selector);
+    static Ref<CCMenuItemAtlasFont> itemFromString(const std::string& value, const std::string& charMapFile,
+                                                   int32_t itemWidth, int32_t itemHeight, uint8_t startCharMap,
+                                                   CCMenuItemBlock block);
+    bool initFromString(const std::string& value, const std::string& charMapFile, int32_t itemWidth,
+                        int32_t itemHeight, uint8_t startCharMap, Object* target, SEL_MenuHandler selector);
+    bool initFromString(const std::string& value, const std::string& charMapFile, int32_t itemWidth,
+                        int32_t itemHeight, uint8_t startCharMap, CCMenuItemBlock block);
 };
 
 // A label item showing a TrueType label. New items take the class-wide font
@@ -154,6 +168,13 @@ public:
     // The text must not be empty.
     virtual bool initWithString(const std::string& value, Object* target, SEL_MenuHandler selector);
     virtual bool initWithString(const std::string& value, CCMenuItemBlock block);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static Ref<CCMenuItemFont> itemFromString(const std::string& value);
+    static Ref<CCMenuItemFont> itemFromString(const std::string& value, Object* target, SEL_MenuHandler selector);
+    static Ref<CCMenuItemFont> itemFromString(const std::string& value, CCMenuItemBlock block);
+    bool initFromString(const std::string& value, Object* target, SEL_MenuHandler selector);
+    bool initFromString(const std::string& value, CCMenuItemBlock block);
 
     // This item's font size and name; setting one renders the label again.
     void setFontSizeObj(uint64_t size);
@@ -192,6 +213,22 @@ public:
                                       Object* target, SEL_MenuHandler selector);
     virtual bool initWithNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
                                       CCMenuItemBlock block);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static Ref<CCMenuItemSprite> itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite);
+    static Ref<CCMenuItemSprite> itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, Object* target,
+                                                      SEL_MenuHandler selector);
+    static Ref<CCMenuItemSprite> itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite,
+                                                      CCNode* disabledSprite, Object* target,
+                                                      SEL_MenuHandler selector);
+    static Ref<CCMenuItemSprite> itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite,
+                                                      CCMenuItemBlock block);
+    static Ref<CCMenuItemSprite> itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite,
+                                                      CCNode* disabledSprite, CCMenuItemBlock block);
+    bool initFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite, Object* target,
+                              SEL_MenuHandler selector);
+    bool initFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
+                              CCMenuItemBlock block);
 
     CCNode* normalImage() const { return _normalImage; }
     // The item takes the normal image's content size.
@@ -239,6 +276,22 @@ public:
                                      const std::string& disabledImage, Object* target, SEL_MenuHandler selector);
     virtual bool initWithNormalImage(const std::string& normalImage, const std::string& selectedImage,
                                      const std::string& disabledImage, CCMenuItemBlock block);
+
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    static Ref<CCMenuItemImage> itemFromNormalImage(const std::string& normalImage, const std::string& selectedImage);
+    static Ref<CCMenuItemImage> itemFromNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                                                    Object* target, SEL_MenuHandler selector);
+    static Ref<CCMenuItemImage> itemFromNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                                                    const std::string& disabledImage, Object* target,
+                                                    SEL_MenuHandler selector);
+    static Ref<CCMenuItemImage> itemFromNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                                                    CCMenuItemBlock block);
+    static Ref<CCMenuItemImage> itemFromNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                                                    const std::string& disabledImage, CCMenuItemBlock block);
+    bool initFromNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                             const std::string& disabledImage, Object* target, SEL_MenuHandler selector);
+    bool initFromNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                             const std::string& disabledImage, CCMenuItemBlock block);
 
     // Each makes a sprite showing the frame and passes it to the image setter.
     void setNormalSpriteFrame(CCSpriteFrame* frame);

@@ -33,6 +33,10 @@ public:
     void addSpriteFramesWithFile(const std::string& plist, CCTexture2D* texture);
     void addSpriteFramesWithDictionary(const Value& dictionary, const std::string& textureFilename);
     void addSpriteFramesWithDictionary(const Value& dictionary, CCTexture2D* texture);
+    // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
+    void addSpriteFramesWithFileTextureFile(const std::string& plist, const std::string& textureFile);
+    // Refused: fails an assertion naming the replacement.
+    void addSpriteFramesWithDictionaryTextureFile(const Value& dictionary, const std::string& textureFile);
     // Stores the frame under the name, replacing any frame of that name.
     void addSpriteFrame(CCSpriteFrame* frame, const std::string& name);
 

@@ -95,6 +95,17 @@ CCTouchHandler* CCTouchDispatcher::findHandler(Object* delegate) const {
     return nullptr;
 }
 
+bool CCTouchDispatcher::removeDelegate(Object* delegate, std::vector<Ref<Object>>& queue) const {
+    auto it = std::find_if(queue.begin(), queue.end(), [delegate](const Ref<Object>& entry) {
+        if (entry.get() == delegate) return true;
+        auto* handler = dynamic_cast<CCTouchHandler*>(entry.get());
+        return handler && handler->delegate() == delegate;
+    });
+    if (it == queue.end()) return false;
+    queue.erase(it);
+    return true;
+}
+
 void CCTouchDispatcher::rearrangeHandlers() {
     auto byPriority = [](const auto& a, const auto& b) { return a->priority() < b->priority(); };
     std::stable_sort(_targetedHandlers.begin(), _targetedHandlers.end(), byPriority);

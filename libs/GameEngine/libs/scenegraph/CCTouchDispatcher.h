@@ -34,6 +34,9 @@ public:
     bool isLocked() const { return _locked; }
 
     CCTouchHandler* findHandler(Object* delegate) const;
+    // Takes the first entry out of the queue that is the delegate or a
+    // handler of it; true when one was taken out.
+    bool removeDelegate(Object* delegate, std::vector<Ref<Object>>& queue) const;
 
     // Names of the previous version (forwarding; bodies in ccDeprecated.cpp).
     static CCTouchDispatcher* sharedDispatcher();

@@ -2,8 +2,13 @@
 // forwarders to the current methods (declared in each class's "Names of the
 // previous version" block). A few old names are refused with an assertion.
 
+#include <utility>
+
 #include "Assert.h"
 #include "CCActionAnimate.h"
+#include "CCActionGrid.h"
+#include "CCActionGrid3D.h"
+#include "CCActionTiledGrid.h"
 #include "CCActionInterval.h"
 #include "CCActionManager.h"
 #include "CCAnimation.h"
@@ -17,6 +22,7 @@
 #include "CCSprite.h"
 #include "CCSpriteBatchNode.h"
 #include "CCSpriteFrame.h"
+#include "CCSpriteFrameCache.h"
 #include "CCTexture2D.h"
 #include "CCTouchDispatcher.h"
 #include "Support/CCFileUtils.h"
@@ -83,6 +89,132 @@ CGRect CCMenuItem::rect() const {
 }
 
 void CCMenuItem::setRect(const CGRect&) { VM_ASSERT(false, "Use CCMenuItem # setActiveArea instead"); }
+
+// Menu items: the "From" names of the factories and initialisers.
+
+Ref<CCMenuItemAtlasFont> CCMenuItemAtlasFont::itemFromString(const std::string& value, const std::string& charMapFile,
+                                                             int32_t itemWidth, int32_t itemHeight,
+                                                             uint8_t startCharMap) {
+    return itemWithString(value, charMapFile, itemWidth, itemHeight, startCharMap);
+}
+
+Ref<CCMenuItemAtlasFont> CCMenuItemAtlasFont::itemFromString(const std::string& value, const std::string& charMapFile,
+                                                             int32_t itemWidth, int32_t itemHeight,
+                                                             uint8_t startCharMap, Object* target,
+                                                             SEL_MenuHandler selector) {
+    return itemWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
+}
+
+Ref<CCMenuItemAtlasFont> CCMenuItemAtlasFont::itemFromString(const std::string& value, const std::string& charMapFile,
+                                                             int32_t itemWidth, int32_t itemHeight,
+                                                             uint8_t startCharMap, CCMenuItemBlock block) {
+    return itemWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, std::move(block));
+}
+
+bool CCMenuItemAtlasFont::initFromString(const std::string& value, const std::string& charMapFile, int32_t itemWidth,
+                                         int32_t itemHeight, uint8_t startCharMap, Object* target,
+                                         SEL_MenuHandler selector) {
+    return initWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
+}
+
+bool CCMenuItemAtlasFont::initFromString(const std::string& value, const std::string& charMapFile, int32_t itemWidth,
+                                         int32_t itemHeight, uint8_t startCharMap, CCMenuItemBlock block) {
+    return initWithString(value, charMapFile, itemWidth, itemHeight, startCharMap, std::move(block));
+}
+
+Ref<CCMenuItemFont> CCMenuItemFont::itemFromString(const std::string& value) { return itemWithString(value); }
+
+Ref<CCMenuItemFont> CCMenuItemFont::itemFromString(const std::string& value, Object* target,
+                                                   SEL_MenuHandler selector) {
+    return itemWithString(value, target, selector);
+}
+
+Ref<CCMenuItemFont> CCMenuItemFont::itemFromString(const std::string& value, CCMenuItemBlock block) {
+    return itemWithString(value, std::move(block));
+}
+
+bool CCMenuItemFont::initFromString(const std::string& value, Object* target, SEL_MenuHandler selector) {
+    return initWithString(value, target, selector);
+}
+
+bool CCMenuItemFont::initFromString(const std::string& value, CCMenuItemBlock block) {
+    return initWithString(value, std::move(block));
+}
+
+Ref<CCMenuItemSprite> CCMenuItemSprite::itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite) {
+    return itemWithNormalSprite(normalSprite, selectedSprite);
+}
+
+Ref<CCMenuItemSprite> CCMenuItemSprite::itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite,
+                                                             Object* target, SEL_MenuHandler selector) {
+    return itemWithNormalSprite(normalSprite, selectedSprite, target, selector);
+}
+
+Ref<CCMenuItemSprite> CCMenuItemSprite::itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite,
+                                                             CCNode* disabledSprite, Object* target,
+                                                             SEL_MenuHandler selector) {
+    return itemWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector);
+}
+
+Ref<CCMenuItemSprite> CCMenuItemSprite::itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite,
+                                                             CCMenuItemBlock block) {
+    return itemWithNormalSprite(normalSprite, selectedSprite, std::move(block));
+}
+
+Ref<CCMenuItemSprite> CCMenuItemSprite::itemFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite,
+                                                             CCNode* disabledSprite, CCMenuItemBlock block) {
+    return itemWithNormalSprite(normalSprite, selectedSprite, disabledSprite, std::move(block));
+}
+
+bool CCMenuItemSprite::initFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
+                                            Object* target, SEL_MenuHandler selector) {
+    return initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector);
+}
+
+bool CCMenuItemSprite::initFromNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
+                                            CCMenuItemBlock block) {
+    return initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, std::move(block));
+}
+
+Ref<CCMenuItemImage> CCMenuItemImage::itemFromNormalImage(const std::string& normalImage,
+                                                          const std::string& selectedImage) {
+    return itemWithNormalImage(normalImage, selectedImage);
+}
+
+Ref<CCMenuItemImage> CCMenuItemImage::itemFromNormalImage(const std::string& normalImage,
+                                                          const std::string& selectedImage, Object* target,
+                                                          SEL_MenuHandler selector) {
+    return itemWithNormalImage(normalImage, selectedImage, target, selector);
+}
+
+Ref<CCMenuItemImage> CCMenuItemImage::itemFromNormalImage(const std::string& normalImage,
+                                                          const std::string& selectedImage,
+                                                          const std::string& disabledImage, Object* target,
+                                                          SEL_MenuHandler selector) {
+    return itemWithNormalImage(normalImage, selectedImage, disabledImage, target, selector);
+}
+
+Ref<CCMenuItemImage> CCMenuItemImage::itemFromNormalImage(const std::string& normalImage,
+                                                          const std::string& selectedImage, CCMenuItemBlock block) {
+    return itemWithNormalImage(normalImage, selectedImage, std::move(block));
+}
+
+Ref<CCMenuItemImage> CCMenuItemImage::itemFromNormalImage(const std::string& normalImage,
+                                                          const std::string& selectedImage,
+                                                          const std::string& disabledImage, CCMenuItemBlock block) {
+    return itemWithNormalImage(normalImage, selectedImage, disabledImage, std::move(block));
+}
+
+bool CCMenuItemImage::initFromNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                                          const std::string& disabledImage, Object* target,
+                                          SEL_MenuHandler selector) {
+    return initWithNormalImage(normalImage, selectedImage, disabledImage, target, selector);
+}
+
+bool CCMenuItemImage::initFromNormalImage(const std::string& normalImage, const std::string& selectedImage,
+                                          const std::string& disabledImage, CCMenuItemBlock block) {
+    return initWithNormalImage(normalImage, selectedImage, disabledImage, std::move(block));
+}
 
 // --- animations and actions ---------------------------------------------------
 
@@ -210,6 +342,144 @@ bool CCTexture2D::initWithString(const std::string& string, CGSize dimensions, C
 
 // --- file lookup ----------------------------------------------------------------
 
+void CCSpriteFrameCache::addSpriteFramesWithFileTextureFile(const std::string& plist, const std::string& textureFile) {
+    addSpriteFramesWithFile(plist, textureFile);
+}
+
+void CCSpriteFrameCache::addSpriteFramesWithDictionaryTextureFile(const Value&, const std::string&) {
+    VM_ASSERT(false, "unimplemented. Use addSpriteFramesWithFile:textureFile: instead");
+}
+
 void CCFileUtils::setRetinaDisplaySuffix(const std::string& suffix) {
     sharedFileUtils()->setiPhoneRetinaDisplaySuffix(suffix);
+}
+
+// --- grid actions -------------------------------------------------------------
+
+Ref<CCGridAction> CCGridAction::actionWithSize(const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize);
+}
+
+bool CCGridAction::initWithSize(const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize);
+}
+
+Ref<CCWaves3D> CCWaves3D::actionWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, uint64_t(int64_t(waves)), amplitude);
+}
+
+bool CCWaves3D::initWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, uint64_t(int64_t(waves)), amplitude);
+}
+
+Ref<CCLens3D> CCLens3D::actionWithPosition(const CGPoint& position, float radius, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, position, radius);
+}
+
+bool CCLens3D::initWithPosition(const CGPoint& position, float radius, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, position, radius);
+}
+
+Ref<CCRipple3D> CCRipple3D::actionWithPosition(const CGPoint& position, float radius, int32_t waves, float amplitude, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, position, radius, uint64_t(int64_t(waves)), amplitude);
+}
+
+bool CCRipple3D::initWithPosition(const CGPoint& position, float radius, int32_t waves, float amplitude, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, position, radius, uint64_t(int64_t(waves)), amplitude);
+}
+
+Ref<CCShaky3D> CCShaky3D::actionWithRange(int range, bool shakeZ, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, range, shakeZ);
+}
+
+bool CCShaky3D::initWithRange(int range, bool shakeZ, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, range, shakeZ);
+}
+
+Ref<CCLiquid> CCLiquid::actionWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, uint64_t(int64_t(waves)), amplitude);
+}
+
+bool CCLiquid::initWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, uint64_t(int64_t(waves)), amplitude);
+}
+
+Ref<CCWaves> CCWaves::actionWithWaves(int32_t waves, float amplitude, bool horizontal, bool vertical, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, uint64_t(int64_t(waves)), amplitude, horizontal, vertical);
+}
+
+bool CCWaves::initWithWaves(int32_t waves, float amplitude, bool horizontal, bool vertical, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, uint64_t(int64_t(waves)), amplitude, horizontal, vertical);
+}
+
+Ref<CCTwirl> CCTwirl::actionWithPosition(const CGPoint& position, int32_t twirls, float amplitude, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, position, uint64_t(int64_t(twirls)), amplitude);
+}
+
+bool CCTwirl::initWithPosition(const CGPoint& position, int32_t twirls, float amplitude, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, position, uint64_t(int64_t(twirls)), amplitude);
+}
+
+Ref<CCShakyTiles3D> CCShakyTiles3D::actionWithRange(int range, bool shakeZ, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, range, shakeZ);
+}
+
+bool CCShakyTiles3D::initWithRange(int range, bool shakeZ, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, range, shakeZ);
+}
+
+Ref<CCShatteredTiles3D> CCShatteredTiles3D::actionWithRange(int range, bool shatterZ, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, range, shatterZ);
+}
+
+bool CCShatteredTiles3D::initWithRange(int range, bool shatterZ, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, range, shatterZ);
+}
+
+Ref<CCShuffleTiles> CCShuffleTiles::actionWithSeed(uint32_t seed, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, seed);
+}
+
+bool CCShuffleTiles::initWithSeed(uint32_t seed, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, seed);
+}
+
+Ref<CCTurnOffTiles> CCTurnOffTiles::actionWithSeed(uint32_t seed, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, seed);
+}
+
+bool CCTurnOffTiles::initWithSeed(uint32_t seed, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, seed);
+}
+
+Ref<CCWavesTiles3D> CCWavesTiles3D::actionWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, uint64_t(int64_t(waves)), amplitude);
+}
+
+bool CCWavesTiles3D::initWithWaves(int32_t waves, float amplitude, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, uint64_t(int64_t(waves)), amplitude);
+}
+
+Ref<CCJumpTiles3D> CCJumpTiles3D::actionWithJumps(int32_t jumps, float amplitude, const CGSize& gridSize, double duration) {
+    return actionWithDuration(duration, gridSize, uint64_t(int64_t(jumps)), amplitude);
+}
+
+bool CCJumpTiles3D::initWithJumps(int32_t jumps, float amplitude, const CGSize& gridSize, double duration) {
+    return initWithDuration(duration, gridSize, uint64_t(int64_t(jumps)), amplitude);
+}
+
+Ref<CCSplitRows> CCSplitRows::actionWithRows(int32_t rows, double duration) {
+    return actionWithDuration(duration, uint64_t(int64_t(rows)));
+}
+
+bool CCSplitRows::initWithRows(int32_t rows, double duration) {
+    return initWithDuration(duration, uint64_t(int64_t(rows)));
+}
+
+Ref<CCSplitCols> CCSplitCols::actionWithCols(int32_t cols, double duration) {
+    return actionWithDuration(duration, uint64_t(int64_t(cols)));
+}
+
+bool CCSplitCols::initWithCols(int32_t cols, double duration) {
+    return initWithDuration(duration, uint64_t(int64_t(cols)));
 }

@@ -49,6 +49,21 @@ void keepGLDriverLoaded() {
     for (const auto& name : drivers) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// The views' GL context. Every view without a share group of its own draws
+// through this one context, made current on the view's window: programs,
+// textures, buffers and vertex arrays made for one view stay valid in the
+// next, and the GL state cache, which describes one context, stays true when
+// the director changes views. The context goes with the last view using it.
+struct SharedContext {
+    SDL_GLContext context = nullptr;
+    std::vector<SDL_Window*> windows;
+};
+
+SharedContext& sharedContext() {
+    static SharedContext shared;
+    return shared;
+}
+
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -75,16 +90,33 @@ Ref<CCES2Renderer> CCES2Renderer::rendererWithWindow(SDL_Window* window, GLuint 
 bool CCES2Renderer::init(SDL_Window* window, GLuint depthFormat, GLuint pixelFormat, SDL_GLContext sharegroup,
                          bool multiSampling, unsigned numberOfSamples) {
     _window = window;
-    if (sharegroup) SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    _context = SDL_GL_CreateContext(window);
-    if (!_context) {
-        VMLog("scenegraph: cannot create an OpenGL ES 2.0 context: %s", SDL_GetError());
-        return false;
+    SharedContext& shared = sharedContext();
+    if (!sharegroup && shared.context) {
+        if (SDL_GL_MakeCurrent(window, shared.context) != 0) {
+            VMLog("scenegraph: cannot make the OpenGL ES 2.0 context current: %s", SDL_GetError());
+            return false;
+        }
+        _context = shared.context;
+    } else {
+        // A context in a share group of its own (a loading context) shares
+        // objects with the current one; the attribute is global, so it is
+        // set back at once.
+        if (sharegroup) SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        _context = SDL_GL_CreateContext(window);
+        if (sharegroup) SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        if (!_context) {
+            VMLog("scenegraph: cannot create an OpenGL ES 2.0 context: %s", SDL_GetError());
+            return false;
+        }
+        if (SDL_GL_MakeCurrent(window, _context) != 0) {
+            VMLog("scenegraph: cannot make the OpenGL ES 2.0 context current: %s", SDL_GetError());
+            SDL_GL_DeleteContext(_context);
+            _context = nullptr;
+            return false;
+        }
+        if (!sharegroup) shared.context = _context;
     }
-    if (SDL_GL_MakeCurrent(window, _context) != 0) {
-        VMLog("scenegraph: cannot make the OpenGL ES 2.0 context current: %s", SDL_GetError());
-        return false;
-    }
+    if (_context == shared.context) shared.windows.push_back(window);
     keepGLDriverLoaded();
     const char* driver = SDL_GetCurrentVideoDriver();
     _showsWindow = !(driver && std::strcmp(driver, "offscreen") == 0);
@@ -133,6 +165,17 @@ CCES2Renderer::~CCES2Renderer() {
     if (_msaaColorbuffer) glDeleteRenderbuffers(1, &_msaaColorbuffer);
     if (_presentProgram) ccGLDeleteProgramCached(_presentProgram);
     _defaultFramebuffer = _msaaFramebuffer = _colorRenderbuffer = _depthBuffer = _msaaColorbuffer = 0;
+    SharedContext& shared = sharedContext();
+    if (_context == shared.context) {
+        shared.windows.erase(std::find(shared.windows.begin(), shared.windows.end(), _window));
+        if (!shared.windows.empty()) {
+            // The other views keep the context; it moves to a window that
+            // stays (the next frame makes its own view's window current).
+            SDL_GL_MakeCurrent(shared.windows.back(), _context);
+            return;
+        }
+        shared.context = nullptr;
+    }
     SDL_GL_MakeCurrent(_window, nullptr);
     SDL_GL_DeleteContext(_context);
 }
@@ -142,7 +185,11 @@ std::string CCES2Renderer::description() const {
                             _backingWidth, _backingHeight);
 }
 
-void CCES2Renderer::makeCurrent() { SDL_GL_MakeCurrent(_window, _context); }
+void CCES2Renderer::makeCurrent() {
+    // Views share one context: the window and the framebuffer are this view's.
+    SDL_GL_MakeCurrent(_window, _context);
+    glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
+}
 
 bool CCES2Renderer::resizeFromLayer(const CGSize& pixels) {
     _backingWidth = GLint(pixels.width);

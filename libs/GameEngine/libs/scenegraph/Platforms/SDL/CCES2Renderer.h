@@ -1,8 +1,10 @@
 #pragma once
-// Owns the OpenGL ES 2.0 context of the window and the framebuffer the
-// engine draws into: a colour texture of the surface size, an optional depth
-// (and stencil) renderbuffer. Presenting draws that texture into the window,
-// scaled to fit, so the surface keeps its size whatever the window's.
+// The OpenGL ES 2.0 context of the window and the framebuffer the engine
+// draws into: a colour texture of the surface size, an optional depth (and
+// stencil) renderbuffer. Presenting draws that texture into the window,
+// scaled to fit, so the surface keeps its size whatever the window's. All
+// views share one context (unless given a share group of their own), so
+// what was made for one view draws in any other.
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -29,6 +31,8 @@ public:
     // screenshots read it, and only swaps.
     bool showsWindow() const { return _showsWindow; }
     void discardDepth();
+    // Makes the context current on this view's window, with this view's
+    // framebuffer bound.
     void makeCurrent();
 
     CGSize backingSize() const { return CGSize{double(_backingWidth), double(_backingHeight)}; }
