@@ -48,7 +48,8 @@ protected:
                                      {"position.x", x},
                                      {"position.y", int64_t(40)},
                                      {"scale.x", 2.0},
-                                     {"scale.y", 2.0}});
+                                     {"scale.y", 2.0},
+                                     {"opacity", int64_t(255)}});
         Ref<GameEngineLandscapeNode> n = GameEngineLandscapeSprite::nodeWithDict(d, landscape.get());
         return Ref<GameEngineLandscapeSprite>(dynamic_cast<GameEngineLandscapeSprite*>(n.get()));
     }
@@ -134,6 +135,7 @@ TEST_F(LandscapeSpriteTest, ImagesDrawInTheirSheetsOrder) {
     EXPECT_TRUE(near(pixel(20, 20), 0, 255, 0));  // the bike over the zOrder-1 image
     EXPECT_TRUE(near(pixel(40, 20), 0, 0, 255));  // the layer's node over the back sheet's image
     EXPECT_TRUE(near(pixel(52, 30), 255, 0, 0));  // the back image beyond it
+    EXPECT_TRUE(near(pixel(30, 30), 255, 0, 0));  // the zOrder-1 image beyond the bike
     over->onRemove();
     behind->onRemove();
 }
