@@ -12,7 +12,6 @@
 
 #include "CCLayer.h"
 #include "CCScene.h"
-#include "CCSpriteFrameCache.h"
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineCamera.h"
 #include "GameEngineLandscape.h"
@@ -20,6 +19,7 @@
 #include "GameEnginePhysicContact.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineSpriteSheet.h"
 #include "TestScene.h"
 
 namespace {
@@ -57,7 +57,6 @@ class LandscapeTestLayer : public CCLayer {
 public:
     bool init() override {
         if (!CCLayer::init()) return false;
-        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("gameEngineSpriteSheetDefault.plist");
         GameEngineCamera::Instance()->setPosition({0, 0});
         _landscape = GameEngineLandscape::landscape();
         _landscape->setFilePath(testSceneLevel().empty() ? "devFlat" : testSceneLevel());
@@ -69,6 +68,11 @@ public:
         _landscape->setMinimumSpritePhysicsDensity(0.5f);
         _landscape->setPhysicType(3);
         _landscape->setPhysicFilterGroupIndex(-7);
+        // The level's images come from the default sheet, drawn in front of
+        // the terrain.
+        GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+        sheet->addToLayer(this, 1);
+        _landscape->spriteSheets().emplace_back(sheet);
         _landscape->load();
 
         _rider = GameEngineAnimatedCharacter::character();

@@ -24,7 +24,8 @@
 // After the bike stands ready and 120 warm-up frames, 600 frames are
 // measured: tick against raw, tick plus draw against the 16.7 ms frame, heap
 // allocations per tick (every malloc and operator new of the main thread,
-// in all 600 ticks) and operator new calls in the draw.
+// in all 600 ticks), operator new calls in the draw and GL draw calls per
+// frame (draw_calls).
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +58,7 @@
 #include "Log.h"
 #include "LrGame.h"
 #include "ScGame.h"
+#include "ccTypes.h"
 
 // --- every malloc of the main thread while counting ---
 extern "C" void* __libc_malloc(size_t);
@@ -224,12 +226,12 @@ struct Game {
         int tickFrames = 0, rawFrames = 0;
         double drawUs = 0, drawCpuUs = 0, tickCpuUs = 0;
         int drawFrames = 0;
-        uint64_t tickAllocations = 0, drawNews = 0;
+        uint64_t tickAllocations = 0, drawNews = 0, drawCalls = 0;
         void add(const FrameTimes& o) {
             tickUs += o.tickUs, rawUs += o.rawUs, tickAfterRawUs += o.tickAfterRawUs;
             tickFrames += o.tickFrames, rawFrames += o.rawFrames;
             drawUs += o.drawUs, drawCpuUs += o.drawCpuUs, tickCpuUs += o.tickCpuUs, drawFrames += o.drawFrames;
-            tickAllocations += o.tickAllocations, drawNews += o.drawNews;
+            tickAllocations += o.tickAllocations, drawNews += o.drawNews, drawCalls += o.drawCalls;
         }
     };
 
@@ -288,6 +290,7 @@ struct Game {
 
         Clock::advance(kStep);
         const uint64_t newsBefore = bench::allocationCount();
+        const unsigned int callsBefore = ccDrawCallCount;
         const auto t4 = Clk::now();
         const double cpu4 = threadCpuUs();
         // VM_BENCH_NO_DRAW leaves the draw out: tick and raw steps then find
@@ -308,6 +311,7 @@ struct Game {
         const auto t5 = Clk::now();
         t.drawCpuUs += cpu5 - cpu4;
         t.drawNews += bench::allocationCount() - newsBefore;
+        t.drawCalls += ccDrawCallCount - callsBefore;
         t.drawUs += us(t5 - t4);
         ++t.drawFrames;
     }
@@ -357,6 +361,7 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["frame_share"] = (tickUs + drawUs) / kFrameBudgetUs;
     state.counters["allocs_per_tick"] = double(total.tickAllocations) / frames;
     state.counters["news_in_draw"] = double(total.drawNews);
+    state.counters["draw_calls"] = double(total.drawCalls) / total.drawFrames;
     if (GameEngineBackground* bg = Game::background()) {
         double area = 0;
         const GLFloatPoint* v = bg->drawnPositions();

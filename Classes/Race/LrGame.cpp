@@ -49,6 +49,12 @@ constexpr float kMinimumSpritePhysicsFriction = 0.7f;
 constexpr float kMinimumSpritePhysicsDensity = 0.5f;
 constexpr int32_t kTerrainPhysicType = 3;
 constexpr int32_t kTerrainFilterGroup = -7;
+// The race layer's draw order: the scenery sheet (level sheet 1), the level's
+// texts (-4), the terrain (kBezierBaseZOrder + its zOrder, 0 by default),
+// then the default sheet (level sheet 0) with the bike, level objects and
+// particles.
+constexpr int64_t kScenerySheetZ = -5;
+constexpr int64_t kDefaultSheetZ = 1;
 }  // namespace
 
 LrGame* LrGame::current() { return g_current; }
@@ -113,7 +119,12 @@ void LrGame::initResources() {
 
 void LrGame::initLayout() {
     setInitialZOrder(1);
-    GameEngineSpriteSheet::defaultSpriteSheet()->addToLayer(this, 1);
+    GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+    sheet->addToLayer(this, kDefaultSheetZ);
+    // Scenery that stands behind the ground comes from the default sheet's
+    // texture through a second batch, drawn before the terrain.
+    _scenerySheet = GameEngineSpriteSheet::spriteSheetWithTexture(sheet->spriteBatchNode()->texture());
+    _scenerySheet->addToLayer(this, kScenerySheetZ);
     if (sceneDelegate()) _stats = dynamic_cast<LrStats*>(sceneDelegate()->showLayerWithName("LrStats"));
     setAnchorPoint(CGPointZero);
 }
@@ -238,6 +249,7 @@ void LrGame::createTrack() {
     level->setPhysicType(kTerrainPhysicType);
     level->setPhysicFilterGroupIndex(kTerrainFilterGroup);
     level->spriteSheets().emplace_back(GameEngineSpriteSheet::defaultSpriteSheet());
+    level->spriteSheets().emplace_back(_scenerySheet);
     _landscape = level;
     level->load();
     if (level->count() == 0) VMLog("race: the level \"%s\" has no nodes", level->filePath().c_str());

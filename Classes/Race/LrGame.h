@@ -24,6 +24,7 @@
 #include "Ref.h"
 
 class Bike;
+class GameEngineSpriteSheet;
 class GameHelper;
 class Ghost;
 class Landscape;
@@ -177,6 +178,8 @@ private:
     // A ghost bike that the ghost player poses; the game sets none.
     Ref<Bike> _ghost;
     Ref<Landscape> _landscape;
+    // The level's sheet 1: images that stand behind the terrain.
+    Ref<GameEngineSpriteSheet> _scenerySheet;
     Ref<CCTouch> _touchAccel, _touchBrake, _touchLeanFore, _touchLeanBack;
     float _tickDelta = 1.0f / 60.0f;
     float _transitionTime = 0;

@@ -173,6 +173,14 @@ TEST_F(TracksContentTest, TheBundleHoldsTableLevelsThatARaceCanUse) {
             // Drawn nodes have a box around what they draw.
             if (const Value* image = node.find("image"); image && !node.find("Points")) {
                 EXPECT_GT(node["size.width"].intValue() * node["size.height"].intValue(), 0) << image->asString();
+                // The race's sheets: 0 in front of the terrain with the bike
+                // (its parts at zOrder 0 and up), 1 behind the terrain. An
+                // image of sheet 0 stays behind the bike (a goal draws none).
+                const int64_t sheet = node["spriteSheetIndex"].intValue();
+                EXPECT_TRUE(sheet == 0 || sheet == 1) << image->asString();
+                const Value* c = node.find("className");
+                if (sheet == 0 && !(c && c->isString() && c->asString() == "Goal"))
+                    EXPECT_LT(node["zOrder"].intValue(), 0) << image->asString() << " over the bike";
             }
         }
         EXPECT_EQ(starts, 1);

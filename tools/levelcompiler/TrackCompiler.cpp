@@ -33,7 +33,12 @@
 // pit, lip to lip.
 //
 // Image: frame NAME, position X Y, size W H, scale SX SY, anchor AX AY,
-// rotation DEG (counter-clockwise), opacity O.
+// rotation DEG (counter-clockwise), opacity O. An image is drawn in its
+// sheet's batch, ordered by zOrder among that sheet's sprites: sheet 0 (the
+// default) is the shared sheet drawn in front of the terrain, with the bike's
+// parts at zOrder 0 and up, so what the bike rides past takes a negative
+// zOrder; sheet 1 is the scenery sheet the race draws behind the terrain and
+// the level's texts.
 // Object/camera: position, size, rotation, opacity, moveDuration (camera).
 // Text: font FILE, text "LINE\nLINE", position, size, rotation, opacity,
 // color RRGGBB.
@@ -58,6 +63,8 @@ namespace {
 using Kind = GameEngineLandscapeClasses::Kind;
 
 constexpr int kDefaultTerrainZOrder = -3;
+// The race gives a level two sheets: 0 in front of the terrain, 1 behind it.
+constexpr int64_t kLastSheetIndex = 1;
 
 Value pixels(const SourceEntry& at, double points) { return Value(pointsToPixels(at, points)); }
 
@@ -148,7 +155,7 @@ std::string compileCommon(const SourceEntry& node, Kind kind, Value& dict) {
     if (flag(node, "manual", false)) dict.set("manual", true);
     if (const SourceEntry* s = node.optional("sheet")) {
         s->expectArgs(1);
-        dict.set("spriteSheetIndex", Value(s->integer(0, 0, 0)));
+        dict.set("spriteSheetIndex", Value(s->integer(0, 0, kLastSheetIndex)));
     }
     for (const char* key : {"friction", "restitution", "density"})
         if (const SourceEntry* e = node.optional(key)) {

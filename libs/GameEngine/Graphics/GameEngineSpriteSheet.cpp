@@ -121,6 +121,14 @@ Ref<CCSprite> GameEngineSpriteSheet::spriteWithFrame(const std::string& frameNam
     if (!frame) return nullptr;
     Ref<CCSprite> sprite = CCSprite::spriteWithSpriteFrame(frame);
     if (!sprite) return nullptr;
+    // The cache also holds other sheets' frames; one on another texture
+    // cannot be drawn by this batch node.
+    const CCTexture2D* own = _spriteBatchNode->texture();
+    const CCTexture2D* its = sprite->texture();
+    if ((own ? own->name() : 0) != (its ? its->name() : 0)) {
+        VMLog("GameEngineSpriteSheet: frame %s is not on this sheet's texture", frameName.c_str());
+        return nullptr;
+    }
     sprite->setPosition(position);
     _spriteBatchNode->addChild(sprite, z);
     return sprite;

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CCLayer.h"
-#include "CCSpriteFrameCache.h"
 #include "GameEngineLandscape.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicShapeDefinitionStorage.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineSpriteSheet.h"
 #include "Log.h"
 
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr const char* kMissingImageFrame = "missingImage.png";
 
 std::string withoutHD(std::string s) {
     for (size_t at; (at = s.find("-hd")) != std::string::npos;) s.erase(at, 3);
@@ -86,15 +86,15 @@ Ref<CCSprite> GameEngineLandscapeSprite::createSprite() {
     if (_spriteParentNode) {
         sprite = CCSprite::spriteWithFile(_path);
         if (sprite) _spriteParentNode->addChild(sprite.get(), _zOrder);
-    } else {
-        CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
-        std::string frame = _path;
-        if (!cache->spriteFrameByName(frame)) {
-            VMLog("GameEngineLandscapeSprite: Sprite '%s' not found", frame.c_str());
-            frame = "missingImage.png";
+    } else if (_spriteSheet) {
+        // The image joins its sheet's batch, drawn in the sheet's one draw
+        // call and ordered by zOrder among the sheet's other sprites.
+        if (!_spriteSheet->getFrame(_path)) {
+            VMLog("GameEngineLandscapeSprite: Sprite '%s' not found", _path.c_str());
+            sprite = _spriteSheet->spriteWithFrame(kMissingImageFrame, _position, _zOrder);
+        } else {
+            sprite = _spriteSheet->spriteWithFrame(_path, _position, _zOrder);
         }
-        if (cache->spriteFrameByName(frame)) sprite = CCSprite::spriteWithSpriteFrameName(frame);
-        if (sprite && _landscape && _landscape->layer()) _landscape->layer()->addChild(sprite.get(), _zOrder);
     }
     if (!sprite) return {};
     sprite->setPosition(_position);
@@ -140,7 +140,12 @@ void GameEngineLandscapeSprite::onCreate() {
 
 void GameEngineLandscapeSprite::onRemove() {
     if (_sprite) {
-        _sprite->removeFromParentAndCleanup(true);
+        // A subclass may already have taken the image out of its batch.
+        CCNode* parent = _sprite->parent();
+        if (!_spriteParentNode && _spriteSheet && parent && parent == _spriteSheet->spriteBatchNode())
+            _spriteSheet->removeSprite(_sprite.get());
+        else if (parent)
+            _sprite->removeFromParentAndCleanup(true);
         _sprite = nullptr;
     }
     if (_physicObject) {

@@ -4,6 +4,7 @@
 
 #include "Bird.h"
 #include "CCSpriteFrameCache.h"
+#include "GameEngineSpriteSheet.h"
 #include "Feather.h"
 #include "GameEngineMath.h"
 #include "GameEnginePhysicObject.h"
@@ -309,6 +310,7 @@ TEST_F(BirdTest, TheRaceResetLetsEveryScaredBirdPerchAgain) {
     root.set("nodes", Value(std::move(nodes)));
     Ref<Landscape> level = Landscape::landscape();
     level->setLayer(layer.get());
+    level->spriteSheets().emplace_back(GameEngineSpriteSheet::defaultSpriteSheet());
     std::optional<Bytes> bytes = GameEngineDataFile::pack(root, DataFileType::Landscape);
     ASSERT_TRUE(bytes);
     level->setData(*bytes);

@@ -2,6 +2,7 @@
 #include "GameEngineSpriteSheet.h"
 #include "GraphicsTestSupport.h"
 #include "CCActionInterval.h"
+#include "CCArray.h"
 #include "CCLayer.h"
 #include "Log.h"
 
@@ -99,6 +100,26 @@ TEST_F(SpriteSheetTest, FramesLeaveTheCacheWithTheLastSheetOfTheirList) {
     EXPECT_EQ(overTexture->spriteFramesFile(), "");
     overTexture = nullptr;
     EXPECT_TRUE(cache->spriteFrameByName("a.png"));
+}
+
+// The cache answers for every sheet's frames; a sheet makes sprites only of
+// those on its own texture, which its batch node can draw. A sheet over the
+// same texture makes them all.
+TEST_F(SpriteSheetTest, SpritesOnlyFromFramesOnItsOwnTexture) {
+    writeSheet("other", 8, 8, {{"c.png", 0, 0, 8, 8}}, [](int, int) { return solid(1, 2, 3); });
+    Ref<GameEngineSpriteSheet> sheet = GameEngineSpriteSheet::spriteSheetWithFile("sheet");
+    Ref<GameEngineSpriteSheet> other = GameEngineSpriteSheet::spriteSheetWithFile("other");
+    Ref<GameEngineSpriteSheet> sameTexture =
+        GameEngineSpriteSheet::spriteSheetWithTexture(sheet->spriteBatchNode()->texture());
+    LogCapture log;
+    EXPECT_TRUE(sheet->containsFrameName("c.png"));
+    EXPECT_FALSE(sheet->spriteWithFrame("c.png", CGPointZero, 2));
+    EXPECT_TRUE(log.contains("GameEngineSpriteSheet: frame c.png is not on this sheet's texture"));
+    EXPECT_EQ(sheet->spriteBatchNode()->children() ? sheet->spriteBatchNode()->children()->count() : 0u, 0u);
+    Ref<CCSprite> s = sameTexture->spriteWithFrame("b.png", CGPointZero, -4);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->parent(), sameTexture->spriteBatchNode());
+    EXPECT_EQ(s->zOrder(), -4);
 }
 
 TEST_F(SpriteSheetTest, MissingTextureOrListLogsOneLineAndLoadsNoFrames) {

@@ -9,6 +9,7 @@
 #include "GameEngineLandscapeSprite.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineSpriteSheet.h"
 #include "LandscapeTestSupport.h"
 #include "TestPaths.h"
 
@@ -21,10 +22,10 @@ protected:
     void SetUp() override {
         LandscapeTest::SetUp();
         AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
-        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("gameEngineSpriteSheetDefault.plist");
         camera()->setPosition({0, 0});
         hills = GameEngineLandscape::landscape();
         configure(*hills);
+        hills->spriteSheets().emplace_back(GameEngineSpriteSheet::defaultSpriteSheet());
         hills->setFilePath("devHills");
         hills->load();
         ASSERT_GT(hills->nodes().size(), 60u);
