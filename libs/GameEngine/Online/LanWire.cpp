@@ -58,6 +58,15 @@ bool versionOK(const uint8_t* data, const char* what, std::string* reason) {
     return version == kVersion || fail(reason, stringWithFormat("%s version %u", what, version));
 }
 
+// A datagram of minSize..maxSize bytes that starts with the magic and our
+// version.
+bool datagramStartOK(const uint8_t* data, size_t size, size_t minSize, size_t maxSize, const uint8_t* magic,
+                     const char* what, const char* notWhat, std::string* reason) {
+    if (!data || size < minSize || size > maxSize) return fail(reason, stringWithFormat("%s of %zu bytes", what, size));
+    if (std::memcmp(data, magic, 4) != 0) return fail(reason, notWhat);
+    return versionOK(data, what, reason);
+}
+
 // Nothing may follow the last field.
 bool endsAt(size_t at, size_t size, const char* what, std::string* reason) {
     return at == size || fail(reason, stringWithFormat("bytes after the %s", what));
@@ -81,15 +90,8 @@ size_t encodeBeacon(const Beacon& b, uint8_t* out, size_t capacity) {
 }
 
 std::optional<Beacon> decodeBeacon(const uint8_t* data, size_t size, std::string* reason) {
-    if (!data || size < 16 || size > kMaxBeaconBytes) {
-        fail(reason, stringWithFormat("beacon of %zu bytes", size));
+    if (!datagramStartOK(data, size, 16, kMaxBeaconBytes, kMagic, "beacon", "not a beacon", reason))
         return std::nullopt;
-    }
-    if (std::memcmp(data, kMagic, 4) != 0) {
-        fail(reason, "not a beacon");
-        return std::nullopt;
-    }
-    if (!versionOK(data, "beacon", reason)) return std::nullopt;
     Beacon b;
     b.nonce = get<uint64_t>(data + 6);
     b.tcpPort = get<uint16_t>(data + 14);
@@ -129,15 +131,9 @@ size_t encodeInvitation(const Invitation& v, uint8_t* out, size_t capacity) {
 }
 
 std::optional<Invitation> decodeInvitation(const uint8_t* data, size_t size, std::string* reason) {
-    if (!data || size < 18 || size > kMaxInvitationBytes) {
-        fail(reason, stringWithFormat("invitation of %zu bytes", size));
+    if (!datagramStartOK(data, size, 18, kMaxInvitationBytes, kInvitationMagic, "invitation", "not an invitation",
+                         reason))
         return std::nullopt;
-    }
-    if (!looksLikeInvitation(data, size)) {
-        fail(reason, "not an invitation");
-        return std::nullopt;
-    }
-    if (!versionOK(data, "invitation", reason)) return std::nullopt;
     Invitation v;
     v.nonce = get<uint64_t>(data + 6);
     size_t at = 14;
