@@ -64,6 +64,10 @@ const char* kUsage =
     "  --seed N            seed the random numbers (repeatable runs)\n"
     "  --live-race NAME    from the first main menu on, look for a live race on the local network with\n"
     "                      a copy started with the same NAME (input scripts: \"FRAME wait LAYER\")\n"
+    "  --live-invite ID    from the first main menu on, invite the player with that player id (see\n"
+    "                      LocalGameService.plist) to a live race on the local network\n"
+    "  --live-accept       from the first main menu on, join the live race of a player on the local\n"
+    "                      network who invites this copy's player\n"
     "  --stats             show frame rate, frame time and draw calls in the bottom-left corner\n"
     "  --help              show this text\n"
     "keys: Up/W throttle, Down/S brake, Left/A lean back, Right/D lean forward, Enter/Space start or\n"
@@ -80,6 +84,8 @@ struct Options {
     bool stats = false;
     std::string level;
     std::string liveRace;
+    std::string liveInvite;
+    bool liveAccept = false;
     std::string bike;
     std::optional<uint32_t> seed;
 };
@@ -182,6 +188,11 @@ int main(int argc, char** argv) {
             if (!value(options.bike) || options.bike.empty()) return usageError("--bike needs a bike name");
         } else if (arg == "--live-race") {
             if (!value(options.liveRace) || options.liveRace.empty()) return usageError("--live-race needs a name");
+        } else if (arg == "--live-invite") {
+            if (!value(options.liveInvite) || options.liveInvite.empty())
+                return usageError("--live-invite needs a player id");
+        } else if (arg == "--live-accept") {
+            options.liveAccept = true;
         } else if (arg == "--seed") {
             if (!value(v)) return usageError("--seed needs a number");
             char* end = nullptr;
@@ -215,6 +226,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (int(!options.liveRace.empty()) + int(!options.liveInvite.empty()) + int(options.liveAccept) > 1)
+        return usageError("--live-race, --live-invite and --live-accept exclude each other");
     DeviceProfile::setCurrent(options.device);
     if (options.fixedStep) Clock::setManual();
 
@@ -248,6 +261,8 @@ int main(int argc, char** argv) {
         if (!LiveRaceDriver::handleKey(key, down)) GameControllerInput::handleKeyName(key, down);
     });
     if (!options.liveRace.empty()) LiveRaceDriver::start(options.liveRace);
+    if (!options.liveInvite.empty()) LiveRaceDriver::startInviting(options.liveInvite);
+    if (options.liveAccept) LiveRaceDriver::startAccepting();
     GameControllerInput::start();
     bool vsync = SDL_GL_GetSwapInterval() == 1 && strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0;
     SDL_DisplayMode mode;

@@ -3,7 +3,9 @@
 #include "CCDirector.h"
 #include "CCTouchDispatcher.h"
 #include "GameEngineController.h"
+#include "GameEngineGameCenter.h"
 #include "GameEngineScene.h"
+#include "LocalGameService.h"
 #include "Log.h"
 #include "LrTrackSelect.h"
 #include "Multiplayer.h"
@@ -22,10 +24,45 @@ void LiveRaceDriver::start(const std::string& matchName) {
         slot() = nullptr;
         return;
     }
+    install(Mode::Named, matchName);
+}
+
+void LiveRaceDriver::startInviting(const std::string& playerID) { install(Mode::Invite, playerID); }
+
+void LiveRaceDriver::startAccepting() { install(Mode::Accept, ""); }
+
+void LiveRaceDriver::install(Mode mode, const std::string& text) {
     slot() = makeRef<LiveRaceDriver>();
-    slot()->_matchName = matchName;
+    slot()->_mode = mode;
+    (mode == Mode::Invite ? slot()->_invitee : slot()->_matchName) = text;
     if (CCDirector* director = CCDirector::sharedDirector())
         director->scheduler()->scheduleUpdateForTarget(slot().get(), 0, false);
+}
+
+bool LiveRaceDriver::readyToMatchmake() {
+    GameEngineGameCenter* gameCenter = GameEngineGameCenter::Instance();
+    switch (_mode) {
+        case Mode::Named: return true;
+        case Mode::Invite:
+            // The chosen player reaches the game through the sign-in's handler.
+            if (gameCenter->pendingPlayersToInvite()) {
+                _handedOver = false;
+                return true;
+            }
+            if (gameCenter->enabled() && !_handedOver) {
+                LocalGameService::Instance()->handOverPlayersToInvite({_invitee});
+                _handedOver = true;
+            }
+            return false;
+        case Mode::Accept:
+            // Only once signed in: the handler that takes invitations is set then.
+            if (!_listening && gameCenter->enabled()) {
+                _listening = LocalGameService::Instance()->listenForInvitations(true);
+                if (!_listening) _cancelled = true;
+            }
+            return gameCenter->pendingInvite().has_value();
+    }
+    return false;
 }
 
 LiveRaceDriver* LiveRaceDriver::current() { return slot().get(); }
@@ -83,7 +120,12 @@ void LiveRaceDriver::update(double) {
     GameEngineScene* scene = gameScene();
     if (!scene || !scene->isLayerShown("LrMenu")) return;
     auto* menu = dynamic_cast<GameEngineMultiplayerDelegate*>(scene->getLayerWithName("LrMenu"));
-    if (!menu) return;
+    if (!menu || !readyToMatchmake()) return;
+    if (_mode == Mode::Invite)
+        VMLog("live race: inviting \"%s\"", _invitee.c_str());
+    else if (_mode == Mode::Accept)
+        VMLog("live race: accepting the invitation of \"%s\"",
+              GameEngineGameCenter::Instance()->pendingInvite()->inviterName.c_str());
     VMLog("live race: matchmaking as \"%s\"", _matchName.c_str());
     mp->createMultiplayerGame(menu, _matchName);
     if (mp->multiplayerState() == GameEngineMultiplayer::kStateIdle) _cancelled = true;  // no sockets

@@ -77,6 +77,10 @@ bool live(const std::string& outDir, const std::string& kind) {
         std::vector<uint8_t> b(LanWire::kMaxBeaconBytes);
         b.resize(LanWire::encodeBeacon({0x1122334455667788ull, 47000, "T", "Player"}, b.data(), b.size()));
         ok = write(outDir, "beacon", b) && ok;
+        std::vector<uint8_t> v(LanWire::kMaxInvitationBytes);
+        v.resize(LanWire::encodeInvitation({0x1122334455667788ull, "invite-0123456789abcdef", "Ann", "L:a", "L:b"},
+                                           v.data(), v.size()));
+        ok = write(outDir, "invitation", v) && ok;
     } else if (kind == "landatagram") {
         ok = write(outDir, "dict", plist(Value::dictionary({{"a", 1}, {"b", Value::array({"x", 2.5, true})},
                                                             {"c", Value::dictionary({{"d", Value::Data{1, 2}}})}}))) &&

@@ -190,7 +190,7 @@ TEST(EndToEnd, BadCommandLinesFailWithAMessage) {
     TempDir dir;
     const std::vector<std::vector<std::string>> bad = {
         {"--device", "nokia"}, {"--frames", "many"}, {"--bogus"}, {"--input", dir.file("missing.txt")},
-        {"--scene", "nowhere"}, {"--exit-at-scene"},
+        {"--scene", "nowhere"}, {"--exit-at-scene"}, {"--live-invite"}, {"--live-race", "T", "--live-accept"},
     };
     for (const auto& args : bad) {
         std::vector<std::string> argv{VM_PROGRAM};

@@ -76,6 +76,25 @@ class Copy:
         self.proc.wait()
 
 
+def wait_for_live_race(host, guest):
+    """Waits until the two copies have paired (the host as server), agreed
+    on the host's configuration (the first track of the first pack), started
+    racing and heard each other's finish report."""
+    host.wait_for("GameEngineMultiplayer: connected to", 60)
+    guest.wait_for("GameEngineMultiplayer: connected to", 60)
+    assert host.count("as server") == 1 and guest.count("as client") == 1, "roles: " + host.text()[-400:]
+    guest.wait_for("Multiplayer: configuration pack 'Beginner' track 'k01' bike", 60)
+    host.wait_for("Multiplayer: configuration accepted", 60)
+    for c in (host, guest):
+        c.wait_for("race: state 2", 60)
+        c.wait_for("race: state 3", 60)
+    # The bounds are for failures only: two sanitized copies drawing every
+    # frame beside a busy test run can take minutes over a race that lasts
+    # 25 s of game time.
+    host.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 240)
+    guest.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 240)
+
+
 def write_script(path, lines):
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")

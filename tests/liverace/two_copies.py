@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from livecopies import Copy, write_script, wait_for_file  # noqa: E402
+from livecopies import Copy, wait_for_file, wait_for_live_race, write_script  # noqa: E402
 
 
 def store(documents):
@@ -54,19 +54,7 @@ def main():
         b = Copy(program, bundle, docs_b, port, ["--live-race", "T", "--input", guest, "--frames", "100000"],
                  {"VELMORATRIX_LIVE_COINTOSS": "1000"})
         try:
-            # The bounds are for failures only: two sanitized copies drawing
-            # every frame beside a busy test run can take minutes over a race
-            # that lasts 25 s of game time.
-            a.wait_for("GameEngineMultiplayer: connected to", 60)
-            b.wait_for("GameEngineMultiplayer: connected to", 60)
-            assert a.count("as server") == 1 and b.count("as client") == 1, "roles: " + a.text()[-400:]
-            b.wait_for("Multiplayer: configuration pack 'Beginner' track 'k01' bike", 60)
-            a.wait_for("Multiplayer: configuration accepted", 60)
-            for c in (a, b):
-                c.wait_for("race: state 2", 60)
-                c.wait_for("race: state 3", 60)
-            a.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 240)
-            b.wait_for("GameEngineMultiplayer: peer finished with reason 6 in", 240)
+            wait_for_live_race(a, b)
             a.wait_for("submit multiplayer won count 1", 30)
             won = time.time()
             wait_for_file(guest_dump + "-440", 60)

@@ -37,6 +37,11 @@ public:
     static std::optional<std::string> makeAffiliateCompatibleLink(const std::string& link);
     std::string getAffiliateLinkForPHG(const std::string& link, const std::string& countryCode,
                                        const std::string& signature) const;
+    // The same with the country first.
+    std::string getAffiliateLinkForCountry(const std::string& countryCode, const std::string& link,
+                                           const std::string& signature) const {
+        return getAffiliateLinkForPHG(link, countryCode, signature);
+    }
     std::string getAffiliateLinkFor(const std::string& link, const std::string& signature) const;
     static std::string getNonAffiliateLinkFor(const std::string& link, const std::optional<std::string>& countryCode);
     static std::string generateSignature(const std::optional<std::string>& bundleID, const std::string& type);

@@ -20,6 +20,17 @@ public:
     bool isGooglePlayUserSignedIn() { return false; }
     bool appIsInstalled(const std::string&) { return false; }
     void showNewsfeed(const std::string&) {}
+    void openURLWithMessageBox(const std::string& title, const std::string& msg, const std::string& buttonOk,
+                               const std::string& buttonCancel, const std::string& url) {
+        (void)title, (void)msg, (void)buttonOk, (void)buttonCancel, (void)url;
+    }
+    void showMessage(const std::string& title, const std::string& msg, const std::string& buttonOk,
+                     const std::string& notification) {
+        (void)title, (void)msg, (void)buttonOk, (void)notification;
+    }
+    void showRatingAlert(const std::string& title, const std::string& url, int showTreshold) {
+        (void)title, (void)url, (void)showTreshold;
+    }
     void askExit() {}
     void signInGooglePlus() {}
     void showLeaderboardWithID(const std::string&) {}

@@ -59,6 +59,15 @@ void GameEngineGameCenter::gameCenterAuthenticationChanged() {
         _enabled = true;
         loadAchievements();
         loadLeaderboards();
+        WeakRef<GameEngineGameCenter> weak(this);
+        LocalGameService::Instance()->setInviteHandler(
+            [weak](const std::optional<LocalInvite>& invite, const std::optional<std::vector<std::string>>& players) {
+                GameEngineGameCenter* self = weak.get();
+                if (!self) return;
+                VMLog("gameCenterAuthenticationChanged: Received invite");
+                self->_pendingInvite = invite;
+                self->_pendingPlayersToInvite = players;
+            });
     } else {
         VMLog("GameEngineGameCenter: Authentication changed: player not authenticated");
         _enabled = false;
@@ -195,19 +204,44 @@ void GameEngineGameCenter::leaderboardViewControllerDidFinish() {
 }
 
 void GameEngineGameCenter::showGameCenterNotAvailable() {
-    // The local service is always present; while the player is not yet
-    // signed in the notice offers to sign in.
-    _alert = {"Game Center Disabled", "Sign in with the Game Center application to enable.", "Cancel", "Sign In"};
+    // Only a player who is not signed in can do something about it: that
+    // notice offers to sign in. Without the service, or while the player is
+    // signed in, the service is simply not there for this request.
+    if (isGameCenterAPIAvailable() && !LocalGameService::Instance()->isAuthenticated())
+        _alert = {"Game Center Disabled", "Sign in with the Game Center application to enable.", "Cancel", "Sign In"};
+    else
+        _alert = {"Game Center not available", "Game Center is not available on your device", "Cancel"};
     VMLog("GameEngineGameCenter: %s: %s", _alert[0].c_str(), _alert[1].c_str());
 }
 
 void GameEngineGameCenter::alertViewClickedButtonAtIndex(int buttonIndex) {
+    // Button 1 exists only on the notice that offers to sign in.
+    const bool signIn = buttonIndex == 1 && _alert.size() > 3 && _alert[3] == "Sign In";
     _alert.clear();
-    if (buttonIndex == 1) gameCenterAuthenticate();
+    if (signIn) gameCenterAuthenticate();
 }
 
 void GameEngineGameCenter::getFriends() {
     LocalGameService::Instance()->loadFriends(nullptr);
+}
+
+void GameEngineGameCenter::getWorldRankingForLeaderboard(const std::string& leaderboard, Object* target,
+                                                         WorldRankingHandler selector,
+                                                         std::function<void()> selectorFailed) {
+    if (!_enabled) return;
+    LocalGameService* service = LocalGameService::Instance();
+    WeakRef<Object> weakTarget(target);
+    service->loadScores(leaderboard, std::vector<std::string>{service->localPlayer().playerID}, 1, 1,
+                        [weakTarget, leaderboard, selector = std::move(selector),
+                         selectorFailed = std::move(selectorFailed)](std::vector<LocalScore> scores,
+                                                                     const std::string& error) {
+                            if (!weakTarget.get()) return;
+                            if (!error.empty()) {
+                                if (selectorFailed) selectorFailed();
+                                return;
+                            }
+                            if (selector) selector(scores.empty() ? 0 : scores.front().rank, leaderboard);
+                        });
 }
 
 // ---- score table ----

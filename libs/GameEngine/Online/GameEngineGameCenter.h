@@ -11,6 +11,7 @@
 // kept aside (not overwritten) at the next unlock.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -97,6 +98,49 @@ public:
     void loadLeaderboards() { getFriends(); }
     void getFriends();
 
+    // The local player's world rank on the board (0 when the player has no
+    // score there), told to the target a frame later unless it is gone by
+    // then; a failed load calls the failure method when there is one.
+    // Nothing while signed out.
+    using WorldRankingHandler = std::function<void(int rank, const std::string& leaderboard)>;
+    void getWorldRankingForLeaderboard(const std::string& leaderboard, Object* target, WorldRankingHandler selector,
+                                       std::function<void()> selectorFailed = nullptr);
+    // With methods of the target: one taking the rank, or the rank and the board.
+    template <class T>
+    void getWorldRankingForLeaderboard(const std::string& leaderboard, T* target, void (T::*selector)(int),
+                                       void (T::*selectorFailed)() = nullptr) {
+        getWorldRankingForLeaderboard(
+            leaderboard, target, selector ? WorldRankingHandler([target, selector](int rank, const std::string&) {
+                (target->*selector)(rank);
+            }) : nullptr,
+            failureCall(target, selectorFailed));
+    }
+    template <class T>
+    void getWorldRankingForLeaderboard(const std::string& leaderboard, T* target,
+                                       void (T::*selector)(int, const std::string&),
+                                       void (T::*selectorFailed)() = nullptr) {
+        getWorldRankingForLeaderboard(
+            leaderboard, target,
+            selector ? WorldRankingHandler([target, selector](int rank, const std::string& board) {
+                (target->*selector)(rank, board);
+            }) : nullptr,
+            failureCall(target, selectorFailed));
+    }
+
+    // The invitation the service handed over last (the player accepted it)
+    // and the players it asked to invite; the live race's matchmaking takes
+    // them and clears them.
+    const std::optional<LocalInvite>& pendingInvite() const { return _pendingInvite; }
+    void setPendingInvite(const std::optional<LocalInvite>& invite) { _pendingInvite = invite; }
+    const std::optional<std::vector<std::string>>& pendingPlayersToInvite() const { return _pendingPlayersToInvite; }
+    void setPendingPlayersToInvite(const std::optional<std::vector<std::string>>& players) {
+        _pendingPlayersToInvite = players;
+    }
+    void clearInvites() {
+        _pendingInvite.reset();
+        _pendingPlayersToInvite.reset();
+    }
+
     // The score table around the player.
     void queryScoreTableForLeaderboard(const std::string& leaderboard);
     void queryScoreLocalScore();
@@ -127,6 +171,11 @@ public:
 
 private:
     void reportAchievementComplete(const std::string& identifier);
+    template <class T>
+    static std::function<void()> failureCall(T* target, void (T::*selectorFailed)()) {
+        if (!selectorFailed) return nullptr;
+        return [target, selectorFailed] { (target->*selectorFailed)(); };
+    }
 
     bool _enabled = false;
     std::vector<std::string> _alert;
@@ -143,4 +192,6 @@ private:
     bool _queryBecauseOfSubmitDirty = false;
     LeaderboardTable _queryScoresTable;
     uint64_t _queryGeneration = 0;
+    std::optional<LocalInvite> _pendingInvite;
+    std::optional<std::vector<std::string>> _pendingPlayersToInvite;
 };

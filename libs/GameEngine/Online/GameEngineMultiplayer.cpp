@@ -9,11 +9,14 @@
 #include "Assert.h"
 #include "CCDirector.h"
 #include "CCScene.h"
+#include "GameEngineGameCenter.h"
 #include "GameEngineGhostRecordValidator.h"
 #include "GameEngineMessageView.h"
 #include "GameEngineMisc.h"
+#include "LanBinaryPlist.h"
 #include "GameEngineNotificationCenter.h"
 #include "LocalGameService.h"
+#include "LocalMatchmaker.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "Singletons.h"
@@ -108,10 +111,26 @@ void GameEngineMultiplayer::createMultiplayerGame(GameEngineMultiplayerDelegate*
     showMessage("Looking for other players...", true);
     _delegate = delegate;
     _state = kStateMatchmaking;
+    // For the invitation the player accepted, else for two players, with
+    // those the player chose to invite.
+    GameEngineGameCenter* gameCenter = GameEngineGameCenter::Instance();
+    LocalMatchmaker matchmaker;
+    if (!gameCenter->pendingInvite() || !matchmaker.initWithInvite(*gameCenter->pendingInvite())) {
+        LocalMatchRequest request;
+        request.minPlayers = 2;
+        request.maxPlayers = 2;
+        if (gameCenter->pendingPlayersToInvite()) request.playersToInvite = *gameCenter->pendingPlayersToInvite();
+        matchmaker.initWithMatchRequest(request, matchName);
+    }
+    gameCenter->clearInvites();
+    if (matchmaker.invite())
+        VMLog("GameEngineMultiplayer: joining the match of \"%s\" who invited us",
+              LanWire::printable(matchmaker.invite()->inviterName).c_str());
     if (!_link) _link = std::make_unique<LanMatchLink>(this);
-    std::string name = LocalGameService::Instance()->localPlayer().displayName;
+    const LocalGamePlayer& player = LocalGameService::Instance()->localPlayer();
+    std::string name = player.displayName;
     if (name.empty()) name = "Player";
-    if (!_link->startMatchmaking(matchName, name)) {
+    if (!_link->startMatchmaking(matchmaker.matchName(), name, matchmaker.playersToInvite(), player.playerID)) {
         reset();
         if (_delegate) _delegate->multiplayerCancelled();
         return;
@@ -130,7 +149,7 @@ void GameEngineMultiplayer::update(double dt) {
         _cointossIn -= dt;
         if (_cointossIn < 0) {
             _cointossIn = -1;
-            startCointoss();
+            cointoss();
         }
     }
 }
@@ -138,15 +157,28 @@ void GameEngineMultiplayer::update(double dt) {
 void GameEngineMultiplayer::matchFound(const std::string& peerName) {
     if (_state != kStateMatchmaking) return;
     if (_delegate) _delegate->multiplayerConnecting();
-    // The players are known at once: the peer's name came with its hello.
     _peerName = peerName;
-    _peerNameShort = GameEngineMisc::Instance()
-                         ->getShortPlayerName(peerName, "Marker Felt", 15, 100, true)
-                         .value_or(std::string());
-    _cointossIn = kCointossDelay;
+    lookupPlayers();
 }
 
-void GameEngineMultiplayer::startCointoss() {
+void GameEngineMultiplayer::lookupPlayers() {
+    // Nothing to load: the peer's name came with its hello.
+    _peerNameShort = GameEngineMisc::Instance()
+                         ->getShortPlayerName(_peerName, "Marker Felt", 15, 100, true)
+                         .value_or(std::string());
+    matchStarted();
+}
+
+void GameEngineMultiplayer::matchStarted() { startCointoss(); }
+
+void GameEngineMultiplayer::startCointoss() { _cointossIn = kCointossDelay; }
+
+std::optional<Value> GameEngineMultiplayer::dictFromData(const void* data, size_t length) {
+    if (!data) return std::nullopt;
+    return LanBinaryPlist::readDictionary(static_cast<const uint8_t*>(data), length, {1, 4096});
+}
+
+void GameEngineMultiplayer::cointoss() {
     uint8_t payload[4];
     put32(payload, _uniqueID);
     sendPacket(kPacketCointoss, payload, sizeof payload, true);
@@ -243,7 +275,9 @@ bool GameEngineMultiplayer::synchronizeGameStart(double dt) {
         return true;
     }
     _nextSynchronizeGameStartSendTime -= dt;
-    if (_nextSynchronizeGameStartSendTime <= 0) {
+    // Six steps of 1/60 s add up to a hair under 0.1 s; without the
+    // tolerance every packet would wait for a seventh tick.
+    if (_nextSynchronizeGameStartSendTime <= kSynchronizeTolerance) {
         sendDictionary(kPacketSynchronizeGameStart, Value::dictionary({{"GameID", _gameId}, {"Time", unixNow()}}),
                        "synchronize game start");
         _nextSynchronizeGameStartSendTime = kSynchronizeInterval;
@@ -344,7 +378,7 @@ void GameEngineMultiplayer::handlePacket(const LanWire::Packet& p) {
             if (peer == _uniqueID) {
                 // Both would take the same role: draw again.
                 _uniqueID = uint32_t(random()) ^ (uint32_t(random()) << 1);
-                startCointoss();
+                cointoss();
                 return;
             }
             _peerUniqueID = peer;

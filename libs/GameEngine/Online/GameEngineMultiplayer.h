@@ -11,6 +11,7 @@
 // match. Packet types it does not know are ignored.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CCScheduler.h"
@@ -57,6 +58,7 @@ public:
     static constexpr size_t kMaxGhostRecordPayload = 1011;
     static constexpr double kCointossDelay = 0.033;
     static constexpr double kSynchronizeInterval = 0.1;
+    static constexpr double kSynchronizeTolerance = 1e-6;
 
     GameEngineMultiplayer();
     ~GameEngineMultiplayer() override;
@@ -75,7 +77,10 @@ public:
     void reset();
     void close();
     // Starts matchmaking for the match name (the players that pair use the
-    // same one); the delegate receives the callbacks.
+    // same one); the delegate receives the callbacks. The game service's
+    // pending invitation, when there is one, decides the match instead, and
+    // its pending players to invite are invited to a match of their own;
+    // both are cleared.
     void createMultiplayerGame(GameEngineMultiplayerDelegate* delegate, const std::string& matchName = "Velmoratrix");
     void synchronizeGameConfiguration();
     bool synchronizeGameStart(double dt);
@@ -98,6 +103,14 @@ public:
     void receivePacket(const uint8_t* data, size_t size);
     // The match found: the peer's name known, the coin toss follows.
     void matchFound(const std::string& peerName);
+    // The match's players (the peer's short name), then the match starts:
+    // the coin toss goes out 0.033 s later (`cointoss`).
+    void lookupPlayers();
+    void matchStarted();
+    void startCointoss();
+    void cointoss();
+    // A dictionary payload as a flat binary property list, or nothing.
+    static std::optional<Value> dictFromData(const void* data, size_t length);
     // A packet 10007's payload: an unsound record drops the peer; one of
     // another game logs "old package"; any other goes to the ghost delegate.
     void receiveGhostRecordPacket(const uint8_t* payload, size_t size);
@@ -157,7 +170,6 @@ private:
     void sendConfigurationPacket();
     void sendConfigurationRequestPacket();
     void configurationReceived(const Value& dict);
-    void startCointoss();
     void drawUniqueID();
 
     int _state = kStateIdle;

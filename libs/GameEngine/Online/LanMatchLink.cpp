@@ -56,6 +56,28 @@ uint16_t LanMatchLink::configuredPort() {
     return kDefaultPort;
 }
 
+int LanMatchLink::openBeaconSocket(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        VMLog("LAN: cannot open sockets: %s", strerror(errno));
+        return -1;
+    }
+    // Every copy on the host, and its invitation listener, share the port.
+    setOption(fd, SOL_SOCKET, SO_REUSEADDR);
+    setOption(fd, SOL_SOCKET, SO_REUSEPORT);
+    setOption(fd, SOL_SOCKET, SO_BROADCAST);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = htons(port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
+        VMLog("LAN: cannot bind the beacon port %u: %s", unsigned(port), strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 LanMatchLink::LanMatchLink(Listener* listener) : _listener(listener) {
     _in.resize(64 * 1024);
     _out.resize(kSendCapacity);
@@ -70,8 +92,13 @@ void LanMatchLink::drawNonce() {
     _nonce = (uint64_t(device()) << 32) | device();
 }
 
-bool LanMatchLink::startMatchmaking(const std::string& matchName, const std::string& displayName) {
+bool LanMatchLink::startMatchmaking(const std::string& matchName, const std::string& displayName,
+                                    const std::vector<std::string>& playersToInvite, const std::string& playerID) {
     close();
+    _playersToInvite.clear();
+    for (const std::string& player : playersToInvite)
+        if (!player.empty() && player.size() <= LanWire::kMaxNameBytes) _playersToInvite.push_back(player);
+    _playerID = playerID;
     _matchName = matchName.substr(0, LanWire::kMaxNameBytes);
     _displayName = displayName.substr(0, LanWire::kMaxNameBytes);
     if (!LanBinaryPlist::isValidUTF8(reinterpret_cast<const uint8_t*>(_displayName.data()), _displayName.size()))
@@ -79,26 +106,17 @@ bool LanMatchLink::startMatchmaking(const std::string& matchName, const std::str
     drawNonce();
     _udpPort = configuredPort();
 
-    _udp = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    _udp = openBeaconSocket(_udpPort);
     _listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (_udp < 0 || _listen < 0) {
-        VMLog("LAN: cannot open sockets: %s", strerror(errno));
-        close();
-        return false;
-    }
-    setOption(_udp, SOL_SOCKET, SO_REUSEADDR);
-    setOption(_udp, SOL_SOCKET, SO_REUSEPORT);
-    setOption(_udp, SOL_SOCKET, SO_BROADCAST);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_addr.s_addr = htonl(INADDR_ANY);
-    any.sin_port = htons(_udpPort);
-    if (bind(_udp, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
-        VMLog("LAN: cannot bind the beacon port %u: %s", unsigned(_udpPort), strerror(errno));
+        if (_listen < 0) VMLog("LAN: cannot open sockets: %s", strerror(errno));
         close();
         return false;
     }
     setOption(_listen, SOL_SOCKET, SO_REUSEADDR);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
     any.sin_port = 0;
     socklen_t length = sizeof any;
     if (bind(_listen, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 || listen(_listen, 4) != 0 ||
@@ -195,6 +213,16 @@ void LanMatchLink::sendBeacons() {
     uint8_t bytes[LanWire::kMaxBeaconBytes];
     const size_t size = LanWire::encodeBeacon({_nonce, _tcpPort, _matchName, _displayName}, bytes, sizeof bytes);
     if (size == 0) return;
+    broadcast(bytes, size);
+    uint8_t invitation[LanWire::kMaxInvitationBytes];
+    for (const std::string& player : _playersToInvite) {
+        const size_t n = LanWire::encodeInvitation({_nonce, _matchName, _displayName, _playerID, player}, invitation,
+                                                   sizeof invitation);
+        if (n) broadcast(invitation, n);
+    }
+}
+
+void LanMatchLink::broadcast(const uint8_t* bytes, size_t size) {
     for (uint32_t b : _broadcasts) {
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -213,6 +241,8 @@ void LanMatchLink::readBeacons() {
             recvfrom(_udp, bytes, sizeof bytes, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (got < 0) return;
         const uint32_t source = ntohl(from.sin_addr.s_addr);
+        // Invitations share the port; the game service reads those.
+        if (LanWire::looksLikeInvitation(bytes, size_t(got))) continue;
         std::string reason;
         std::optional<LanWire::Beacon> beacon =
             size_t(got) <= LanWire::kMaxBeaconBytes ? LanWire::decodeBeacon(bytes, size_t(got), &reason) : std::nullopt;

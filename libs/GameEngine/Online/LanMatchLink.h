@@ -55,8 +55,10 @@ public:
     LanMatchLink& operator=(const LanMatchLink&) = delete;
 
     // Opens the beacon and listening sockets; false (logged) when they
-    // cannot be had.
-    bool startMatchmaking(const std::string& matchName, const std::string& displayName);
+    // cannot be had. With players to invite, an invitation to the match for
+    // each goes out with every beacon, from this player id.
+    bool startMatchmaking(const std::string& matchName, const std::string& displayName,
+                          const std::vector<std::string>& playersToInvite = {}, const std::string& playerID = {});
     // One frame's work: beacons, accepting, connecting, reading, writing.
     void poll();
     // Queues one packet; false when the match is not open or a reliable
@@ -80,6 +82,9 @@ public:
     // The flood limit (benchmarks lift it to measure the path flat out).
     void setMaxPacketsPerSecond(size_t limit) { _maxPacketsPerSecond = limit; }
     static uint16_t configuredPort();
+    // A non-blocking UDP socket bound to the beacon port, shared with other
+    // sockets on it; -1 (logged) when it cannot be had.
+    static int openBeaconSocket(uint16_t port);
 
 private:
     enum class PeerState { None, Connecting, AwaitHello, Open };
@@ -96,6 +101,8 @@ private:
     Listener* _listener;
     std::function<double()> _now;
     std::string _matchName, _displayName;
+    std::vector<std::string> _playersToInvite;
+    std::string _playerID;
     uint64_t _nonce = 0;
     int _udp = -1, _listen = -1, _peer = -1;
     uint16_t _udpPort = 0, _tcpPort = 0;
@@ -118,6 +125,7 @@ private:
     double now() const;
     void drawNonce();
     void sendBeacons();
+    void broadcast(const uint8_t* bytes, size_t size);
     void readBeacons();
     void acceptPeer();
     void connectTo(uint32_t address, uint16_t port, uint64_t nonce);

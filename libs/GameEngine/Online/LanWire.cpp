@@ -11,6 +11,7 @@ namespace LanWire {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'V', 'M', 'L', 'R'};
+constexpr uint8_t kInvitationMagic[4] = {'V', 'M', 'L', 'I'};
 
 bool fail(std::string* reason, std::string why) {
     if (reason) *reason = std::move(why);
@@ -51,6 +52,26 @@ bool getName(const uint8_t* data, size_t size, size_t& at, std::string& out, boo
 
 bool isInt(const Value& v, int64_t lo, int64_t hi) { return v.isInteger() && v.intValue() >= lo && v.intValue() <= hi; }
 
+// The version after the four-byte magic.
+bool versionOK(const uint8_t* data, const char* what, std::string* reason) {
+    const unsigned version = get<uint16_t>(data + 4);
+    return version == kVersion || fail(reason, stringWithFormat("%s version %u", what, version));
+}
+
+// A datagram of minSize..maxSize bytes that starts with the magic and our
+// version.
+bool datagramStartOK(const uint8_t* data, size_t size, size_t minSize, size_t maxSize, const uint8_t* magic,
+                     const char* what, const char* notWhat, std::string* reason) {
+    if (!data || size < minSize || size > maxSize) return fail(reason, stringWithFormat("%s of %zu bytes", what, size));
+    if (std::memcmp(data, magic, 4) != 0) return fail(reason, notWhat);
+    return versionOK(data, what, reason);
+}
+
+// Nothing may follow the last field.
+bool endsAt(size_t at, size_t size, const char* what, std::string* reason) {
+    return at == size || fail(reason, stringWithFormat("bytes after the %s", what));
+}
+
 }  // namespace
 
 size_t encodeBeacon(const Beacon& b, uint8_t* out, size_t capacity) {
@@ -69,18 +90,8 @@ size_t encodeBeacon(const Beacon& b, uint8_t* out, size_t capacity) {
 }
 
 std::optional<Beacon> decodeBeacon(const uint8_t* data, size_t size, std::string* reason) {
-    if (!data || size < 16 || size > kMaxBeaconBytes) {
-        fail(reason, stringWithFormat("beacon of %zu bytes", size));
+    if (!datagramStartOK(data, size, 16, kMaxBeaconBytes, kMagic, "beacon", "not a beacon", reason))
         return std::nullopt;
-    }
-    if (std::memcmp(data, kMagic, 4) != 0) {
-        fail(reason, "not a beacon");
-        return std::nullopt;
-    }
-    if (get<uint16_t>(data + 4) != kVersion) {
-        fail(reason, stringWithFormat("beacon version %u", unsigned(get<uint16_t>(data + 4))));
-        return std::nullopt;
-    }
     Beacon b;
     b.nonce = get<uint64_t>(data + 6);
     b.tcpPort = get<uint16_t>(data + 14);
@@ -88,15 +99,51 @@ std::optional<Beacon> decodeBeacon(const uint8_t* data, size_t size, std::string
     if (!getName(data, size, at, b.matchName, false, "match name", reason) ||
         !getName(data, size, at, b.displayName, true, "display name", reason))
         return std::nullopt;
-    if (at != size) {
-        fail(reason, "bytes after the beacon");
-        return std::nullopt;
-    }
+    if (!endsAt(at, size, "beacon", reason)) return std::nullopt;
     if (b.tcpPort == 0) {
         fail(reason, "beacon without a port");
         return std::nullopt;
     }
     return b;
+}
+
+bool looksLikeInvitation(const uint8_t* data, size_t size) {
+    return data && size >= 4 && std::memcmp(data, kInvitationMagic, 4) == 0;
+}
+
+size_t encodeInvitation(const Invitation& v, uint8_t* out, size_t capacity) {
+    for (const std::string* name : {&v.matchName, &v.inviterPlayerID, &v.inviteePlayerID})
+        if (name->empty() || name->size() > kMaxNameBytes) return 0;
+    if (v.inviterName.size() > kMaxNameBytes) return 0;
+    const size_t need = 4 + 2 + 8 + 4 + v.matchName.size() + v.inviterName.size() + v.inviterPlayerID.size() +
+                        v.inviteePlayerID.size();
+    if (need > capacity || need > kMaxInvitationBytes) return 0;
+    uint8_t* p = out;
+    std::memcpy(p, kInvitationMagic, 4);
+    p += 4;
+    put<uint16_t>(p, kVersion);
+    put<uint64_t>(p, v.nonce);
+    putName(p, v.matchName);
+    putName(p, v.inviterName);
+    putName(p, v.inviterPlayerID);
+    putName(p, v.inviteePlayerID);
+    return size_t(p - out);
+}
+
+std::optional<Invitation> decodeInvitation(const uint8_t* data, size_t size, std::string* reason) {
+    if (!datagramStartOK(data, size, 18, kMaxInvitationBytes, kInvitationMagic, "invitation", "not an invitation",
+                         reason))
+        return std::nullopt;
+    Invitation v;
+    v.nonce = get<uint64_t>(data + 6);
+    size_t at = 14;
+    if (!getName(data, size, at, v.matchName, false, "match name", reason) ||
+        !getName(data, size, at, v.inviterName, true, "inviter name", reason) ||
+        !getName(data, size, at, v.inviterPlayerID, false, "inviter id", reason) ||
+        !getName(data, size, at, v.inviteePlayerID, false, "invited player id", reason))
+        return std::nullopt;
+    if (!endsAt(at, size, "invitation", reason)) return std::nullopt;
+    return v;
 }
 
 size_t writeFrameHeader(uint8_t* out, uint8_t kind, size_t dataSize) {
@@ -125,20 +172,14 @@ std::optional<Hello> decodeHello(const uint8_t* data, size_t size, std::string* 
         fail(reason, "hello without the magic");
         return std::nullopt;
     }
-    if (get<uint16_t>(data + 4) != kVersion) {
-        fail(reason, stringWithFormat("hello version %u", unsigned(get<uint16_t>(data + 4))));
-        return std::nullopt;
-    }
+    if (!versionOK(data, "hello", reason)) return std::nullopt;
     Hello h;
     h.nonce = get<uint64_t>(data + 6);
     size_t at = 14;
     if (!getName(data, size, at, h.matchName, false, "hello match name", reason) ||
         !getName(data, size, at, h.displayName, true, "hello name", reason))
         return std::nullopt;
-    if (at != size) {
-        fail(reason, "bytes after the hello");
-        return std::nullopt;
-    }
+    if (!endsAt(at, size, "hello", reason)) return std::nullopt;
     return h;
 }
 

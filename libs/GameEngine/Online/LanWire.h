@@ -6,6 +6,11 @@
 //   "VMLR", version u16, nonce u64, TCP port u16, match-name length u8 and
 //   bytes, display-name length u8 and bytes (names: UTF-8, 1..64 bytes for
 //   the match, 0..64 for the display name).
+// Invitation (one UDP datagram on the beacon port, at most 288 bytes):
+//   "VMLI", version u16, the inviter's nonce u64, then as names (length u8
+//   and UTF-8 bytes): the match name (1..64), the inviter's display name
+//   (0..64), the inviter's player id (1..64) and the invited player's id
+//   (1..64). The invited player joins the named match.
 // Frame (on the TCP stream): body length u32 (1..2048), then the body: a kind
 //   byte and its data. Kinds: hello (magic, version, nonce, match name and
 //   display name as in the beacon, without the port), keepalive (no data),
@@ -40,6 +45,21 @@ struct Beacon {
     std::string matchName;
     std::string displayName;
 };
+
+constexpr size_t kMaxInvitationBytes = 288;
+
+struct Invitation {
+    uint64_t nonce = 0;
+    std::string matchName;
+    std::string inviterName;
+    std::string inviterPlayerID;
+    std::string inviteePlayerID;
+};
+// Writes the invitation; the bytes written, 0 when a name is empty or too long.
+size_t encodeInvitation(const Invitation& invitation, uint8_t* out, size_t capacity);
+std::optional<Invitation> decodeInvitation(const uint8_t* data, size_t size, std::string* reason = nullptr);
+// Whether a datagram starts as an invitation does (beacon readers skip those).
+bool looksLikeInvitation(const uint8_t* data, size_t size);
 
 // Writes the beacon; the bytes written, 0 when a name is too long.
 size_t encodeBeacon(const Beacon& beacon, uint8_t* out, size_t capacity);

@@ -14,9 +14,11 @@
 #include <random>
 
 #include "AppPaths.h"
+#include "CCDirector.h"
 #include "Clock.h"
 #include "EngineSingleton.h"
 #include "FileIO.h"
+#include "LanInviteListener.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "TaskQueue.h"
@@ -63,6 +65,55 @@ LocalGameService* LocalGameService::Instance() {
 }
 
 LocalGameService::LocalGameService() { reload(); }
+
+LocalGameService::~LocalGameService() {
+    if (CCScheduler* s = _scheduler.get()) s->unscheduleUpdateForTarget(this);
+}
+
+bool LocalGameService::listenForInvitations(bool on) {
+    if (!on) {
+        _inviteListener.reset();
+        if (CCScheduler* s = _scheduler.get()) s->unscheduleUpdateForTarget(this);
+        _scheduler = nullptr;
+        return true;
+    }
+    if (listeningForInvitations()) return true;
+    WeakRef<LocalGameService> weak(this);
+    _inviteListener = std::make_unique<LanInviteListener>([weak](const LanWire::Invitation& invitation) {
+        LocalGameService* self = weak.get();
+        if (!self || !self->_inviteHandler) return;
+        self->_inviteHandler(LocalInvite{invitation.inviterPlayerID, invitation.inviterName, invitation.matchName},
+                             std::nullopt);
+    });
+    if (!_inviteListener->start(_player.playerID)) {
+        _inviteListener.reset();
+        return false;
+    }
+    if (!_scheduler.get())
+        if (CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler()) {
+            scheduler->scheduleUpdateForTarget(this, 0, false);
+            _scheduler = scheduler;
+        }
+    return true;
+}
+
+bool LocalGameService::listeningForInvitations() const { return _inviteListener && _inviteListener->listening(); }
+
+void LocalGameService::update(double) {
+    if (_inviteListener) _inviteListener->poll();
+}
+
+void LocalGameService::receiveInvitationDatagram(const uint8_t* data, size_t size, uint32_t source) {
+    if (_inviteListener) _inviteListener->receive(data, size, source);
+}
+
+void LocalGameService::handOverPlayersToInvite(const std::vector<std::string>& players) {
+    WeakRef<LocalGameService> weak(this);
+    later([weak, players] {
+        LocalGameService* self = weak.get();
+        if (self && self->_inviteHandler) self->_inviteHandler(std::nullopt, players);
+    });
+}
 
 std::string LocalGameService::filePath() const { return AppPaths::documentPath(kFileName); }
 

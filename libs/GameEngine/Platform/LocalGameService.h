@@ -24,12 +24,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CCScheduler.h"
 #include "Ref.h"
 #include "Value.h"
+
+class LanInviteListener;
 
 struct LocalGamePlayer {
     std::string playerID;
@@ -57,6 +61,14 @@ struct LocalLeaderboardDefinition {
     bool hundredths = false;  // "Hundredths": shown as minutes:seconds.hundredths
 };
 
+// An invitation of another player on the local network to join the match
+// it waits in.
+struct LocalInvite {
+    std::string inviterPlayerID;
+    std::string inviterName;
+    std::string matchName;
+};
+
 struct LocalScore {
     std::string playerID;
     std::string name;
@@ -66,12 +78,16 @@ struct LocalScore {
     std::string formattedValue;
 };
 
-class LocalGameService : public Object {
+class LocalGameService : public Object, public CCUpdatable {
 public:
     static constexpr const char* kFileName = "LocalGameService.plist";
     static constexpr const char* kDefinitionsFile = "gameServiceDefinitions.plist";
 
     using ErrorHandler = std::function<void(const std::string& error)>;
+    // An accepted invitation, or the players the player chose to play with.
+    using InviteHandler = std::function<void(const std::optional<LocalInvite>& invite,
+                                             const std::optional<std::vector<std::string>>& playersToInvite)>;
+    ~LocalGameService() override;
 
     static LocalGameService* Instance();
     LocalGameService();
@@ -120,6 +136,21 @@ public:
 
     static std::string formatValue(const LocalLeaderboardDefinition& board, int64_t value);
 
+    // Matchmaking. The handler hears invitations and chosen players.
+    void setInviteHandler(InviteHandler handler) { _inviteHandler = std::move(handler); }
+    // While on, invitations on the local network that name the local player
+    // count as accepted and reach the handler, each once (read once a frame;
+    // there is nobody to ask first). Off at start: nothing listens on the
+    // network unless asked to. False when the socket cannot be had.
+    bool listenForInvitations(bool on);
+    bool listeningForInvitations() const;
+    // The players the player chose to play with, as the service's own
+    // application hands them over: to the handler a frame later.
+    void handOverPlayersToInvite(const std::vector<std::string>& players);
+    // One invitation datagram from the network (host-order address).
+    void receiveInvitationDatagram(const uint8_t* data, size_t size, uint32_t source);
+    void update(double dt) override;
+
     // Reads the file and the definitions again (tests change them between runs).
     void reload();
     std::string filePath() const;
@@ -136,4 +167,7 @@ private:
     std::vector<LocalAchievementDescription> _achievementDefs;
     std::vector<LocalLeaderboardDefinition> _boardDefs;
     std::string _defaultBoard;
+    InviteHandler _inviteHandler;
+    std::unique_ptr<LanInviteListener> _inviteListener;
+    WeakRef<CCScheduler> _scheduler;
 };

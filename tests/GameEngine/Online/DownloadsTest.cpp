@@ -252,7 +252,10 @@ TEST(AffiliateLinks, RewritingTable) {
         {"https://elsewhere.example.org/x/y", "US", "s", "https://elsewhere.example.org/x/y"},
         {"app", "US", "s", "app"},
     };
-    for (const Case& c : cases) EXPECT_EQ(a->getAffiliateLinkForPHG(c.link, c.country, c.signature), c.expected) << c.link;
+    for (const Case& c : cases) {
+        EXPECT_EQ(a->getAffiliateLinkForPHG(c.link, c.country, c.signature), c.expected) << c.link;
+        EXPECT_EQ(a->getAffiliateLinkForCountry(c.country, c.link, c.signature), c.expected) << c.link;
+    }
     EXPECT_EQ(GameEngineAffiliate::getNonAffiliateLinkFor("https://x.example.org/app/g", std::string("FR")),
               "https://apps.example.org/fr/app/g");
     std::string sig = GameEngineAffiliate::generateSignature(std::string("com.vlq.Velmoratrix.SomeVeryLongIdentifier"), "MOREGAMES");

@@ -163,6 +163,21 @@ TEST_F(GameServiceTest, AnUnreadableRecordIsKeptAsideNotOverwrittenByTheNextUnlo
     EXPECT_TRUE((*now)["a2"].boolValue());
 }
 
+TEST_F(GameServiceTest, TheNotAvailableNoticeOffersSignInOnlyToAPlayerNotSignedIn) {
+    GameEngineGameCenter* gc = GameEngineGameCenter::Instance();
+    gc->showGameCenterNotAvailable();  // the sign-in comes a frame later
+    EXPECT_EQ(gc->alert(), (std::vector<std::string>{"Game Center Disabled",
+                                                     "Sign in with the Game Center application to enable.", "Cancel",
+                                                     "Sign In"}));
+    nextFrame();
+    ASSERT_TRUE(gc->enabled());
+    gc->showGameCenterNotAvailable();
+    EXPECT_EQ(gc->alert(), (std::vector<std::string>{"Game Center not available",
+                                                     "Game Center is not available on your device", "Cancel"}));
+    gc->alertViewClickedButtonAtIndex(1);  // no such button: nothing
+    EXPECT_TRUE(gc->alert().empty());
+}
+
 // Players on "stars": rank r has value 1000 - r; the local player "me" is
 // rank 50.
 Value rankedPlayers(int count = 60) {
@@ -172,6 +187,34 @@ Value rankedPlayers(int count = 60) {
         list.push(entry(id, r == 50 ? "Me" : "Player " + std::to_string(r), 1000 - r));
     }
     return list;
+}
+
+TEST_F(GameServiceTest, WorldRankingTellsTheTargetThePlayersRankOrTheFailure) {
+    writeServiceFile(Value::dictionary({{"stars", rankedPlayers()}, {"cup", Value::array({entry("x1", "Xena", 5)})}}));
+    struct Target : Object {
+        std::vector<std::string>* heard = nullptr;
+        void rank(int r) { heard->push_back(std::to_string(r)); }
+        void rankOn(int r, const std::string& board) { heard->push_back(std::to_string(r) + " " + board); }
+        void failed() { heard->push_back("failed"); }
+    };
+    std::vector<std::string> heard;
+    Ref<Target> target = makeRef<Target>(), gone = makeRef<Target>();
+    target->heard = gone->heard = &heard;
+    GameEngineGameCenter* gc = GameEngineGameCenter::Instance();
+    gc->getWorldRankingForLeaderboard("stars", target.get(), &Target::rank, &Target::failed);  // signed out
+    nextFrame();
+    ASSERT_TRUE(gc->enabled());
+    nextFrame();
+    EXPECT_TRUE(heard.empty());
+
+    gc->getWorldRankingForLeaderboard("stars", target.get(), &Target::rank);
+    gc->getWorldRankingForLeaderboard("cup", target.get(), &Target::rankOn);  // no score there: rank 0
+    gc->getWorldRankingForLeaderboard("nope", target.get(), &Target::rank, &Target::failed);
+    gc->getWorldRankingForLeaderboard("nope", target.get(), &Target::rank);  // no failure method
+    gc->getWorldRankingForLeaderboard("stars", gone.get(), &Target::rank);
+    gone = nullptr;  // a target gone before the answer hears nothing
+    nextFrame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"50", "0 cup", "failed"}));
 }
 
 TEST_F(GameServiceTest, ScoreTableAroundThePlayer) {

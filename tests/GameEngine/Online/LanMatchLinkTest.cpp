@@ -9,6 +9,7 @@
 #include "LanMatchLink.h"
 #include "LanWire.h"
 #include "Log.h"
+#include "OnlineTestSupport.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ struct Recorder : LanMatchLink::Listener {
 
 class LanMatchLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A port of this test alone, so parallel runs do not meet.
-        setenv("VELMORATRIX_LAN_PORT", std::to_string(47000 + (getpid() % 900)).c_str(), 1);
-        setenv("VELMORATRIX_LAN_BROADCAST", "127.255.255.255", 1);
-    }
-    void TearDown() override {
-        unsetenv("VELMORATRIX_LAN_PORT");
-        unsetenv("VELMORATRIX_LAN_BROADCAST");
-    }
+    online_test::LanTestPort port{47000};
     // Polls both links until the condition holds (at most 10 s).
     template <class F>
     bool pollUntil(LanMatchLink& a, LanMatchLink& b, F done) {

@@ -50,40 +50,72 @@ std::vector<uint8_t> packet(int32_t type, const std::vector<uint8_t>& payload) {
     return p;
 }
 
+struct Corruption {
+    const char* what;
+    size_t at;
+    uint8_t value;
+    int sizeChange;
+};
+
+// Each corruption of good bytes (one byte set, then the size changed by
+// sizeChange) is refused with a reason.
+template <class Decode>
+void expectRefused(const uint8_t* good, size_t n, std::initializer_list<Corruption> cases, Decode decode) {
+    for (const Corruption& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad(good, good + n);
+        bad.push_back(0);
+        bad[c.at] = c.value;
+        std::string reason;
+        EXPECT_FALSE(decode(bad.data(), size_t(int(n) + c.sizeChange), &reason));
+        EXPECT_FALSE(reason.empty());
+    }
+}
+
 TEST(LanWireTest, BeaconsRoundTripAndBadOnesAreRefused) {
     uint8_t buf[256];
-    const size_t n = LanWire::encodeBeacon({0xAABBCCDDEEFF0011ull, 4242, "T", "Ann"}, buf, sizeof buf);
+    const size_t n = LanWire::encodeBeacon({0xAABBCCDDEEFF0011ull, 256, "T", "Ann"}, buf, sizeof buf);
     ASSERT_GT(n, 0u);
     auto b = LanWire::decodeBeacon(buf, n);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->nonce, 0xAABBCCDDEEFF0011ull);
-    EXPECT_EQ(b->tcpPort, 4242);
+    EXPECT_EQ(b->tcpPort, 256);
     EXPECT_EQ(b->matchName, "T");
     EXPECT_EQ(b->displayName, "Ann");
     EXPECT_EQ(LanWire::encodeBeacon({1, 1, std::string(65, 'x'), ""}, buf, sizeof buf), 0u);
+    expectRefused(buf, n,
+                  {{"magic", 0, 'X', 0}, {"version", 4, 9, 0}, {"port 0", 15, 0, 0}, {"name over 64", 16, 65, 0},
+                   {"name not UTF-8", 17, 0xFF, 0}, {"trailing byte", 0, 'V', 1}, {"cut short", 0, 'V', -1}},
+                  [](const uint8_t* d, size_t size, std::string* why) { return LanWire::decodeBeacon(d, size, why); });
+}
 
-    struct Case {
-        const char* what;
-        size_t at;
-        uint8_t value;
-        int sizeChange;
-    };
-    const Case cases[] = {
-        {"magic", 0, 'X', 0},       {"version", 4, 9, 0},        {"port 0", 14, 0, 0},
-        {"name over 64", 16, 65, 0}, {"name not UTF-8", 17, 0xFF, 0}, {"trailing byte", 0, 'V', 1},
-        {"cut short", 0, 'V', -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        uint8_t bad[257];
-        std::memcpy(bad, buf, n);
-        bad[n] = 0;
-        bad[c.at] = c.value;
-        if (c.at == 14) bad[15] = 0;
-        std::string reason;
-        EXPECT_FALSE(LanWire::decodeBeacon(bad, size_t(int(n) + c.sizeChange), &reason));
-        EXPECT_FALSE(reason.empty());
-    }
+TEST(LanWireTest, InvitationsRoundTripAndBadOnesAreRefused) {
+    uint8_t buf[LanWire::kMaxInvitationBytes + 1];
+    const LanWire::Invitation sent{0x0102030405060708ull, "invite-1", "Ann", "L:a", "L:b"};
+    const size_t n = LanWire::encodeInvitation(sent, buf, sizeof buf);
+    ASSERT_GT(n, 0u);
+    auto v = LanWire::decodeInvitation(buf, n);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->nonce, sent.nonce);
+    EXPECT_EQ(v->matchName, "invite-1");
+    EXPECT_EQ(v->inviterName, "Ann");
+    EXPECT_EQ(v->inviterPlayerID, "L:a");
+    EXPECT_EQ(v->inviteePlayerID, "L:b");
+    EXPECT_FALSE(LanWire::decodeBeacon(buf, n)) << "an invitation is no beacon";
+    // The longest names fit; an empty id or a name over 64 bytes is not written.
+    const std::string longest(64, 'x');
+    EXPECT_GT(LanWire::encodeInvitation({1, longest, longest, longest, longest}, buf, sizeof buf), 0u);
+    EXPECT_EQ(LanWire::encodeInvitation({1, "m", "Ann", "L:a", ""}, buf, sizeof buf), 0u);
+    EXPECT_EQ(LanWire::encodeInvitation({1, std::string(65, 'x'), "", "L:a", "L:b"}, buf, sizeof buf), 0u);
+
+    ASSERT_EQ(LanWire::encodeInvitation(sent, buf, sizeof buf), n);
+    // Offsets: magic 0, version 4, nonce 6, then the names: the match at 14
+    // ("invite-1"), the inviter's name at 23, its id at 27, the invited id at 31.
+    expectRefused(buf, n,
+                  {{"a beacon's magic", 3, 'R', 0}, {"version", 4, 2, 0}, {"empty match name", 14, 0, 0},
+                   {"name over 64", 23, 65, 0}, {"id not UTF-8", 28, 0xC0, 0}, {"empty invited id", 31, 0, 0},
+                   {"trailing byte", 0, 'V', 1}, {"cut short", 0, 'V', -1}, {"under the header", 0, 'V', -int(n) + 10}},
+                  [](const uint8_t* d, size_t size, std::string* why) { return LanWire::decodeInvitation(d, size, why); });
 }
 
 TEST(LanWireTest, FramesAreCutByTheirLengthAndHugeOrEmptyOnesAreFaults) {

@@ -187,6 +187,22 @@ TEST_F(MultiplayerTest, ANewerGameOfThePeerRestartsOnceAndOldFinishesAreIgnored)
     EXPECT_EQ(guest->gameFinishDict(), nullptr);
 }
 
+TEST_F(MultiplayerTest, StartSynchronisationGoesOutEverySixthTickOfTheRaceStep) {
+    startRace();
+    host->outbox.clear();
+    // The guest never answers: the host keeps asking, at ticks 1, 7, 13, ...
+    std::vector<int> sentAt;
+    for (int tick = 1; tick <= 25; ++tick) {
+        EXPECT_FALSE(host->synchronizeGameStart(1.0 / 60));
+        for (; !host->outbox.empty(); host->outbox.pop_front()) {
+            int32_t type;
+            std::memcpy(&type, host->outbox.front().data() + 4, 4);
+            if (type == GameEngineMultiplayer::kPacketSynchronizeGameStart) sentAt.push_back(tick);
+        }
+    }
+    EXPECT_EQ(sentAt, (std::vector<int>{1, 7, 13, 19, 25}));
+}
+
 TEST_F(MultiplayerTest, PayloadsUpTo1011BytesAreSentAndLongerOnesSilentlyNot) {
     connect();
     host->outbox.clear();
@@ -250,6 +266,21 @@ TEST_F(MultiplayerTest, EndingOutsideAMatchShowsNoBannerAndSendingFinishedNeedsO
     EXPECT_EQ(hostEvents.seen, (std::vector<std::string>{"disconnected"}));
     host->sendGameFinished();
     EXPECT_TRUE(host->outbox.empty());
+}
+
+TEST(MultiplayerPayloadTest, DictionaryPayloadsDecodeOnlyAsFlatBinaryDictionaries) {
+    const std::vector<uint8_t> flat = plist(Value::dictionary({{"GameID", 3}, {"Time", 1.5}}));
+    std::optional<Value> d = GameEngineMultiplayer::dictFromData(flat.data(), flat.size());
+    ASSERT_TRUE(d);
+    EXPECT_EQ((*d)["GameID"].intValue(), 3);
+    const std::vector<uint8_t> nested = plist(Value::dictionary({{"a", Value::dictionary({{"b", 1}})}}));
+    const std::vector<uint8_t> array = plist(Value::array({Value(1)}));
+    const std::string xml = PropertyList::toXML(Value::dictionary({{"a", 1}}));
+    EXPECT_FALSE(GameEngineMultiplayer::dictFromData(nested.data(), nested.size()));
+    EXPECT_FALSE(GameEngineMultiplayer::dictFromData(array.data(), array.size()));
+    EXPECT_FALSE(GameEngineMultiplayer::dictFromData(xml.data(), xml.size()));
+    EXPECT_FALSE(GameEngineMultiplayer::dictFromData(flat.data(), flat.size() - 1));
+    EXPECT_FALSE(GameEngineMultiplayer::dictFromData(nullptr, 0));
 }
 
 TEST(MultiplayerInstanceTest, AskingBeforeTheGameInstalledItsObjectIsAProgrammingError) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "GameEngineAnalytics.h"
 #include "GameEngineAppConfig.h"
@@ -203,8 +205,69 @@ TEST_F(OnlineServicesTest, InertWrappersStayOffAndReachabilityAnswers) {
     k->appConfigurationChanged();
     EXPECT_TRUE(log.contains("GameEngineKamcord: Disabled for this device"));
     GameEngineReachabilityManager* r = GameEngineReachabilityManager::Instance();
-    EXPECT_EQ(r->isInternetReachable(), r->statusText().rfind("internet: reachable (", 0) == 0);
-    EXPECT_TRUE(log.contains("GameEngineReachabilityManager: internet: "));
+    EXPECT_EQ(r->isInternetReachable(), Reachability::readInternet());
+    EXPECT_TRUE(log.contains(r->isInternetReachable() ? "GameEngineReachabilityManager: internet: reachable"
+                                                      : "GameEngineReachabilityManager: internet: not reachable"));
+}
+
+// Observers hear a started monitor only when its reading changes, from a
+// copy of the list: one that leaves during the reports is not told again,
+// one that comes in during them waits for the next change.
+TEST_F(OnlineServicesTest, ReachabilityReportsChangesOnlyToTheObserversOfTheMoment) {
+    std::map<std::string, bool> up = {{"", true}, {"10.1.2.3", false}};
+    Reachability::setReader([&](const Reachability& m) { return up[m.hostName()]; });
+    GameEngineReachabilityManager* manager = GameEngineReachabilityManager::Instance();
+    EXPECT_TRUE(manager->isInternetReachable());
+    Ref<Reachability> host = manager->addHostObserver("10.1.2.3");
+    EXPECT_FALSE(host->online());
+    EXPECT_TRUE(log.contains("GameEngineReachabilityManager: host '10.1.2.3': not reachable"));
+
+    struct Journal : Reachability::Observer {
+        std::vector<std::string>* out;
+        std::string name;
+        std::function<void()> then;
+        void reachabilityChanged(Reachability* m) override {
+            out->push_back(name + ":" + (m->hostName().empty() ? "internet" : m->hostName()));
+            if (then) then();
+        }
+    };
+    std::vector<std::string> heard;
+    Journal a, b, late;
+    a.out = b.out = late.out = &heard;
+    a.name = "a", b.name = "b", late.name = "late";
+    a.then = [&] {
+        Reachability::removeObserver(&b);
+        Reachability::addObserver(&late);
+    };
+    Reachability::addObserver(&a);
+    Reachability::addObserver(&b);
+
+    Reachability::checkForChanges();  // nothing changed
+    EXPECT_TRUE(heard.empty());
+    up[""] = false;
+    up["10.1.2.3"] = true;
+    Reachability::checkForChanges();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:internet", "a:10.1.2.3"}));
+    EXPECT_FALSE(manager->isInternetReachable());
+    EXPECT_TRUE(host->online());
+
+    heard.clear();
+    a.then = nullptr;
+    host->stopNotifier();  // a stopped monitor is not reported
+    up["10.1.2.3"] = false;
+    up[""] = true;
+    Reachability::checkForChanges();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:internet", "late:internet"}));
+    EXPECT_TRUE(manager->isInternetReachable());
+    Reachability::removeObserver(&a);
+    Reachability::removeObserver(&late);
+}
+
+TEST(ReachabilityTest, HostsByNumberFollowTheRoutesAndLocalhostIsAlwaysThere) {
+    EXPECT_TRUE(Reachability::readHost("localhost"));
+    EXPECT_TRUE(Reachability::readHost("127.0.0.1"));
+    EXPECT_FALSE(Reachability::readHost(""));
+    EXPECT_EQ(Reachability::readHost("example.org"), Reachability::readInternet());
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // folder with small game-service definitions, and a pump that drains the
 // main-thread queue until a condition holds.
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -68,5 +71,19 @@ inline Value entry(const std::string& id, const std::string& name, int64_t value
     return Value::dictionary(
         {{"PlayerID", id}, {"Name", name}, {"Value", value}, {"Date", Value::Date{date}}});
 }
+
+// Points the live race's local-network port at one of this test program
+// alone (base plus a share of the process id), so parallel runs do not
+// meet, and its broadcasts at the loopback network.
+struct LanTestPort {
+    explicit LanTestPort(int base) {
+        setenv("VELMORATRIX_LAN_PORT", std::to_string(base + (getpid() % 900)).c_str(), 1);
+        setenv("VELMORATRIX_LAN_BROADCAST", "127.255.255.255", 1);
+    }
+    ~LanTestPort() {
+        unsetenv("VELMORATRIX_LAN_PORT");
+        unsetenv("VELMORATRIX_LAN_BROADCAST");
+    }
+};
 
 }  // namespace online_test
