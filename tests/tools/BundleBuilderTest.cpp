@@ -306,17 +306,25 @@ open(os.path.join(scratch, "embedded.png"), "wb").write(png)
 }
 
 // One full run of the builder over content/ (with the level compiler, as the
-// build runs it) must write the bundle the build wrote, byte for byte.
+// build runs it) must write the files the build wrote, byte for byte. The
+// builder's list of its files says which they are: the build's folder may
+// also hold files that are not the builder's (a developer's own, or what an
+// interrupted run left), which the builder leaves alone.
 TEST_F(BundleBuilderTest, ASecondRunWritesTheSameBytes) {
     TempDir again;
     CommandResult run =
         runCommand({VM_BUNDLEBUILDER, "--levelcompiler", VM_LEVELCOMPILER, VM_CONTENT_DIR, again.path()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    std::set<std::string> first, second;
-    for (const auto& e : fs::directory_iterator(out.path())) first.insert(e.path().filename().string());
-    for (const auto& e : fs::directory_iterator(again.path())) second.insert(e.path().filename().string());
-    ASSERT_EQ(first, second);
-    for (const std::string& name : first)
+    const char* kManifest = ".bundlebuilder-files";
+    std::set<std::string> written;
+    for (const auto& e : fs::directory_iterator(again.path())) written.insert(e.path().filename().string());
+    std::optional<Bytes> manifest = readFileBytes(again.file(kManifest));
+    ASSERT_TRUE(manifest);
+    std::set<std::string> listed{kManifest};
+    std::istringstream lines(std::string(manifest->begin(), manifest->end()));
+    for (std::string name; std::getline(lines, name);) listed.insert(name);
+    ASSERT_EQ(written, listed) << "a fresh run writes exactly the files it lists";
+    for (const std::string& name : listed)
         EXPECT_EQ(readFileBytes(out.file(name)), readFileBytes(again.file(name))) << name;
 }
 

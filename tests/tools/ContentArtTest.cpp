@@ -16,7 +16,7 @@ namespace {
 
 class ContentArtTest : public ::testing::Test {
 protected:
-    const BuiltBundle bundle;
+    BuiltBundle bundle;
 };
 
 // python3 plistlib over every frame list of the bundle.

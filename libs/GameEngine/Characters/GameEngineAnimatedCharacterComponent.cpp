@@ -39,8 +39,10 @@ struct SharedCollisionDelegate {
     GameEngineAnimatedCharacterCollisionDelegate* delegate = nullptr;
 };
 
+// Never destroyed: the bike that is the delegate may be held by a static
+// and leave it while the program exits, after statics made earlier are gone.
 SharedCollisionDelegate& sharedDelegate() {
-    static SharedCollisionDelegate shared;
+    static auto& shared = *new SharedCollisionDelegate;
     static const bool registered = [] {
         Singletons::registerReset("GameEngineAnimatedCharacterComponent.sharedCollisionDelegate",
                                   [] { sharedDelegate() = SharedCollisionDelegate{}; });

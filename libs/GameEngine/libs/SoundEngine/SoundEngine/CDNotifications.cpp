@@ -25,14 +25,17 @@ struct Observer {
 };
 
 // Held while observers are called, so that a removal on another thread
-// waits; recursive, so that a callback may post or remove.
+// waits; recursive, so that a callback may post or remove. The lock and the
+// list are never destroyed: an observer held by a static (the audio manager
+// behind its singleton) leaves them while the program exits, after statics
+// made earlier than it have gone.
 std::recursive_mutex& observerMutex() {
-    static std::recursive_mutex m;
-    return m;
+    static auto* m = new std::recursive_mutex;
+    return *m;
 }
 std::vector<Observer>& observers() {
-    static std::vector<Observer> list;
-    return list;
+    static auto* list = new std::vector<Observer>;
+    return *list;
 }
 }  // namespace
 
