@@ -34,11 +34,19 @@ struct Dump {
 
     double worldX(double screenX) const { return (screenX - originX) / scale; }
     double worldY(double screenY) const { return (screenY - originY) / scale; }
-    // The level images (children of the race layer drawn by the level).
+    // The level images: sprites of the sheets' batch nodes on the race layer
+    // (with the sprites of the bike and its rider, which share the default
+    // sheet), or plain sprites on the race layer.
     std::vector<DumpNode> levelImages() const {
         std::vector<DumpNode> out;
-        for (const DumpNode& n : nodes)
-            if (n.depth == 2 && n.cls == "CCSprite") out.push_back(n);
+        std::string parentAt[8];
+        for (const DumpNode& n : nodes) {
+            if (n.depth >= 0 && n.depth < 8) parentAt[n.depth] = n.cls;
+            const bool onLayer = n.depth == 2 && n.cls == "CCSprite";
+            const bool inSheet = n.depth == 3 && n.cls == "CCSprite" && parentAt[2] == "CCSpriteBatchNode" &&
+                                 parentAt[1] == "LrGame";
+            if (onLayer || inSheet) out.push_back(n);
+        }
         return out;
     }
 };
@@ -233,10 +241,16 @@ TEST(SceneryRace, TestTriggersDropsAndRestoresItsScenery) {
     // The boulder (about square) hangs at (600, 215) until the trigger, then
     // falls; the ledge (six times as wide as tall) bridges the gap at 92
     // until the bike has crossed, then drops through the terrain.
+    // Of the images of that shape, the one nearest the object's x: the bike's
+    // wheels, in the same sheet, are about square too.
     auto find = [](const Dump& d, bool wide) {
+        const double x = wide ? 1230 : 600;
+        DumpNode best;
         for (const DumpNode& n : d.levelImages())
-            if ((n.w / n.h > 3) == wide) return n;
-        return DumpNode{};
+            if ((n.w / n.h > 3) == wide &&
+                (best.w == 0 || std::fabs(d.worldX(n.cx()) - x) < std::fabs(d.worldX(best.cx()) - x)))
+                best = n;
+        return best;
     };
     bool boulderHung = false, boulderFell = false, ledgeHung = false, ledgeFell = false;
     for (int f = 150; f <= 400; f += 10) {
