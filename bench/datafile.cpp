@@ -177,22 +177,6 @@ void BM_ParseXMLPlist(benchmark::State& state) {
     setPythonCounter(state, "ParseXMLPlist");
 }
 
-// The console table, plus the times it shows, kept for the comparison lines.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> oursMs;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            std::string name = run.benchmark_name();
-            if (name.rfind("BM_", 0) == 0) name = name.substr(3);
-            oursMs[name] = seconds * 1000.0;
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,21 +214,17 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_UnscrambleAndInflate", BM_UnscrambleAndInflate)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ParseXMLPlist", BM_ParseXMLPlist)->Unit(benchmark::kMillisecond);
 
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    for (const auto& [name, ours] : reporter.oursMs) {
-        auto it = pythonMs().find(name);
-        if (it == pythonMs().end()) continue;
-        std::printf("%-22s ours %8.3f ms   plistlib %8.3f ms   %.1fx faster\n", name.c_str(), ours, it->second,
-                    it->second / ours);
+    const bench::Results results = bench::runCollecting();
+    for (const auto& [name, python] : pythonMs()) {
+        const double ours = results.realMs("BM_" + name);
+        if (std::isnan(ours)) continue;
+        std::printf("%-22s ours %8.3f ms   plistlib %8.3f ms   %.1fx faster\n", name.c_str(), ours, python,
+                    python / ours);
     }
     // Ours should be several times faster than python's plistlib at reading.
     const auto overPython = [&](const std::string& name) {
-        auto ours = reporter.oursMs.find(name);
         auto python = pythonMs().find(name);
-        return ours == reporter.oursMs.end() || python == pythonMs().end() ? std::nan("") : ours->second / python->second;
+        return python == pythonMs().end() ? std::nan("") : results.realMs("BM_" + name) / python->second;
     };
     bench::limit("level data file read / plistlib's", overPython("ReadLevelDataFile"), 0.5);
     bench::limit("XML plist parse / plistlib's", overPython("ParseXMLPlist"), 0.5);

@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "AppPaths.h"
+#include "BenchSupport.h"
 #include "Bike.h"
 #include "BikeInfoManager.h"
 #include "CCDirector.h"

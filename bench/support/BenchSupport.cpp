@@ -116,13 +116,17 @@ double Results::counter(const std::string& name, const std::string& counter) con
     return c == it->second.counters.end() ? kMissing : c->second;
 }
 
-int runAndCheck(int argc, char** argv, const std::function<void(const Results&)>& check) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+Results runCollecting() {
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    check(reporter.results);
+    return std::move(reporter.results);
+}
+
+int runAndCheck(int argc, char** argv, const std::function<void(const Results&)>& check) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    check(runCollecting());
     return 0;
 }
 

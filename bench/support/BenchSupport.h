@@ -52,6 +52,10 @@ struct Results {
     double counter(const std::string& name, const std::string& counter) const;
 };
 
+// Runs the benchmarks of a program that has called benchmark::Initialize
+// (console output as usual) and returns what they measured.
+Results runCollecting();
+
 // The main of a program whose limits are worked out from its results: runs
 // the benchmarks as BENCHMARK_MAIN does (console output, the usual flags),
 // then hands the results to check, which calls limit().
