@@ -42,7 +42,7 @@ bool allWhite(const CCImage& image) {
 }
 
 TEST(Splash, StartImagesThenFadeThroughWhiteOnEveryDevice) {
-    std::optional<Value> colours = PropertyList::readFile(VM_CONTENT_DIR "/splash.plist");
+    std::optional<Value> colours = PropertyList::readFile(std::string(VM_CONTENT_DIR) + "/splash.plist");
     ASSERT_TRUE(colours);
     const Rgb puzzle = recordedColour(*colours, "puzzleCenterColor");
     const Rgb text = recordedColour(*colours, "textCenterColor");

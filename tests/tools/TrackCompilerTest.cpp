@@ -87,7 +87,7 @@ print(count)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // One level for every track source of the game and of the tests.
     size_t sources = 0;
-    for (const char* dir : {VM_CONTENT_DIR "/tracks", VM_TEST_CONTENT "/tracks"})
+    for (const std::string& dir : {std::string(VM_CONTENT_DIR) + "/tracks", std::string(VM_TEST_CONTENT) + "/tracks"})
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             if (entry.path().extension() == ".track") ++sources;
     EXPECT_EQ(r.output, std::to_string(sources) + "\n");
@@ -122,6 +122,33 @@ TEST(TrackCompiler, RebuildsAreByteIdentical) {
                   .exitCode,
               0);
     EXPECT_EQ(*readFileBytes(other.file("devLarge.landscape")), *readFileBytes(kBundle + "/devLarge.landscape"));
+}
+
+// --each compiles every source on its own into the folder, as single runs
+// do, and stops at the first that fails, naming its line.
+TEST(TrackCompiler, EachSourceOfABatchCompilesAloneAndTheFirstBadOneStopsIt) {
+    TempDir dir, single;
+    std::string bad = kGood;
+    bad.replace(bad.find("zOrder 4"), 8, "zOrder four");
+    writeText(dir.file("a.track"), kGood);
+    writeText(dir.file("b.track"), std::string(kGood).replace(std::string(kGood).find("zOrder 4"), 8, "zOrder 5"));
+    writeText(dir.file("c.track"), bad);
+    writeText(dir.file("d.track"), kGood);
+    CommandResult r = runCommand({VM_LEVELCOMPILER, "--bundle", kBundle, "--each", "track", dir.path(), ".landscape",
+                                  dir.file("a.track"), dir.file("b.track"), dir.file("c.track"), dir.file("d.track")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("c.track:21: \"four\" is not a whole number"), std::string::npos) << r.output;
+    EXPECT_FALSE(fileExists(dir.file("c.landscape")));
+    EXPECT_FALSE(fileExists(dir.file("d.landscape"))) << "nothing after the failed source";
+    for (const char* name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        const std::string source = dir.file(std::string(name) + ".track");
+        ASSERT_EQ(runCommand({VM_LEVELCOMPILER, "--bundle", kBundle, "track", single.file("t.landscape"), source}).exitCode, 0);
+        EXPECT_EQ(readFileBytes(dir.file(std::string(name) + ".landscape")), readFileBytes(single.file("t.landscape")));
+    }
+    EXPECT_NE(readFileBytes(dir.file("a.landscape")), readFileBytes(dir.file("b.landscape")));
+    EXPECT_EQ(runCommand({VM_LEVELCOMPILER, "--each", "track", dir.path(), ".landscape"}).exitCode, 2)
+        << "a batch without sources is a usage error";
 }
 
 TEST(TrackCompiler, BadSourcesFailAtTheirLine) {

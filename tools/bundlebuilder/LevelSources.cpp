@@ -18,7 +18,8 @@ extern char** environ;
 
 namespace {
 
-void runCompiler(const std::vector<std::string>& argv) {
+// Runs the compiler and waits; `what` names its sources in the error.
+void runCompiler(const std::vector<std::string>& argv, const std::string& what) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -29,8 +30,7 @@ void runCompiler(const std::vector<std::string>& argv) {
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) throw BuildError("lost " + argv[0]);
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw BuildError("the level compiler failed on " + argv.back());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw BuildError("the level compiler failed on " + what);
 }
 
 std::vector<std::filesystem::path> sourcesIn(const std::string& dir, const std::string& extension) {
@@ -73,19 +73,23 @@ std::vector<std::string> buildLevelSources(const std::string& givenCompiler, con
         const std::string out = outDir + "/levelShapes.plist";
         std::vector<std::string> argv{compiler, "--bundle", outDir, "shapes", out};
         for (const auto& source : shapeSources) argv.push_back(source.string());
-        runCompiler(argv);
+        runCompiler(argv, argv.back());
         written.push_back(out);
     }
-    // Characters and models first: tracks may name them.
+    // Characters and models first: tracks may name them. Each kind's sources
+    // go to one run of the compiler, which compiles them one by one.
     for (const Kind& k : {Kind{"characters", ".anim", "character", ".character"},
                           Kind{"models", ".mdl", "model", ".model"}, Kind{"tracks", ".track", "track", ".landscape"}}) {
-        for (const auto& source : sourcesIn(contentDir + "/" + k.folder, k.extension)) {
-            if (compiler.empty())
-                throw BuildError(source.string() + " needs the level compiler (--levelcompiler PATH)");
-            const std::string out = outDir + "/" + source.stem().string() + k.output;
-            runCompiler({compiler, "--bundle", outDir, k.kind, out, source.string()});
-            written.push_back(out);
+        const std::vector<std::filesystem::path> sources = sourcesIn(contentDir + "/" + k.folder, k.extension);
+        if (sources.empty()) continue;
+        if (compiler.empty())
+            throw BuildError(sources.front().string() + " needs the level compiler (--levelcompiler PATH)");
+        std::vector<std::string> argv{compiler, "--bundle", outDir, "--each", k.kind, outDir, k.output};
+        for (const auto& source : sources) {
+            argv.push_back(source.string());
+            written.push_back(outDir + "/" + source.stem().string() + k.output);
         }
+        runCompiler(argv, contentDir + "/" + k.folder);
     }
     return written;
 }

@@ -22,11 +22,8 @@ int32_t readInt32(const uint8_t* p) {
     return v;
 }
 
-void appendInt32(Bytes& out, int32_t v) {
-    uint8_t b[4];
-    std::memcpy(b, &v, 4);
-    out.insert(out.end(), b, b + 4);
-}
+// Writes v in host order at the offset, which the buffer already holds.
+void putInt32(Bytes& out, size_t offset, int32_t v) { std::memcpy(out.data() + offset, &v, sizeof v); }
 
 // Inflates one gzip stream into at most maxOutput bytes; nothing for a
 // damaged, truncated or larger stream. Quiet: the caller names the file.
@@ -281,11 +278,12 @@ bool GameEngineGhost::save() {
     const int32_t L = int32_t(plist->size());
     Bytes file;
     file.reserve(size_t(kHeaderBytes) + plist->size() + size_t(_dataSize));
-    appendInt32(file, kFileVersion);
-    appendInt32(file, kHeaderBytes);
-    appendInt32(file, L);
-    appendInt32(file, kHeaderBytes + L);
-    appendInt32(file, _dataSize);
+    file.resize(size_t(kHeaderBytes));
+    putInt32(file, 0, kFileVersion);
+    putInt32(file, 4, kHeaderBytes);
+    putInt32(file, 8, L);
+    putInt32(file, 12, kHeaderBytes + L);
+    putInt32(file, 16, _dataSize);
     file.insert(file.end(), plist->begin(), plist->end());
     if (_dataSize > 0) file.insert(file.end(), _data, _data + _dataSize);
     const std::string path = getStoragePath();

@@ -23,7 +23,12 @@ VM_TICK_CODE void Object::release() const {
 std::string Object::description() const {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%p", static_cast<const void*>(this));
-    return "<" + className() + " = " + buf + ">";
+    std::string text = "<";
+    text += className();
+    text += " = ";
+    text += buf;
+    text += ">";
+    return text;
 }
 
 bool Object::setValueForKey(const std::string&, const Value&) { return false; }
