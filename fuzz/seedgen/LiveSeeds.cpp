@@ -63,7 +63,7 @@ bool live(const std::string& outDir, const std::string& kind) {
         }
     } else if (kind == "liveframe") {
         std::vector<uint8_t> stream(256);
-        stream.resize(LanWire::encodeHelloFrame({42, "T", "Player"}, stream.data(), stream.size()));
+        stream.resize(LanWire::encodeHelloFrame({42, "T", "Player", "G:42"}, stream.data(), stream.size()));
         const uint8_t keepalive[5] = {1, 0, 0, 0, LanWire::kFrameKeepalive};
         stream.insert(stream.end(), keepalive, keepalive + 5);
         for (const auto& p : packets()) {

@@ -154,15 +154,18 @@ void GameEngineMultiplayer::update(double dt) {
     }
 }
 
-void GameEngineMultiplayer::matchFound(const std::string& peerName) {
+void GameEngineMultiplayer::matchFound(const std::string& peerName, const std::string& peerPlayerID) {
     if (_state != kStateMatchmaking) return;
     if (_delegate) _delegate->multiplayerConnecting();
-    _peerName = peerName;
+    _matchPeer = LocalGamePlayer{peerPlayerID, peerName};
     lookupPlayers();
 }
 
 void GameEngineMultiplayer::lookupPlayers() {
-    // Nothing to load: the peer's name came with its hello.
+    // Nothing to load: the peer's id and name came with its hello.
+    _playersDict.clear();
+    if (!_matchPeer.playerID.empty()) _playersDict[_matchPeer.playerID] = _matchPeer;
+    _peerName = _matchPeer.displayName;
     _peerNameShort = GameEngineMisc::Instance()
                          ->getShortPlayerName(_peerName, "Marker Felt", 15, 100, true)
                          .value_or(std::string());
@@ -211,7 +214,9 @@ void GameEngineMultiplayer::transportDisconnect() {
     if (_link) _link->close();
 }
 
-void GameEngineMultiplayer::lanConnected(const std::string& peerName) { matchFound(peerName); }
+void GameEngineMultiplayer::lanConnected(const std::string& peerName) {
+    matchFound(peerName, _link ? _link->peerPlayerID() : std::string());
+}
 
 void GameEngineMultiplayer::lanPacket(const uint8_t* packet, size_t size) { receivePacket(packet, size); }
 

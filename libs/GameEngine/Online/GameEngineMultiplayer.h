@@ -10,6 +10,7 @@
 // that breaks the format drops the peer with one log line and ends the
 // match. Packet types it does not know are ignored.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "GameEngineGhostRecordBase.h"
 #include "GameEngineMultiplayerDelegateGhostData.h"
 #include "LanMatchLink.h"
+#include "LocalGameService.h"
 #include "Object.h"
 #include "Ref.h"
 #include "Value.h"
@@ -101,10 +103,11 @@ public:
 
     // One packet from the peer, checked before anything reads it.
     void receivePacket(const uint8_t* data, size_t size);
-    // The match found: the peer's name known, the coin toss follows.
-    void matchFound(const std::string& peerName);
-    // The match's players (the peer's short name), then the match starts:
-    // the coin toss goes out 0.033 s later (`cointoss`).
+    // The match found with the peer (its name and, when its hello gave one,
+    // its player id); the players are looked up and the coin toss follows.
+    void matchFound(const std::string& peerName, const std::string& peerPlayerID = std::string());
+    // The match's players: `playersDict`, the peer's name and short name;
+    // then the match starts: the coin toss goes out 0.033 s later (`cointoss`).
     void lookupPlayers();
     void matchStarted();
     void startCointoss();
@@ -133,6 +136,11 @@ public:
     uint32_t uniqueID() const { return _uniqueID; }
     void setUniqueID(uint32_t id) { _uniqueID = id; }
     int32_t packetNumber() const { return _packetNumber; }
+    // The match's other players by player id (a peer that gave no id is
+    // not listed).
+    using PlayersDict = std::map<std::string, LocalGamePlayer>;
+    const PlayersDict& playersDict() const { return _playersDict; }
+    void setPlayersDict(PlayersDict players) { _playersDict = std::move(players); }
     const std::string& peerName() const { return _peerName; }
     std::string peerNameShort() const { return _peerNameShort; }
     // The opponent's finish report ("FinishReason", "FinishTime"), or null.
@@ -177,6 +185,9 @@ private:
     GameEngineMultiplayerDelegateGhostData* _delegateGhostData = nullptr;
     std::unique_ptr<LanMatchLink> _link;
     bool _scheduled = false;
+    // The peer as the match knows it, until its players are looked up.
+    LocalGamePlayer _matchPeer;
+    PlayersDict _playersDict;
     std::string _peerName, _peerNameShort;
     uint32_t _uniqueID = 0, _peerUniqueID = 0;
     int32_t _packetNumber = 0;

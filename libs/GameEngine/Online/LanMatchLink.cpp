@@ -99,6 +99,10 @@ bool LanMatchLink::startMatchmaking(const std::string& matchName, const std::str
     for (const std::string& player : playersToInvite)
         if (!player.empty() && player.size() <= LanWire::kMaxNameBytes) _playersToInvite.push_back(player);
     _playerID = playerID;
+    // The hello carries the player id when it fits a name; else none.
+    const bool idFits = playerID.size() <= LanWire::kMaxNameBytes &&
+                        LanBinaryPlist::isValidUTF8(reinterpret_cast<const uint8_t*>(playerID.data()), playerID.size());
+    _helloPlayerID = idFits ? playerID : std::string();
     _matchName = matchName.substr(0, LanWire::kMaxNameBytes);
     _displayName = displayName.substr(0, LanWire::kMaxNameBytes);
     if (!LanBinaryPlist::isValidUTF8(reinterpret_cast<const uint8_t*>(_displayName.data()), _displayName.size()))
@@ -290,10 +294,7 @@ void LanMatchLink::acceptPeer() {
     _inSize = _outSize = 0;
     _helloSent = _helloReceived = false;
     setOption(_peer, IPPROTO_TCP, TCP_NODELAY);
-    uint8_t hello[128];
-    const size_t size = LanWire::encodeHelloFrame({_nonce, _matchName, _displayName}, hello, sizeof hello);
-    queueFrame(0, hello, size);
-    _helloSent = true;
+    queueHello();
 }
 
 void LanMatchLink::connectTo(uint32_t address, uint16_t port, uint64_t nonce) {
@@ -333,11 +334,16 @@ void LanMatchLink::advanceConnect() {
     }
     _state = PeerState::AwaitHello;
     _peerSince = _lastReceived = _lastSent = now();
-    uint8_t hello[128];
-    const size_t size = LanWire::encodeHelloFrame({_nonce, _matchName, _displayName}, hello, sizeof hello);
+    queueHello();
+    writePeer();
+}
+
+void LanMatchLink::queueHello() {
+    uint8_t hello[LanWire::kMaxHelloFrameBytes];
+    const size_t size =
+        LanWire::encodeHelloFrame({_nonce, _matchName, _displayName, _helloPlayerID}, hello, sizeof hello);
     queueFrame(0, hello, size);
     _helloSent = true;
-    writePeer();
 }
 
 bool LanMatchLink::queueFrame(uint8_t kind, const uint8_t* data, size_t size) {
@@ -440,6 +446,7 @@ bool LanMatchLink::handleFrame(uint8_t kind, const uint8_t* body, size_t size) {
         }
         _helloReceived = true;
         _peerName = hello->displayName;
+        _peerPlayerID = hello->playerID;
         _state = PeerState::Open;
         _floodWindowStart = now();
         _floodCount = 0;

@@ -75,6 +75,8 @@ public:
     bool open() const { return _state == PeerState::Open; }
     uint16_t tcpPort() const { return _tcpPort; }
     uint64_t nonce() const { return _nonce; }
+    // The player id the peer's hello carried (empty when it gave none).
+    const std::string& peerPlayerID() const { return _peerPlayerID; }
     size_t pendingBytes() const { return _outSize; }
 
     // Test seams: the clock (seconds, monotonic) and the beacon port.
@@ -102,7 +104,7 @@ private:
     std::function<double()> _now;
     std::string _matchName, _displayName;
     std::vector<std::string> _playersToInvite;
-    std::string _playerID;
+    std::string _playerID, _helloPlayerID;
     uint64_t _nonce = 0;
     int _udp = -1, _listen = -1, _peer = -1;
     uint16_t _udpPort = 0, _tcpPort = 0;
@@ -111,7 +113,7 @@ private:
     bool _helloSent = false, _helloReceived = false;
     uint64_t _expectedPeerNonce = 0;
     uint32_t _peerAddress = 0;
-    std::string _peerName;
+    std::string _peerName, _peerPlayerID;
     double _peerSince = 0, _nextBeacon = 0, _lastReceived = 0, _lastSent = 0;
     double _floodWindowStart = 0;
     size_t _floodCount = 0;
@@ -133,6 +135,8 @@ private:
     void readPeer();
     void writePeer();
     bool queueFrame(uint8_t kind, const uint8_t* data, size_t size);
+    // Queues this side's hello (the whole frame).
+    void queueHello();
     bool handleFrame(uint8_t kind, const uint8_t* body, size_t size);
     void dropPeer(const std::string& why);
     void closeMatchmaking();

@@ -154,8 +154,10 @@ size_t writeFrameHeader(uint8_t* out, uint8_t kind, size_t dataSize) {
 }
 
 size_t encodeHelloFrame(const Hello& h, uint8_t* out, size_t capacity) {
-    if (h.matchName.empty() || h.matchName.size() > kMaxNameBytes || h.displayName.size() > kMaxNameBytes) return 0;
-    const size_t data = 4 + 2 + 8 + 1 + h.matchName.size() + 1 + h.displayName.size();
+    if (h.matchName.empty() || h.matchName.size() > kMaxNameBytes || h.displayName.size() > kMaxNameBytes ||
+        h.playerID.size() > kMaxNameBytes)
+        return 0;
+    const size_t data = 4 + 2 + 8 + 1 + h.matchName.size() + 1 + h.displayName.size() + 1 + h.playerID.size();
     if (kFramePrefix + 1 + data > capacity) return 0;
     uint8_t* p = out + writeFrameHeader(out, kFrameHello, data);
     std::memcpy(p, kMagic, 4);
@@ -164,6 +166,7 @@ size_t encodeHelloFrame(const Hello& h, uint8_t* out, size_t capacity) {
     put<uint64_t>(p, h.nonce);
     putName(p, h.matchName);
     putName(p, h.displayName);
+    putName(p, h.playerID);
     return size_t(p - out);
 }
 
@@ -178,6 +181,9 @@ std::optional<Hello> decodeHello(const uint8_t* data, size_t size, std::string* 
     size_t at = 14;
     if (!getName(data, size, at, h.matchName, false, "hello match name", reason) ||
         !getName(data, size, at, h.displayName, true, "hello name", reason))
+        return std::nullopt;
+    // A hello that ends after the display name gives no player id.
+    if (at < size && !getName(data, size, at, h.playerID, true, "hello player id", reason))
         return std::nullopt;
     if (!endsAt(at, size, "hello", reason)) return std::nullopt;
     return h;

@@ -13,7 +13,8 @@
 //   (1..64). The invited player joins the named match.
 // Frame (on the TCP stream): body length u32 (1..2048), then the body: a kind
 //   byte and its data. Kinds: hello (magic, version, nonce, match name and
-//   display name as in the beacon, without the port), keepalive (no data),
+//   display name as in the beacon, without the port, then the player id as a
+//   name of 0..64 bytes, which a hello may leave out), keepalive (no data),
 //   packet (one live-race packet).
 // Packet: packet number, type and payload length (three u32), then the
 //   payload; at most 1023 bytes.
@@ -69,7 +70,11 @@ struct Hello {
     uint64_t nonce = 0;
     std::string matchName;
     std::string displayName;
+    std::string playerID;
 };
+// The largest hello frame: prefix, kind, magic, version, nonce and three
+// names of 64 bytes.
+constexpr size_t kMaxHelloFrameBytes = kFramePrefix + 1 + 4 + 2 + 8 + 3 * (1 + kMaxNameBytes);
 // The whole hello frame (prefix included); 0 when it does not fit.
 size_t encodeHelloFrame(const Hello& hello, uint8_t* out, size_t capacity);
 // A hello frame's data (after the kind byte).

@@ -69,6 +69,20 @@ TEST_F(LanMatchLinkTest, TwoSidesOfOneNamePairAndCarryPacketsUntilTheStreamEnds)
     EXPECT_EQ(rb.ended, 0) << "closing ourselves calls nothing back";
 }
 
+TEST_F(LanMatchLinkTest, HellosOfTheLongestNamesPairAndCarryThePlayerIds) {
+    // Match name, display names and player ids all of 64 bytes.
+    const std::string match(64, 'm'), ann(64, 'a'), bob(64, 'b');
+    Recorder ra, rb;
+    LanMatchLink a(&ra), b(&rb);
+    ASSERT_TRUE(a.startMatchmaking(match, ann, {}, "G:" + std::string(62, '1')));
+    ASSERT_TRUE(b.startMatchmaking(match, bob, {}, "G:" + std::string(62, '2')));
+    ASSERT_TRUE(pollUntil(a, b, [&] { return a.open() && b.open(); }));
+    EXPECT_EQ(ra.peer, bob);
+    EXPECT_EQ(rb.peer, ann);
+    EXPECT_EQ(a.peerPlayerID(), "G:" + std::string(62, '2'));
+    EXPECT_EQ(b.peerPlayerID(), "G:" + std::string(62, '1'));
+}
+
 TEST_F(LanMatchLinkTest, TenSecondsOfSilenceEndTheMatchAndKeepalivesPreventIt) {
     double now = 100;
     Recorder ra, rb;

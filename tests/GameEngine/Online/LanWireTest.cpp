@@ -120,7 +120,7 @@ TEST(LanWireTest, InvitationsRoundTripAndBadOnesAreRefused) {
 
 TEST(LanWireTest, FramesAreCutByTheirLengthAndHugeOrEmptyOnesAreFaults) {
     uint8_t hello[128];
-    const size_t n = LanWire::encodeHelloFrame({5, "T", "Ann"}, hello, sizeof hello);
+    const size_t n = LanWire::encodeHelloFrame({5, "T", "Ann", "G:1"}, hello, sizeof hello);
     size_t consumed = 0, size = 0;
     uint8_t kind = 0;
     const uint8_t* body = nullptr;
@@ -131,6 +131,7 @@ TEST(LanWireTest, FramesAreCutByTheirLengthAndHugeOrEmptyOnesAreFaults) {
     auto h = LanWire::decodeHello(body, size);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->displayName, "Ann");
+    EXPECT_EQ(h->playerID, "G:1");
 
     for (uint32_t length : {0u, 2049u, 10u * 1000 * 1000}) {
         uint8_t prefix[4];
@@ -145,6 +146,16 @@ TEST(LanWireTest, FramesAreCutByTheirLengthAndHugeOrEmptyOnesAreFaults) {
     EXPECT_FALSE(LanWire::decodeHello(data.data(), data.size()));
     data = std::vector<uint8_t>(body, body + size);
     data[17] = 0xC0;
+    EXPECT_FALSE(LanWire::decodeHello(data.data(), data.size()));
+    // A hello may stop after the display name (no player id); nothing may
+    // follow the id.
+    data = std::vector<uint8_t>(body, body + size - 4);
+    auto bare = LanWire::decodeHello(data.data(), data.size());
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->displayName, "Ann");
+    EXPECT_EQ(bare->playerID, "");
+    data = std::vector<uint8_t>(body, body + size);
+    data.push_back(0);
     EXPECT_FALSE(LanWire::decodeHello(data.data(), data.size()));
 }
 

@@ -149,6 +149,22 @@ TEST_F(MultiplayerTest, AWholeMatchFromCoinTossToBothFinishReports) {
     EXPECT_EQ(guest->gameFinishDict(), nullptr);
 }
 
+TEST_F(MultiplayerTest, TheMatchsPeerIsListedByItsPlayerId) {
+    host->setDelegate(&hostEvents);
+    host->enter(GameEngineMultiplayer::kStateMatchmaking);
+    host->matchFound("Bob", "G:2");
+    ASSERT_EQ(host->playersDict().size(), 1u);
+    EXPECT_EQ(host->playersDict().at("G:2").playerID, "G:2");
+    EXPECT_EQ(host->playersDict().at("G:2").displayName, "Bob");
+    EXPECT_EQ(host->peerName(), "Bob");
+    // The next match's peer replaces it; a peer that gave no id is not listed.
+    host->reset();
+    host->enter(GameEngineMultiplayer::kStateMatchmaking);
+    host->matchFound("Cy");
+    EXPECT_TRUE(host->playersDict().empty());
+    EXPECT_EQ(host->peerName(), "Cy");
+}
+
 TEST_F(MultiplayerTest, EqualCoinTossesDrawAgainAndSettleOneRoleEach) {
     host->begin(7, &hostEvents);
     guest->begin(7, &guestEvents);
