@@ -63,7 +63,8 @@ protected:
     static Value node(const std::string& className, const std::string& name, double x, double y, double w, double h,
                       Value::Dictionary keys = {}) {
         const bool image = className == "Bird" || className == "Woodplank" || className == "PlantMover" ||
-                           className == "Waving" || className == "Chamois" || className == "DynamicEx";
+                           className == "Waving" || className == "Chamois" || className == "DynamicEx" ||
+                           className == "Goal";
         Value d = Value::dictionary();
         d.set("Type", image ? "LandscapeNodeImage" : "LandscapeNodeObject");
         d.set("className", className);
