@@ -1,7 +1,5 @@
 #include "Animation.h"
 
-#include "CCSpriteBatchNode.h"
-#include "GameEngineLandscape.h"
 #include "GameEngineSpriteSheet.h"
 #include "Log.h"
 #include "SceneryKeys.h"
@@ -22,7 +20,7 @@ bool Animation::initWithDict(const Value& dict, GameEngineLandscape* landscape) 
     _loopDelay = 0;
     _useRotation = 0;
     if (!GameEngineLandscapeGameObject::initWithDict(dict, landscape)) return false;
-    _character = GameEngineAnimatedCharacter::character();
+    _character = GameEngineAnimatedCharacter::characterWithSpriteSheet(GameEngineSpriteSheet::defaultSpriteSheet());
     if (!_animation.empty()) {
         _character->preloadAnimation(_animation);
         if (!_character->dictAnimations().count(_animation))
@@ -56,21 +54,10 @@ const LandscapeParameterTable& Animation::animationParameters() {
     return table;
 }
 
-void Animation::addCharacterBySheet(CCNode* character, GameEngineSpriteSheet* sheet, GameEngineLandscape* landscape,
-                                    bool overSheet) {
-    if (!character || character->parent()) return;
-    CCSpriteBatchNode* batch = sheet ? sheet->spriteBatchNode() : nullptr;
-    CCNode* parent = batch ? batch->parent() : nullptr;
-    int64_t z = batch ? batch->zOrder() : 0;
-    if (!parent) parent = landscape ? landscape->layer() : nullptr;
-    if (!parent) return;
-    parent->addChild(character, overSheet ? z : z - 1);
-}
-
 void Animation::onCreate() {
     GameEngineLandscapeGameObject::onCreate();
     if (!_character) return;
-    addCharacterBySheet(_character.get(), GameEngineSpriteSheet::defaultSpriteSheet(), _landscape, false);
+    if (!_character->parent()) GameEngineSpriteSheet::defaultSpriteSheet()->addSprite(_character.get(), _zOrder);
     if (_useRotation != 0) _character->setRotation(_rotation);
     _character->setPosition(_position);
     if (_character->dictAnimations().count(_animation)) {
@@ -107,6 +94,8 @@ void Animation::tick(double dt) {
 void Animation::onRemove() {
     _playing = false;
     _timeUntilPlay = _startDelay;
-    if (_character) _character->removeFromParentAndCleanup(false);
+    GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+    if (_character && _character->parent() && _character->parent() == sheet->spriteBatchNode())
+        sheet->removeSprite(_character.get());
     GameEngineLandscapeGameObject::onRemove();
 }

@@ -14,8 +14,6 @@
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineLandscapeGameObject.h"
 
-class GameEngineSpriteSheet;
-
 class Animation : public GameEngineLandscapeGameObject {
 public:
     static Ref<GameEngineLandscapeNode> nodeWithDict(const Value& dict, GameEngineLandscape* landscape);
@@ -28,11 +26,6 @@ public:
     void onCreate() override;
     void tick(double dt) override;
     void onRemove() override;
-
-    // Adds a character to the layer that draws the sheet (the landscape's
-    // layer when the sheet has none), under the sheet's sprites or over them.
-    static void addCharacterBySheet(CCNode* character, GameEngineSpriteSheet* sheet, GameEngineLandscape* landscape,
-                                    bool overSheet);
 
     GameEngineAnimatedCharacter* character() const { return _character.get(); }
     const std::string& animation() const { return _animation; }

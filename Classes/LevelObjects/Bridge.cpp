@@ -7,6 +7,7 @@
 #include "GameEnginePhysicWorld.h"
 #include "GameEngineSpriteSheet.h"
 #include "GameHelper.h"
+#include "LevelObjectZone.h"
 #include "Log.h"
 
 namespace {
@@ -190,11 +191,11 @@ Ref<CCSprite> Bridge::plankSprite(GameEngineSpriteSheet* sheet, size_t index) {
         if (kept && !kept->parent() && kept->texture() == sheet->spriteBatchNode()->texture()) {
             kept->setPosition(CGPoint{-1000, -1000});
             kept->setRotation(0);
-            sheet->addSprite(kept, 0);
+            sheet->addSprite(kept, LevelObjectZone::kBehindBikeZ);
             return Ref<CCSprite>(kept);
         }
     }
-    Ref<CCSprite> sprite = sheet->spriteWithFrame(kPlankFrame, CGPoint{-1000, -1000});
+    Ref<CCSprite> sprite = sheet->spriteWithFrame(kPlankFrame, CGPoint{-1000, -1000}, LevelObjectZone::kBehindBikeZ);
     if (sprite) {
         if (index >= _plankSprites.size()) _plankSprites.resize(index + 1);
         _plankSprites[index] = sprite;

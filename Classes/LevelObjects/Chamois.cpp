@@ -1,7 +1,7 @@
 #include "Chamois.h"
 
-#include "Animation.h"
 #include "GameEngineMath.h"
+#include "GameEngineSpriteSheet.h"
 #include "Log.h"
 
 Ref<GameEngineLandscapeNode> Chamois::nodeWithDict(const Value& dict, GameEngineLandscape* landscape) {
@@ -18,7 +18,8 @@ bool Chamois::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
     if (!GameEngineLandscapeSprite::initWithDict(dict, landscape)) return false;
     // The character is the image; the base makes none.
     _path.clear();
-    _character = GameEngineAnimatedCharacter::character();
+    // Its parts are sprites of the node's sheet, drawn in the sheet's one call.
+    _character = GameEngineAnimatedCharacter::characterWithSpriteSheet(_spriteSheet);
     const char* name = GameEngineMath::Instance()->getRandomBool() ? "chamois" : "chamois1";
     _character->preloadAnimation(name);
     if (_character->dictAnimations().count(name))
@@ -32,7 +33,9 @@ bool Chamois::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
 void Chamois::onCreate() {
     GameEngineLandscapeSprite::onCreate();
     if (!_character) return;
-    Animation::addCharacterBySheet(_character.get(), _spriteSheet, _landscape, true);
+    // Without a sheet (a level with none) it shows nothing, as the base's image.
+    GameEngineSpriteSheet* sheet = _character->spriteSheet();
+    if (sheet && !_character->parent()) sheet->addSprite(_character.get(), kCharacterZ);
     _character->setScaleX(float(_scale.x));
     _character->setScaleY(float(_scale.y));
 }

@@ -68,7 +68,8 @@ void Goal::onCreate() {
     if (_wavingSprite && !_wavingSprite->parent()) {
         if (CCLayer* layer = _gh->gameLayer()) layer->addChild(_wavingSprite.get(), _zOrder);
     }
-    _spSocket = GameEngineSpriteSheet::defaultSpriteSheet()->spriteWithFrame("flagSocket.png", _positionIntern);
+    _spSocket = GameEngineSpriteSheet::defaultSpriteSheet()->spriteWithFrame("flagSocket.png", _positionIntern,
+                                                                             LevelObjectZone::kBehindBikeZ);
     if (_spSocket) {
         _spSocket->setRotation(r);
         _spSocket->setAnchorPoint({0.76, -0.4});

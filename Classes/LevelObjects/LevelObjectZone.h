@@ -1,6 +1,9 @@
 #pragma once
 // What the zone level objects share: the static box each makes over its
-// node, and the physic types of the bike's bodies that may touch it.
+// node, the physic types of the bike's bodies that may touch it, and the
+// draw order of what the bike passes in front of.
+
+#include <cstdint>
 
 #include "Ref.h"
 
@@ -13,6 +16,12 @@ public:
     static constexpr int kTypeRearWheel = 1;
     static constexpr int kTypeFrontWheel = 2;
     static constexpr int kTypeRiderPart = 4;
+
+    // The z order in the default sheet of the images the bike rides on or
+    // past (a bridge's planks, the goal's socket): below the bike's lowest
+    // images, the wheels at 0, so that among equal z orders a later image
+    // never covers them.
+    static constexpr int64_t kBehindBikeZ = -1;
 
     // A rider part (torso, head, arms, legs).
     static bool isRiderPart(const GameEnginePhysicObject* other);

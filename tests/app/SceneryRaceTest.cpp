@@ -143,16 +143,22 @@ TEST(SceneryRace, TestSceneryMovesItsScenery) {
 
     // The windmill's sails (the child component of the character at x 410)
     // are still before 2 s and turning after; the chamois moves; the banner
-    // is a waving sprite.
+    // is a waving sprite. The characters' parts are sprites of a sheet's
+    // batch node on the race layer, under their character.
     auto components = [](const Dump& d) {
         std::vector<DumpNode> out;
-        for (const DumpNode& n : d.nodes)
-            if (n.cls == "GameEngineAnimatedCharacterComponent") out.push_back(n);
+        std::string parentAt[8];
+        for (const DumpNode& n : d.nodes) {
+            if (n.depth >= 0 && n.depth < 8) parentAt[n.depth] = n.cls;
+            if (n.cls == "GameEngineAnimatedCharacterComponent" && parentAt[1] == "LrGame" &&
+                parentAt[2] == "CCSpriteBatchNode" && parentAt[3] == "GameEngineAnimatedCharacter")
+                out.push_back(n);
+        }
         return out;
     };
     auto sails = [&](const Dump& d) {
         for (const DumpNode& n : components(d))
-            if (n.depth == 4 && std::fabs(d.worldX(n.cx()) - 410) < 20) return n;
+            if (n.depth == 5 && std::fabs(d.worldX(n.cx()) - 410) < 20) return n;
         return DumpNode{};
     };
     const DumpNode s0 = sails(before), s1 = sails(later);

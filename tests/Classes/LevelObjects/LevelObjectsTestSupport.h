@@ -63,7 +63,8 @@ protected:
     static Value node(const std::string& className, const std::string& name, double x, double y, double w, double h,
                       Value::Dictionary keys = {}) {
         const bool image = className == "Bird" || className == "Woodplank" || className == "PlantMover" ||
-                           className == "Waving" || className == "Chamois" || className == "DynamicEx";
+                           className == "Waving" || className == "Chamois" || className == "DynamicEx" ||
+                           className == "Goal";
         Value d = Value::dictionary();
         d.set("Type", image ? "LandscapeNodeImage" : "LandscapeNodeObject");
         d.set("className", className);
@@ -88,12 +89,14 @@ protected:
     }
 
     // How a level is loaded: its shape definitions file (none when empty),
-    // the image bodies' least density (0: the landscape's own), and whether
-    // the level is reset after loading as a race does before its first run.
+    // the image bodies' least density (0: the landscape's own), whether the
+    // level is reset after loading as a race does before its first run, and
+    // the level's sheets after the default one (sheet 0).
     struct LoadOptions {
         std::string shapes;
         float minimumDensity = 0;
         bool reset = false;
+        std::vector<Ref<GameEngineSpriteSheet>> sheets = {};
     };
     GameEngineLandscape* loadLevel(Value::Array nodes, const LoadOptions& options) {
         landscape = GameEngineLandscape::landscape();
@@ -102,6 +105,7 @@ protected:
         landscape->setPhysicFilterGroupIndex(-7);
         if (options.minimumDensity > 0) landscape->setMinimumSpritePhysicsDensity(options.minimumDensity);
         landscape->spriteSheets().emplace_back(GameEngineSpriteSheet::defaultSpriteSheet());
+        for (const Ref<GameEngineSpriteSheet>& sheet : options.sheets) landscape->spriteSheets().push_back(sheet);
         Value root = Value::dictionary();
         root.set("levelSize.x", Value(int64_t(0)));
         root.set("levelSize.y", Value(int64_t(0)));
@@ -283,9 +287,9 @@ protected:
         ASSERT_TRUE(GameEngineDataFile::write(bundle.file(name + ".character"), file, DataFileType::Character));
     }
 
-    // A level of the nodes (with the shape definitions), loaded and reset
-    // as a race does before its first run.
-    GameEngineLandscape* load(Value::Array nodes) {
-        return loadLevel(std::move(nodes), {"levelShapes.plist", 0.5f, true});
+    // A level of the nodes (with the shape definitions and any sheets after
+    // the default one), loaded and reset as a race does before its first run.
+    GameEngineLandscape* load(Value::Array nodes, std::vector<Ref<GameEngineSpriteSheet>> sheets = {}) {
+        return loadLevel(std::move(nodes), {"levelShapes.plist", 0.5f, true, std::move(sheets)});
     }
 };

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Animation.h"
+#include "CCTextureAtlas.h"
 #include "Chamois.h"
 #include "Emitter.h"
 #include "GameEngineDevice.h"
@@ -103,18 +104,48 @@ TEST_F(SceneryTest, WavingClothReplacesTheImageWithAWaveOfQuarterPeakAndFourFift
     EXPECT_EQ(wave->parent(), nullptr);
 }
 
+// The character and every part of its active animation are sprites of the
+// sheet's batch, the character at z; the number of the character's quads.
+size_t expectOnSheet(GameEngineAnimatedCharacter* c, GameEngineSpriteSheet* sheet, int64_t z) {
+    CCSpriteBatchNode* batch = sheet->spriteBatchNode();
+    EXPECT_EQ(c->spriteSheet(), sheet);
+    EXPECT_EQ(c->parent(), batch);
+    EXPECT_EQ(c->zOrder(), z);
+    EXPECT_EQ(c->batchNode(), batch);
+    if (!c->activeAnimation()) {
+        ADD_FAILURE() << "no active animation";
+        return 0;
+    }
+    for (const auto& part : c->activeAnimation()->components()) {
+        EXPECT_EQ(part->batchNode(), batch) << part->name();
+        EXPECT_NE(part->atlasIndex(), kCCSpriteAtlasIndexUnset) << part->name();
+    }
+    return 1 + c->activeAnimation()->components().size();
+}
+
+// Retired, the character and its parts have left the batch.
+void expectOffSheet(GameEngineAnimatedCharacter* c) {
+    EXPECT_EQ(c->parent(), nullptr);
+    EXPECT_EQ(c->batchNode(), nullptr);
+    for (const auto& part : c->activeAnimation()->components()) EXPECT_EQ(part->batchNode(), nullptr) << part->name();
+}
+
 TEST_F(SceneryTest, AnimationWaitsItsStartDelayPlaysOnceAndRestartsAfterItsLoopDelay) {
-    load({node("Animation", "mill", 100, 100, 40, 40,
-               Keys{{"animation", "windmill"}, {"startDelay", 2.0}, {"loopDelay", 5.0}})});
+    Value n = node("Animation", "mill", 100, 100, 40, 40,
+                   Keys{{"animation", "windmill"}, {"startDelay", 2.0}, {"loopDelay", 5.0}});
+    // Behind the bike's wheels, which stand at 0 in the same sheet.
+    n.set("zOrder", Value(int64_t(-1)));
+    load({n});
     Animation* mill = find<Animation>("mill");
     ASSERT_TRUE(mill);
+    GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+    const uint64_t quadsIdle = sheet->spriteBatchNode()->textureAtlas()->totalQuads();
     frame();
     GameEngineAnimatedCharacter* c = mill->character();
     ASSERT_TRUE(c && c->activeAnimation());
-    ASSERT_TRUE(c->parent());
-    // Under the default sheet's batch node, in the layer that holds it.
-    EXPECT_EQ(c->parent(), layer.get());
-    EXPECT_LT(c->zOrder(), GameEngineSpriteSheet::defaultSpriteSheet()->spriteBatchNode()->zOrder());
+    // Drawn in the default sheet's one call, at the node's z order.
+    const size_t quads = expectOnSheet(c, sheet, -1);
+    EXPECT_EQ(sheet->spriteBatchNode()->textureAtlas()->totalQuads(), quadsIdle + quads);
     EXPECT_EQ(c->position(), mill->position());
     // Frame 1 activated it; note the frames at which plays start and end.
     std::vector<int> starts, ends;
@@ -132,36 +163,58 @@ TEST_F(SceneryTest, AnimationWaitsItsStartDelayPlaysOnceAndRestartsAfterItsLoopD
     EXPECT_NEAR((ends[0] - starts[0]) / 60.0, 1.0, 3.5 / 60);
     EXPECT_NEAR((starts[1] - ends[0]) / 60.0, 5.0, 1.5 / 60);
     EXPECT_NEAR((starts[2] - ends[1]) / 60.0, 5.0, 1.5 / 60);
+    // The plays swapped the parts' quads without leaving any behind.
+    EXPECT_EQ(sheet->spriteBatchNode()->textureAtlas()->totalQuads(), quadsIdle + quads);
     // A new activation waits the start delay again.
     landscape->deactivateNode(mill);
-    EXPECT_EQ(c->parent(), nullptr);
+    expectOffSheet(c);
+    EXPECT_EQ(sheet->spriteBatchNode()->textureAtlas()->totalQuads(), quadsIdle);
     EXPECT_DOUBLE_EQ(mill->timeUntilPlay(), 2.0);
     landscape->activateNode(mill);
     EXPECT_FALSE(mill->playing());
+    expectOnSheet(c, sheet, -1);
 }
 
-TEST_F(SceneryTest, ChamoisPlaysOneOfItsTwoLoopsOverTheSheet) {
+TEST_F(SceneryTest, ChamoisPlaysOneOfItsTwoLoopsOnItsNodesSheet) {
+    // A second sheet over the default sheet's texture, as the race's scenery
+    // sheet: the odd chamois stand on it.
+    GameEngineSpriteSheet* sheet0 = GameEngineSpriteSheet::defaultSpriteSheet();
+    Ref<GameEngineSpriteSheet> sheet1 = GameEngineSpriteSheet::spriteSheetWithTexture(sheet0->spriteBatchNode()->texture());
+    sheet1->addToLayer(layer.get(), -5);
     Value::Array nodes;
-    for (int i = 0; i < 24; ++i) nodes.push_back(image(node("Chamois", "c" + std::to_string(i), 20 + i * 20, 100, 40, 20), "missingImage.png"));
-    load(nodes);
+    for (int i = 0; i < 24; ++i) {
+        Value n = image(node("Chamois", "c" + std::to_string(i), 20 + i * 20, 100, 40, 20), "missingImage.png");
+        n.set("spriteSheetIndex", Value(int64_t(i % 2)));
+        nodes.push_back(n);
+    }
+    load(nodes, {sheet1});
     frame();
     std::set<std::string> played;
     for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
         Chamois* c = find<Chamois>("c" + std::to_string(i));
         ASSERT_TRUE(c && c->character() && c->character()->activeAnimation());
         EXPECT_EQ(c->sprite(), nullptr) << "no image of its own";
         played.insert(c->character()->activeAnimation()->name());
         EXPECT_TRUE(c->character()->loopAnimation());
-        EXPECT_EQ(c->character()->parent(), layer.get());
-        EXPECT_EQ(c->character()->zOrder(), GameEngineSpriteSheet::defaultSpriteSheet()->spriteBatchNode()->zOrder());
+        expectOnSheet(c->character(), i % 2 ? sheet1.get() : sheet0, Chamois::kCharacterZ);
         EXPECT_NEAR(c->character()->position().x, c->position().x + 4, 1e-4);
         EXPECT_NEAR(c->character()->position().y, c->position().y - 23, 1e-4);
     }
     EXPECT_EQ(played, (std::set<std::string>{"chamois", "chamois1"}));
     // It plays on: two seconds later the clock has looped.
-    Chamois* first = find<Chamois>("c0");
+    Chamois* first = find<Chamois>("c1");
     frames(120);
     EXPECT_GE(first->character()->animationFinishCount(), 1);
+    // Retired it leaves its sheet whole, and comes back to it.
+    const uint64_t quads = sheet1->spriteBatchNode()->textureAtlas()->totalQuads();
+    landscape->deactivateNode(first);
+    expectOffSheet(first->character());
+    EXPECT_EQ(sheet1->spriteBatchNode()->textureAtlas()->totalQuads(),
+              quads - 1 - first->character()->activeAnimation()->components().size());
+    landscape->activateNode(first);
+    expectOnSheet(first->character(), sheet1.get(), Chamois::kCharacterZ);
+    EXPECT_EQ(sheet1->spriteBatchNode()->textureAtlas()->totalQuads(), quads);
 }
 
 TEST_F(SceneryTest, SoundSourceGainFollowsTheDistanceAndStopsBelowOneTwentieth) {
