@@ -31,7 +31,11 @@ SndFilePtr openSoundFile(const std::string& path, SF_INFO& info) {
 constexpr int64_t kMaxSeconds = 600;
 constexpr sf_count_t kBlockFrames = 4096;
 
+// The readers take mono and stereo files only.
+constexpr int kMaxChannels = 2;
+
 bool decodeShorts(SNDFILE* file, const SF_INFO& info, const std::string& path, std::vector<short>& out) {
+    if (info.channels < 1 || info.channels > kMaxChannels) return false;
     const size_t channels = size_t(info.channels);
     // The buffer's size in bytes must also fit the 32-bit size handed out.
     const int64_t maxFrames =
@@ -41,7 +45,7 @@ bool decodeShorts(SNDFILE* file, const SF_INFO& info, const std::string& path, s
     for (;;) {
         if (frames >= maxFrames) {
             // Anything more to read makes the file too long.
-            short probe[2];
+            short probe[kMaxChannels];
             if (sf_readf_short(file, probe, 1) > 0) {
                 VMLog("CDAudioFileReaders: %s is longer than %d seconds, not loaded", path.c_str(), int(kMaxSeconds));
                 return false;
@@ -85,7 +89,7 @@ std::unique_ptr<uint8_t[]> readWaveFilePcm(const std::string& path, uint32_t& ou
     SF_INFO info;
     SndFilePtr file = openSoundFile(path, info);
     if (!file) return nullptr;
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames < 0) return nullptr;
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0 || info.frames < 0) return nullptr;
     // Big-endian sample data is refused, as it would need converting.
     if (sf_command(file.get(), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) return nullptr;
     int bits;
@@ -123,7 +127,7 @@ std::unique_ptr<uint8_t[]> readAudioFilePcm16(const std::string& path, uint32_t&
     SF_INFO info;
     SndFilePtr file = openSoundFile(path, info);
     if (!file) return nullptr;
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames < 0) return nullptr;
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0 || info.frames < 0) return nullptr;
     std::vector<short> samples;
     if (!decodeShorts(file.get(), info, path, samples)) return nullptr;
     std::unique_ptr<uint8_t[]> data = copyBytes(samples.data(), samples.size() * sizeof(short));
