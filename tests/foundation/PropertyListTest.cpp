@@ -249,6 +249,69 @@ TEST(PropertyList, QuickReaderReadsWhatWeWrite) {
     EXPECT_EQ(*quick, *PropertyList::parseWithLibplist(xml.data(), xml.size()));
 }
 
+TEST(PropertyList, AStreamedArrayIsHandedOutElementByElementByEitherReader) {
+    Value root = Value::dictionary();
+    root.set("Keys", Value::array({1, 2}));
+    root.set("nodes", Value::array({Value::dictionary({{"n", 0}}), Value::dictionary({{"nodes", Value::array({9})}}),
+                                    Value::dictionary({{"n", 22}})}));
+    root.set("zeta", "after");
+    const Value nodes = root["nodes"];
+    struct Seen {
+        std::vector<Value> elements;
+        int restarts = 0;
+    };
+    const auto read = [](const std::string& text, Seen& seen) {
+        PropertyList::StreamedArray streamed{
+            "nodes", [&](Value&& v) { seen.elements.push_back(std::move(v)); },
+            [&] {
+                ++seen.restarts;
+                seen.elements.clear();
+            }};
+        return PropertyList::parse(text.data(), text.size(), nullptr, streamed);
+    };
+    Value rest = root;
+    rest.set("nodes", Value::array());
+
+    // As we write it: the quick reader hands each element out as it reads
+    // it; an array of the same name deeper down stays where it is.
+    Seen seen;
+    const std::string xml = PropertyList::toXML(root);
+    std::optional<Value> got = read(xml, seen);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, rest);
+    EXPECT_EQ(Value(seen.elements), nodes);
+    EXPECT_EQ(seen.restarts, 0);
+
+    // A comment after the second element: the quick reader has handed out
+    // two when it gives up, and libplist's reading starts the list over.
+    std::string commented = xml;
+    const size_t third = commented.find("<integer>22</integer>");
+    ASSERT_NE(third, std::string::npos);
+    commented.insert(commented.rfind("<dict>", third), "<!-- here -->");
+    Seen again;
+    got = read(commented, again);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, rest);
+    EXPECT_EQ(Value(again.elements), nodes);
+    EXPECT_EQ(again.restarts, 1);
+
+    // Binary: libplist alone, no restart.
+    Seen binary;
+    const std::optional<Bytes> bytes = PropertyList::toBinary(root);
+    ASSERT_TRUE(bytes);
+    got = read(std::string(bytes->begin(), bytes->end()), binary);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(Value(binary.elements), nodes);
+    EXPECT_EQ(binary.restarts, 0);
+
+    // Cut short: the quick reader has handed out all three, libplist
+    // refuses the text, and the document is refused.
+    Seen cut;
+    EXPECT_FALSE(read(xml.substr(0, xml.find("<key>zeta")), cut));
+    EXPECT_EQ(cut.restarts, 1);
+    EXPECT_TRUE(cut.elements.empty());
+}
+
 TEST(PropertyList, BinaryRefusesDatesBeyondItsRange) {
     // Binary dates hold whole seconds in 32 bits (about 1932 to 2068).
     for (double seconds : {-2147483649.5, 2147483648.0}) {

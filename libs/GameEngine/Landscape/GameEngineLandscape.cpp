@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "CCFileUtils.h"
+#include "CCTextureCache.h"
 #include "GameEngineCamera.h"
 #include "GameEngineDataFile.h"
 #include "GameEngineDevice.h"
 #include "GameEngineLandscapeClasses.h"
+#include "GameEngineLandscapeShapeBezier.h"
+#include "GameEngineLandscapeTerrainAhead.h"
 #include "GameEngineLandscapeSprite.h"
 #include "GameEngineMath.h"
 #include "GameEnginePhysicObject.h"
@@ -56,9 +59,38 @@ void GameEngineLandscape::load() {
         }
         bytes = std::move(*read);
     }
+    // The level's body comes first: terrain made while the file is read
+    // hangs from it. A level that cannot be read leaves the previous one.
+    const Ref<GameEnginePhysicObject> previousBody = _physicObject;
+    _physicObject = GameEnginePhysicObject::objectWithDelegate(this);
+    _physicObject->setPhysicType(_physicType);
+    _physicObject->createRawBodyInWorld(GameEnginePhysicWorld::Instance(), CGPoint{0, 0});
+
+    // The node dictionaries are taken from the reader one by one, so the
+    // terrain at their head is made while the rest of the file is read.
+    std::optional<GameEngineLandscapeTerrainAhead> ahead;
+    ahead.emplace(*this, _createNodesOnLoad);
+    size_t offered = 0;
+    const PropertyList::StreamedArray nodes{"nodes",
+                                            [&](Value&& dict) {
+                                                if (offered++ < kMaxNodes) ahead->add(std::move(dict));
+                                            },
+                                            [&] {
+                                                offered = 0;
+                                                ahead->restart();
+                                            }};
     std::string error;
-    std::optional<Value> root = GameEngineDataFile::unpack(bytes, DataFileType::Landscape, &error);
+    std::optional<Value> root;
+    try {
+        root = GameEngineDataFile::unpack(bytes, DataFileType::Landscape, &error, nodes);
+    } catch (...) {
+        ahead.reset();
+        _physicObject = previousBody;
+        throw;
+    }
     if (!root || !root->isDictionary()) {
+        ahead.reset();
+        _physicObject = previousBody;
         VMLog("GameEngineLandscape: Invalid level '%s'", _filePath.c_str());
         return;
     }
@@ -67,46 +99,102 @@ void GameEngineLandscape::load() {
                             {(*root)["levelSize.width"].floatValue() * 0.5f,
                              (*root)["levelSize.height"].floatValue() * 0.5f}};
 
-    _physicObject = GameEnginePhysicObject::objectWithDelegate(this);
-    _physicObject->setPhysicType(_physicType);
-    _physicObject->createRawBodyInWorld(GameEnginePhysicWorld::Instance(), CGPoint{0, 0});
-
     const Value& shapeFile = (*root)["physicShapeDefitionFile"];
     if (shapeFile.isString() && !shapeFile.asString().empty())
         _physicShapeDefinitionStorage =
             GameEnginePhysicShapeDefinitionStorage::definitionFromFile(lastPathComponent(shapeFile.asString()));
 
-    _nodesDict.clear();
+    if (offered > kMaxNodes)
+        VMLog("GameEngineLandscape: Level '%s' has %zu nodes, only the first %zu are made", _filePath.c_str(), offered,
+              kMaxNodes);
     _nodes.clear();
-    // The node dictionaries move out of the parsed file: nothing else reads them there.
-    auto nodesEntry = root->mutableDictionary().find("nodes");
-    if (nodesEntry != root->mutableDictionary().end() && nodesEntry->second.isArray()) {
-        Value::Array& nodes = nodesEntry->second.mutableArray();
-        if (nodes.size() > kMaxNodes) {
-            VMLog("GameEngineLandscape: Level '%s' has %zu nodes, only the first %zu are made", _filePath.c_str(),
-                  nodes.size(), kMaxNodes);
-            nodes.resize(kMaxNodes);
-        }
-        _nodesDict = std::move(nodes);
-    }
-    _nodes.reserve(_nodesDict.size());
-    _activeNodes.reserve(_nodesDict.size());
-
+    _nodesDict.clear();
     if (_createNodesOnLoad) {
         const GameEngineTriangulator::RepeatScope repeats;
-        createAllNodes();
+        _keepTextures = true;
+        try {
+            // The terrain made ahead first, each shape as soon as it is ready
+            // (its drawing, and its activation when persistent, are made on
+            // this thread), then the rest of the level. While the body
+            // thread is still at work, the image, text and object nodes
+            // after the terrain are made here already (their dictionaries
+            // alone: they touch the physics world only when activated).
+            using Take = GameEngineLandscapeTerrainAhead::Take;
+            const size_t count = ahead->dictCount();
+            size_t early = 0;
+            while (early < count && GameEngineLandscapeTerrainAhead::isCurveShape(ahead->dictAt(early))) ++early;
+            const size_t earlyFrom = early;
+            std::vector<Ref<GameEngineLandscapeNode>> madeEarly;
+            size_t taken = 0;
+            Ref<GameEngineLandscapeNode> node;
+            std::unique_ptr<GameEngineLandscapeShapeBezierGeometry> worked;
+            const Value* dict = nullptr;
+            for (;;) {
+                const bool canMakeEarly = early < count && makesNoBody(ahead->dictAt(early));
+                const Take take = ahead->takeNext(node, worked, dict, !canMakeEarly);
+                if (take == Take::Done) break;
+                if (take == Take::NotReady) {
+                    madeEarly.push_back(makeNode(ahead->dictAt(early++)));
+                    continue;
+                }
+                ++taken;
+                if (!node) continue;
+                auto* shape = dynamic_cast<GameEngineLandscapeShapeBezier*>(node.get());
+                if (shape && shape->drawingPending()) shape->finishDrawing(*dict, std::move(worked));
+                if (node->persistant()) activateNode(node.get());
+                _nodes.push_back(node);
+            }
+            _nodesDict = ahead->finish();
+            createNodesFrom(taken, madeEarly, earlyFrom);
+        } catch (...) {
+            _keepTextures = false;
+            _texturesByName.clear();
+            throw;
+        }
+        _keepTextures = false;
+        _texturesByName.clear();
+    } else {
+        _nodesDict = ahead->finish();
     }
 
     levelParameters().apply(*this, (*root)["Keys"]);
+}
+
+Ref<CCTexture2D> GameEngineLandscape::textureNamed(const std::string& name) {
+    if (!_keepTextures) return CCTextureCache::sharedTextureCache()->addImage(name);
+    auto it = _texturesByName.find(name);
+    if (it == _texturesByName.end())
+        it = _texturesByName.emplace(name, CCTextureCache::sharedTextureCache()->addImage(name)).first;
+    return it->second;
 }
 
 const LandscapeParameterTable& GameEngineLandscape::levelParameters() const {
     return GameEngineLandscapeClasses::levelParameters();
 }
 
-void GameEngineLandscape::createAllNodes() {
-    for (const Value& dict : _nodesDict)
-        if (Ref<GameEngineLandscapeNode> node = createNode(dict)) _nodes.push_back(node);
+void GameEngineLandscape::createAllNodes() { createNodesFrom(0, {}, 0); }
+
+bool GameEngineLandscape::makesNoBody(const Value& dict) {
+    if (!dict.isDictionary()) return false;
+    const std::string name = nodeClassName(dict);
+    return name == "GameEngineLandscapeSprite" || name == "GameEngineLandscapeLabel" ||
+           name == "GameEngineLandscapeGameObject" || name == "GameEngineLandscapeCamera";
+}
+
+void GameEngineLandscape::createNodesFrom(size_t first, const std::vector<Ref<GameEngineLandscapeNode>>& made,
+                                          size_t madeFrom) {
+    _nodes.reserve(_nodes.size() + _nodesDict.size() - std::min(first, _nodesDict.size()));
+    _activeNodes.reserve(_nodesDict.size());
+    for (size_t i = first; i < _nodesDict.size(); ++i) {
+        Ref<GameEngineLandscapeNode> node;
+        if (i >= madeFrom && i - madeFrom < made.size()) {
+            node = made[i - madeFrom];
+            if (node && node->persistant()) activateNode(node.get());
+        } else {
+            node = createNode(_nodesDict[i]);
+        }
+        if (node) _nodes.push_back(node);
+    }
     for (const auto& node : _nodes) {
         node->onLandscapeReady();
         node->onLandscapeReset();
@@ -114,26 +202,32 @@ void GameEngineLandscape::createAllNodes() {
     sortBoundingBoxes();
 }
 
+std::string GameEngineLandscape::nodeClassName(const Value& dict) {
+    const Value& type = dict["Type"];
+    const Value& className = dict["className"];
+    if (className.isString() && !className.asString().empty()) return className.asString();
+    if (type.isString()) return GameEngineLandscapeClasses::classForType(type.asString());
+    return {};
+}
+
 Ref<GameEngineLandscapeNode> GameEngineLandscape::createNode(const Value& dict) {
+    Ref<GameEngineLandscapeNode> node = makeNode(dict);
+    if (node && node->persistant()) activateNode(node.get());
+    return node;
+}
+
+Ref<GameEngineLandscapeNode> GameEngineLandscape::makeNode(const Value& dict) {
     if (!dict.isDictionary()) {
         VMLog("GameEngineLandscape: Unable to instance class %s", "(null)");
         return {};
     }
-    const Value& type = dict["Type"];
-    const Value& className = dict["className"];
-
     const uint32_t level = GameEngineDevice::Instance()->devicePerformance();
     if ((level == 1 && dict.contains("enableIPhone3GS") && !dict["enableIPhone3GS"].boolValue()) ||
         (level == 2 && dict.contains("enableIPhone4") && !dict["enableIPhone4"].boolValue()) ||
         (level == 3 && dict.contains("enableIPhone5") && !dict["enableIPhone5"].boolValue()))
         return {};
 
-    std::string name;
-    if (className.isString() && !className.asString().empty())
-        name = className.asString();
-    else if (type.isString())
-        name = GameEngineLandscapeClasses::classForType(type.asString());
-
+    const std::string name = nodeClassName(dict);
     Ref<GameEngineLandscapeNode> node;
     // Only level-node classes are made by name.
     if (const GameEngineLandscapeClasses::Info* info = GameEngineLandscapeClasses::find(name))
@@ -144,7 +238,6 @@ Ref<GameEngineLandscapeNode> GameEngineLandscape::createNode(const Value& dict) 
     }
     node->markPersistantData();
     node->setClassName(name);
-    if (node->persistant()) activateNode(node.get());
     return node;
 }
 

@@ -6,6 +6,7 @@
 // resets every node for a new run and finds nodes by name or class.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CCLayer.h"
@@ -17,6 +18,8 @@
 #include "Ref.h"
 #include "Value.h"
 
+class CCTexture2D;
+class GameEngineLandscapeTerrainAhead;
 class GameEnginePhysicObject;
 class GameEnginePhysicShapeDefinitionStorage;
 
@@ -137,6 +140,12 @@ public:
     GameEnginePhysicShapeDefinitionStorage* physicShapeDefinitionStorage() const {
         return _physicShapeDefinitionStorage.get();
     }
+    // The class a node dictionary names by "className" or, failing that, by
+    // "Type"; "" for neither.
+    static std::string nodeClassName(const Value& dict);
+    // The texture cache's texture of that name (null when it cannot be
+    // loaded); while the load makes the nodes, each name is asked for once.
+    Ref<CCTexture2D> textureNamed(const std::string& name);
     bool createNodesOnLoad() const { return _createNodesOnLoad; }
     void setCreateNodesOnLoad(bool c) { _createNodesOnLoad = c; }
     bool debugShowBoundingBoxes() const { return _debugShowBoundingBoxes; }
@@ -145,6 +154,19 @@ public:
     void setDebugShowStatistics(bool b) { _debugShowStatistics = b; }
 
 private:
+    friend class GameEngineLandscapeTerrainAhead;
+    // createNode without the activation of a persistent node.
+    Ref<GameEngineLandscapeNode> makeNode(const Value& dict);
+    // createAllNodes for the dictionaries from first on (those before are
+    // made already); made holds the nodes of the dictionaries from madeFrom
+    // on that are made but not activated. Every node is then made ready and
+    // reset.
+    void createNodesFrom(size_t first, const std::vector<Ref<GameEngineLandscapeNode>>& made, size_t madeFrom);
+    // Whether a dictionary names one of the engine's image, text, object
+    // and camera classes, whose nodes touch the physics world only when
+    // activated.
+    static bool makesNoBody(const Value& dict);
+
     static bool isNodeNear(GameEngineLandscapeNode* node, const CGPoint& point, int32_t distanceTolerance);
     // The physic object of an active image or text node with physics, or null.
     static GameEnginePhysicObject* spritePhysicObject(GameEngineLandscapeNode* node);
@@ -169,6 +191,8 @@ private:
     Ref<GameEnginePhysicShapeDefinitionStorage> _physicShapeDefinitionStorage;
     std::vector<GameEngineLandscapeNode*> _activeNodes;
     bool _createNodesOnLoad = true;
+    bool _keepTextures = false;
+    std::unordered_map<std::string, Ref<CCTexture2D>> _texturesByName;
     // The camera rectangle of the last tick, widened; infinite before it.
     CGRect _nearScreenRect{{-1e300, -1e300}, {2e300, 2e300}};
 };

@@ -34,15 +34,18 @@ bool GameEngineLandscapeShape::initWithDictType(const Value& dict, int32_t type,
 }
 
 void GameEngineLandscapeShape::createShapeNodeWithTexture(CCTexture2D* texture, bool makeCenterRelative) {
+    auto named = [&](const std::string& path) {
+        const std::string name = textureName(path);
+        return _landscape ? _landscape->textureNamed(name) : CCTextureCache::sharedTextureCache()->addImage(name);
+    };
     Ref<CCTexture2D> fill(texture);
-    if (!fill && !_patternImagePath.empty())
-        fill = CCTextureCache::sharedTextureCache()->addImage(textureName(_patternImagePath));
+    if (!fill && !_patternImagePath.empty()) fill = named(_patternImagePath);
     std::array<Ref<CCTexture2D>, 3> strips;
     for (size_t i = 0; i < 3; ++i)
-        if (!_arrayPatternImageFramePath[i].empty())
-            strips[i] = CCTextureCache::sharedTextureCache()->addImage(textureName(_arrayPatternImageFramePath[i]));
+        if (!_arrayPatternImageFramePath[i].empty()) strips[i] = named(_arrayPatternImageFramePath[i]);
     const CGPoint relativeTo = makeCenterRelative ? _position : CGPoint{0, 0};
-    _shapeNode = GameEngineLandscapeShapeNode::shapeNodeWithPoints(_vertices, relativeTo, fill.get(), strips);
+    const std::unique_ptr<GameEngineLandscapeShapeFill> cut = std::move(_cutFill);
+    _shapeNode = GameEngineLandscapeShapeNode::shapeNodeWithPoints(_vertices, relativeTo, fill.get(), strips, cut.get());
     _shapeNode->setPosition(_position);
     _shapeNode->setNode(this);
 }
@@ -67,17 +70,21 @@ void GameEngineLandscapeShape::createPhysicNodeWithBody(GameEnginePhysicObject* 
     _physicNode->setNode(this);
 }
 
+VM_TICK_CODE CGRect GameEngineLandscapeShape::outlineBox(const std::vector<CGPoint>& outline) {
+    double minX = 10000000, minY = 10000000, maxX = -10000000, maxY = -10000000;
+    for (const CGPoint& p : outline) {
+        const double x = std::trunc(p.x), y = std::trunc(p.y);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    return CGRect{{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
 VM_TICK_CODE CGRect GameEngineLandscapeShape::boundingBox() {
     if (_transformDirty) {
-        double minX = 10000000, minY = 10000000, maxX = -10000000, maxY = -10000000;
-        for (const CGPoint& p : _vertices) {
-            const double x = std::trunc(p.x), y = std::trunc(p.y);
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-        _boundingBox = CGRect{{minX, minY}, {maxX - minX, maxY - minY}};
+        _boundingBox = outlineBox(_vertices);
         _transformDirty = false;
         updateVirtualBoundingBox();
     }

@@ -3,11 +3,13 @@
 // fixtures of its body and the node that draws its fill.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GameEngineLandscapeNode.h"
 #include "GameEngineLandscapePhysicNode.h"
+#include "GameEngineLandscapeShapeFill.h"
 
 class GameEngineLandscapeShapeNode;
 class GameEnginePhysicObject;
@@ -41,11 +43,15 @@ public:
     // A texture path as the cache is asked for it: the last path component
     // with every "-hd" removed.
     static std::string textureName(const std::string& path);
+    // The box of an outline, each coordinate truncated toward zero first.
+    static CGRect outlineBox(const std::vector<CGPoint>& outline);
 
 protected:
     std::vector<CGPoint> _vertices;
     std::string _patternImagePath;
     std::array<std::string, 3> _arrayPatternImageFramePath;
     Ref<GameEngineLandscapeShapeNode> _shapeNode;
+    // A fill of _vertices already cut elsewhere, taken by the next drawing node made.
+    std::unique_ptr<GameEngineLandscapeShapeFill> _cutFill;
     Ref<GameEngineLandscapePhysicNode> _physicNode;
 };

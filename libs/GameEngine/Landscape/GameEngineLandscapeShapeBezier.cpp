@@ -1,6 +1,8 @@
 #include "GameEngineLandscapeShapeBezier.h"
 
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 #include "CCTexture2D.h"
 #include "GameEngineDevice.h"
@@ -13,13 +15,77 @@
 
 namespace {
 
-CGPoint halvedPoint(const Value& dict, const char* x, const char* y) {
-    auto half = [](const Value& v) {
-        int64_t i = v.intValue();
-        i = std::max<int64_t>(std::min<int64_t>(i, int64_t(1) << 40), -(int64_t(1) << 40));
-        return double(i / 2);
-    };
-    return {half(dict[x]), half(dict[y])};
+// A coordinate in pixels as points: halved, the remainder dropped toward zero.
+double halved(int64_t i) {
+    i = std::max<int64_t>(std::min<int64_t>(i, int64_t(1) << 40), -(int64_t(1) << 40));
+    return double(i / 2);
+}
+
+// A chain point's main and control points.
+struct ChainPoint {
+    CGPoint main, control1, control2;
+};
+
+// A chain point with its strip flags.
+struct ChainPointRead {
+    CGPoint mainPoint, controlPoint1, controlPoint2;
+    std::array<bool, 3> hasFrame{};
+};
+
+// A chain point as read from its dictionary (a missing key reads as 0). The
+// keys are listed in the dictionary's own (sorted) order, so one walk over
+// its entries finds them all: a level has thousands of points.
+ChainPointRead readPoint(const Value& p) {
+    static constexpr std::string_view kKeys[] = {"controlPoint1.x", "controlPoint1.y", "controlPoint2.x",
+                                                 "controlPoint2.y", "hasFrame0",       "hasFrame1",
+                                                 "hasFrame2",       "mainPoint.x",     "mainPoint.y"};
+    constexpr size_t kCount = std::size(kKeys);
+    int64_t v[kCount] = {};
+    if (p.isDictionary()) {
+        size_t k = 0;
+        for (const auto& [key, value] : p.asDictionary()) {
+            while (k < kCount && kKeys[k] < key) ++k;
+            if (k == kCount) break;
+            if (kKeys[k] == key) v[k] = value.intValue();
+        }
+    }
+    ChainPointRead point;
+    point.controlPoint1 = {halved(v[0]), halved(v[1])};
+    point.controlPoint2 = {halved(v[2]), halved(v[3])};
+    point.hasFrame = {v[4] != 0, v[5] != 0, v[6] != 0};
+    point.mainPoint = {halved(v[7]), halved(v[8])};
+    return point;
+}
+
+// Samples per curve segment: negative reads as 0, and fewer than one sample
+// per segment gives the polygon of the main points, as one sample does.
+int64_t samplesPerSegment(const Value& dict) { return std::max<int64_t>(1, dict["segments"].intValue()); }
+
+bool outlineTooLong(size_t n, int64_t segments) {
+    return n > 1 && (segments > GameEngineLandscapeShapeBezier::kMaxOutlinePoints ||
+                     int64_t(n - 1) * segments + 1 > GameEngineLandscapeShapeBezier::kMaxOutlinePoints);
+}
+
+// The outline of a chain of n points, pointAt(k) giving point k: each
+// segment's samples, a segment starting on the previous one's last sample.
+template <class PointAt>
+void sampleChain(size_t n, int segments, PointAt pointAt, std::vector<CGPoint>& out) {
+    out.clear();
+    if (n < 2) return;
+    out.reserve((n - 1) * size_t(segments) + 1);
+    CGPoint p{0, 0};
+    for (size_t k = 0; k < n; ++k) {
+        const ChainPoint b = pointAt(k);
+        if (k > 0) {
+            if (!out.empty()) out.pop_back();
+            GameEngineLandscapeShapeBezier::sampleSegment(p, b.control1, b.control2, b.main, segments, out);
+        }
+        p = b.main;
+    }
+}
+
+CGPoint boxCentre(const CGRect& box) {
+    return {box.origin.x + box.size.width * 0.5, box.origin.y + box.size.height * 0.5};
 }
 
 float distance(const ccVertex2F& a, const ccVertex2F& b) {
@@ -56,147 +122,17 @@ CGPoint mitreOffset(const CGPoint& p1, const MitreCorner& corner, float d) {
     return {p1.x + double(length) * corner.cosAngle, p1.y + double(length) * corner.sinAngle};
 }
 
-}  // namespace
-
-Ref<GameEngineLandscapeNode> GameEngineLandscapeShapeBezier::nodeWithDict(const Value& dict,
-                                                                          GameEngineLandscape* landscape) {
-    auto node = makeRef<GameEngineLandscapeShapeBezier>();
-    if (!node->initWithDict(dict, landscape)) return {};
-    return node;
-}
-
-GameEngineLandscapeShapeBezier::GameEngineLandscapeShapeBezier() = default;
-
-GameEngineLandscapeShapeBezier::~GameEngineLandscapeShapeBezier() {
-    for (int i = 0; i < 3; ++i) releaseFrameArrays(i);
-    if (_shapeNode) _shapeNode->setNode(nullptr);
-    _physicObject = nullptr;
-}
-
-const LandscapeParameterTable& GameEngineLandscapeShapeBezier::shapeParameters() {
-    return GameEngineLandscapeNode::nodeParameters();
-}
-
-bool GameEngineLandscapeShapeBezier::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
-    if (!initWithDictType(dict, kLandscapeNodeTypeShape, landscape)) return false;
-    const Value& points = dict["Points"];
-    // Negative reads as 0; fewer than one sample per segment gives the
-    // polygon of the main points, as one sample does.
-    const int64_t segments = std::max<int64_t>(1, dict["segments"].intValue());
-    const size_t n = points.isArray() ? points.size() : 0;
-    if (n > 1 && (segments > kMaxOutlinePoints || int64_t(n - 1) * segments + 1 > kMaxOutlinePoints)) {
-        VMLog("GameEngineLandscapeShapeBezier: Shape '%s' has more than %lld outline points", _name.c_str(),
-              (long long)kMaxOutlinePoints);
-        return false;
-    }
-    _segments = int32_t(segments);
-    _bezierPoints.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const Value& p = points[i];
-        auto point = makeRef<GameEngineLandscapeShapeBezierPoint>();
-        point->mainPoint = halvedPoint(p, "mainPoint.x", "mainPoint.y");
-        point->controlPoint1 = halvedPoint(p, "controlPoint1.x", "controlPoint1.y");
-        point->controlPoint2 = halvedPoint(p, "controlPoint2.x", "controlPoint2.y");
-        point->hasFrame0 = p["hasFrame0"].intValue() != 0;
-        point->hasFrame1 = p["hasFrame1"].intValue() != 0;
-        point->hasFrame2 = p["hasFrame2"].intValue() != 0;
-        _bezierPoints.push_back(point);
-    }
-    computeVertices();
-    const CGRect box = boundingBox();
-    setPosition({box.origin.x + box.size.width * 0.5, box.origin.y + box.size.height * 0.5});
-    for (int i = 0; i < 3; ++i) {
-        const std::string key = std::string("frame") + char('0' + i);
-        const int64_t h = dict[key + ".textureHeight"].intValue();
-        const int64_t o = dict[key + ".offsetUp"].intValue();
-        if (h / 2 != 0 && std::llabs(h / 2) <= 100000 && std::llabs(o) <= 100000)
-            computeFrame(i, int(h / 2), int(o));
-    }
-    parseTags(dict);
-
-    _physicObject = GameEnginePhysicObject::objectWithDelegate(landscape);
-    CGPoint anchor{0, 0};
-    if (landscape && landscape->physicObject()) anchor = landscape->physicObject()->getPosition();
-    _physicObject->createRawBodyInWorld(GameEnginePhysicWorld::Instance(), anchor);
-    createPhysicNodeWithBody(_physicObject.get(), false);
-    _physicObject->setIsWindingInverted(_isWindingInverted);
-    if (landscape && landscape->physicObject()) _physicObject->setPhysicType(landscape->physicObject()->physicType());
-
-    createShapeNodeWithTexture(nullptr, true);
-    _shapeNode->setPhysicNode(_physicNode.get());
-    return true;
-}
-
-void GameEngineLandscapeShapeBezier::sampleSegment(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2,
-                                                   const CGPoint& p3, int s, std::vector<CGPoint>& out) {
-    float t = 0;
-    const float step = 1.0f / float(s);
-    for (int i = 0; i < s; ++i) {
-        const float u = 1.0f - t;
-        const float w0 = powf(u, 3.0f);
-        const float w1 = 3.0f * t * u * u;
-        const float w2 = 3.0f * t * t * u;
-        const float w3 = t * t * t;
-        const double x = p0.x * double(w0) + p1.x * double(w1) + p2.x * double(w2) + p3.x * double(w3);
-        const double y = p0.y * double(w0) + p1.y * double(w1) + p2.y * double(w2) + p3.y * double(w3);
-        out.push_back({double(float(x)), double(float(y))});
-        t = t + step;
-    }
-    out.push_back({double(float(p3.x)), double(float(p3.y))});
-}
-
-void GameEngineLandscapeShapeBezier::computeVertices() {
-    _vertices.clear();
-    _isWindingInverted = false;
-    if (_bezierPoints.size() < 2) {
-        _transformDirty = true;
-        return;
-    }
-    _vertices.reserve((_bezierPoints.size() - 1) * size_t(_segments) + 1);
-    CGPoint p{0, 0};
-    for (size_t k = 0; k < _bezierPoints.size(); ++k) {
-        const GameEngineLandscapeShapeBezierPoint& b = *_bezierPoints[k];
-        if (k > 0) {
-            // The segment starts on the previous segment's last sample.
-            if (!_vertices.empty()) _vertices.pop_back();
-            sampleSegment(p, b.controlPoint1, b.controlPoint2, b.mainPoint, _segments, _vertices);
-        }
-        p = b.mainPoint;
-    }
-    _isWindingInverted = GameEngineTriangulator::isWindingInverted(_vertices.data(), int(_vertices.size()));
-    _transformDirty = true;
-}
-
-std::vector<int> GameEngineLandscapeShapeBezier::getFrameControlArrayForFrameIndex(int index) const {
-    std::vector<int> out;
-    bool walking = false;
-    for (size_t k = 0; k < _bezierPoints.size(); ++k) {
-        if (_bezierPoints[k]->hasFrame(index) != walking) {
-            out.push_back(int(k) * _segments);
-            walking = !walking;
-        }
-    }
-    return out;
-}
-
-CGPoint GameEngineLandscapeShapeBezier::mitre(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2, float d) {
-    if (d == 0) return p1;
-    return mitreOffset(p1, mitreCorner(segmentAngle(p0, p1), segmentAngle(p1, p2)), d);
-}
-
-void GameEngineLandscapeShapeBezier::computeFrame(int index, int height, int offsetUp) {
-    releaseFrameArrays(index);
-    GameEngineLandscapeShapeBezierFrame& fr = _frames[size_t(index)];
-    const int n = int(_vertices.size());
+// Strip geometry: the quads of a strip of the given height and offset laid
+// along outline V where the control list's runs say, relative to pos.
+void buildFrame(const std::vector<CGPoint>& V, const std::vector<int>& control, const CGPoint& pos, int height,
+                int offsetUp, GameEngineLandscapeShapeBezierFrame& fr) {
+    const int n = int(V.size());
     fr.verticesFrame.reserve(size_t(6) * size_t(n));
     fr.textureCoordinatesFrame.reserve(size_t(6) * size_t(n));
     fr.verticesFrameHint.reserve(size_t(n));
-    _triangularPointsFrame += 6 * n;
     const float di = float(offsetUp - height), dout = float(offsetUp);
     if (n < 2) return;
 
-    const std::vector<int> control = getFrameControlArrayForFrameIndex(index);
-    const std::vector<CGPoint>& V = _vertices;
     bool inRun = false;
     int pending = -1;
     size_t m = 0;
@@ -252,7 +188,6 @@ void GameEngineLandscapeShapeBezier::computeFrame(int index, int height, int off
                 half(b0, P0);
                 a1 = b1 = P1;
             }
-            const CGPoint pos = _position;
             auto v = [&](const CGPoint& p) { return ccVertex2F{float(p.x - pos.x), float(p.y - pos.y)}; };
             for (const CGPoint* p : {&a0, &b0, &a1, &a1, &b1, &b0}) fr.verticesFrame.push_back(v(*p));
             fr.verticesFrameHint.push_back(previousMadeQuad);
@@ -265,6 +200,197 @@ void GameEngineLandscapeShapeBezier::computeFrame(int index, int height, int off
         Ap = Ac;
         Bp = Bc;
     }
+}
+
+// Strip i's height (halved into points) and offset from a node dictionary;
+// false when the shape has no such strip.
+bool stripSize(const Value& dict, int i, int& height, int& offsetUp) {
+    const std::string key = std::string("frame") + char('0' + i);
+    const int64_t h = dict[key + ".textureHeight"].intValue();
+    const int64_t o = dict[key + ".offsetUp"].intValue();
+    if (!(h / 2 != 0 && std::llabs(h / 2) <= 100000 && std::llabs(o) <= 100000)) return false;
+    height = int(h / 2);
+    offsetUp = int(o);
+    return true;
+}
+
+// The outline indices of the main points where a strip's flag changes, for
+// a chain of n points whose point k has the flag flagAt(k).
+template <class FlagAt>
+std::vector<int> frameControl(size_t n, int segments, FlagAt flagAt) {
+    std::vector<int> out;
+    bool walking = false;
+    for (size_t k = 0; k < n; ++k) {
+        if (flagAt(k) != walking) {
+            out.push_back(int(k) * segments);
+            walking = !walking;
+        }
+    }
+    return out;
+}
+
+// What the curve shapes made on this thread leave for later.
+enum class Deferral { None, Drawing, BodyAndDrawing };
+thread_local Deferral deferral = Deferral::None;
+
+}  // namespace
+
+Ref<GameEngineLandscapeNode> GameEngineLandscapeShapeBezier::nodeWithDict(const Value& dict,
+                                                                          GameEngineLandscape* landscape) {
+    auto node = makeRef<GameEngineLandscapeShapeBezier>();
+    if (!node->initWithDict(dict, landscape)) return {};
+    return node;
+}
+
+GameEngineLandscapeShapeBezier::GameEngineLandscapeShapeBezier() = default;
+
+GameEngineLandscapeShapeBezier::~GameEngineLandscapeShapeBezier() {
+    for (int i = 0; i < 3; ++i) releaseFrameArrays(i);
+    if (_shapeNode) _shapeNode->setNode(nullptr);
+    _physicObject = nullptr;
+}
+
+const LandscapeParameterTable& GameEngineLandscapeShapeBezier::shapeParameters() {
+    return GameEngineLandscapeNode::nodeParameters();
+}
+
+bool GameEngineLandscapeShapeBezier::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
+    if (!initWithDictType(dict, kLandscapeNodeTypeShape, landscape)) return false;
+    const Value& points = dict["Points"];
+    const int64_t segments = samplesPerSegment(dict);
+    const size_t n = points.isArray() ? points.size() : 0;
+    if (outlineTooLong(n, segments)) {
+        VMLog("GameEngineLandscapeShapeBezier: Shape '%s' has more than %lld outline points", _name.c_str(),
+              (long long)kMaxOutlinePoints);
+        return false;
+    }
+    _segments = int32_t(segments);
+    _bezierPoints.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const ChainPointRead p = readPoint(points[i]);
+        auto point = makeRef<GameEngineLandscapeShapeBezierPoint>();
+        point->mainPoint = p.mainPoint;
+        point->controlPoint1 = p.controlPoint1;
+        point->controlPoint2 = p.controlPoint2;
+        point->hasFrame0 = p.hasFrame[0];
+        point->hasFrame1 = p.hasFrame[1];
+        point->hasFrame2 = p.hasFrame[2];
+        _bezierPoints.push_back(point);
+    }
+    computeVertices();
+    setPosition(boxCentre(boundingBox()));
+    parseTags(dict);
+
+    _drawingPending = true;
+    if (deferral == Deferral::BodyAndDrawing) {
+        _bodyPending = true;
+        return true;
+    }
+    finishBody();
+    if (deferral == Deferral::None) finishDrawing(dict, nullptr);
+    return true;
+}
+
+void GameEngineLandscapeShapeBezier::finishBody() {
+    _bodyPending = false;
+    GameEngineLandscape* landscape = _landscape;
+    _physicObject = GameEnginePhysicObject::objectWithDelegate(landscape);
+    CGPoint anchor{0, 0};
+    if (landscape && landscape->physicObject()) anchor = landscape->physicObject()->getPosition();
+    _physicObject->createRawBodyInWorld(GameEnginePhysicWorld::Instance(), anchor);
+    createPhysicNodeWithBody(_physicObject.get(), false);
+    _physicObject->setIsWindingInverted(_isWindingInverted);
+    if (landscape && landscape->physicObject()) _physicObject->setPhysicType(landscape->physicObject()->physicType());
+}
+
+GameEngineLandscapeShapeBezier::Deferred::Deferred(bool body) : _previous(int(deferral)) {
+    deferral = body ? Deferral::BodyAndDrawing : Deferral::Drawing;
+}
+
+GameEngineLandscapeShapeBezier::Deferred::~Deferred() { deferral = Deferral(_previous); }
+
+std::unique_ptr<GameEngineLandscapeShapeBezierGeometry> GameEngineLandscapeShapeBezier::workOutDrawing(
+    const Value& dict) const {
+    auto g = std::make_unique<GameEngineLandscapeShapeBezierGeometry>();
+    for (int i = 0; i < 3; ++i) {
+        int height = 0, offsetUp = 0;
+        if (!stripSize(dict, i, height, offsetUp)) continue;
+        g->hasStrip[size_t(i)] = true;
+        buildFrame(_vertices, getFrameControlArrayForFrameIndex(i), _position, height, offsetUp, g->frames[size_t(i)]);
+    }
+    g->fill = GameEngineLandscapeShapeNode::cutFill(_vertices, _position);
+    return g;
+}
+
+void GameEngineLandscapeShapeBezier::finishDrawing(const Value& dict,
+                                                   std::unique_ptr<GameEngineLandscapeShapeBezierGeometry> worked) {
+    _drawingPending = false;
+    for (int i = 0; i < 3; ++i) {
+        int height = 0, offsetUp = 0;
+        if (!stripSize(dict, i, height, offsetUp)) continue;
+        if (!worked || !worked->hasStrip[size_t(i)]) {
+            computeFrame(i, height, offsetUp);
+            continue;
+        }
+        releaseFrameArrays(i);
+        _triangularPointsFrame += 6 * int(_vertices.size());
+        _frames[size_t(i)] = std::move(worked->frames[size_t(i)]);
+    }
+    if (worked) _cutFill = std::make_unique<GameEngineLandscapeShapeFill>(std::move(worked->fill));
+    createShapeNodeWithTexture(nullptr, true);
+    _shapeNode->setPhysicNode(_physicNode.get());
+}
+
+void GameEngineLandscapeShapeBezier::sampleSegment(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2,
+                                                   const CGPoint& p3, int s, std::vector<CGPoint>& out) {
+    float t = 0;
+    const float step = 1.0f / float(s);
+    for (int i = 0; i < s; ++i) {
+        const float u = 1.0f - t;
+        const float w0 = powf(u, 3.0f);
+        const float w1 = 3.0f * t * u * u;
+        const float w2 = 3.0f * t * t * u;
+        const float w3 = t * t * t;
+        const double x = p0.x * double(w0) + p1.x * double(w1) + p2.x * double(w2) + p3.x * double(w3);
+        const double y = p0.y * double(w0) + p1.y * double(w1) + p2.y * double(w2) + p3.y * double(w3);
+        out.push_back({double(float(x)), double(float(y))});
+        t = t + step;
+    }
+    out.push_back({double(float(p3.x)), double(float(p3.y))});
+}
+
+void GameEngineLandscapeShapeBezier::computeVertices() {
+    _vertices.clear();
+    _isWindingInverted = false;
+    if (_bezierPoints.size() < 2) {
+        _transformDirty = true;
+        return;
+    }
+    sampleChain(
+        _bezierPoints.size(), _segments,
+        [&](size_t k) {
+            const GameEngineLandscapeShapeBezierPoint& b = *_bezierPoints[k];
+            return ChainPoint{b.mainPoint, b.controlPoint1, b.controlPoint2};
+        },
+        _vertices);
+    _isWindingInverted = GameEngineTriangulator::isWindingInverted(_vertices.data(), int(_vertices.size()));
+    _transformDirty = true;
+}
+
+std::vector<int> GameEngineLandscapeShapeBezier::getFrameControlArrayForFrameIndex(int index) const {
+    return frameControl(_bezierPoints.size(), _segments, [&](size_t k) { return _bezierPoints[k]->hasFrame(index); });
+}
+
+CGPoint GameEngineLandscapeShapeBezier::mitre(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2, float d) {
+    if (d == 0) return p1;
+    return mitreOffset(p1, mitreCorner(segmentAngle(p0, p1), segmentAngle(p1, p2)), d);
+}
+
+void GameEngineLandscapeShapeBezier::computeFrame(int index, int height, int offsetUp) {
+    releaseFrameArrays(index);
+    _triangularPointsFrame += 6 * int(_vertices.size());
+    buildFrame(_vertices, getFrameControlArrayForFrameIndex(index), _position, height, offsetUp,
+               _frames[size_t(index)]);
 }
 
 void GameEngineLandscapeShapeBezier::calculateFrameTextureCoordinates(int index, float maxT, float widthPoints,

@@ -5,11 +5,13 @@
 // drawing node. Everything is built once, at load.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "GameEngineLandscapeShape.h"
 #include "GameEngineLandscapeShapeBezierFrame.h"
 #include "GameEngineLandscapeShapeBezierPoint.h"
+#include "GameEngineLandscapeShapeBezierGeometry.h"
 
 class GameEngineLandscapeShapeNodeFrame;
 
@@ -49,6 +51,36 @@ public:
     // One cubic segment's s + 1 samples, in single precision as drawn.
     static void sampleSegment(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2, const CGPoint& p3, int s,
                               std::vector<CGPoint>& out);
+
+    // While one lives, the curve shapes this thread makes stop short of
+    // their strips and drawing node (drawingPending()) and, with body, of
+    // their body and fixtures too (bodyPending()); finishBody and
+    // finishDrawing make them later, in that order. A level's terrain can
+    // then be read on one thread and given its bodies on another, in level
+    // order, while the drawing stays with the thread that owns GL.
+    class Deferred {
+    public:
+        explicit Deferred(bool body);
+        ~Deferred();
+        Deferred(const Deferred&) = delete;
+        Deferred& operator=(const Deferred&) = delete;
+
+    private:
+        int _previous;
+    };
+    bool bodyPending() const { return _bodyPending; }
+    bool drawingPending() const { return _drawingPending; }
+    // The static body with one edge fixture per outline segment.
+    void finishBody();
+    // The strips and fill dict asks for, worked out from this shape's
+    // outline and position as finishDrawing would. Reads only the shape's
+    // outline and the dictionary, so another thread may work it out while
+    // nothing changes the shape.
+    std::unique_ptr<GameEngineLandscapeShapeBezierGeometry> workOutDrawing(const Value& dict) const;
+    // Makes the strips (computeFrame) and the drawing node of a shape made
+    // with its drawing deferred; with worked, takes its strips and fill
+    // instead of working them out. dict is the shape's own dictionary.
+    void finishDrawing(const Value& dict, std::unique_ptr<GameEngineLandscapeShapeBezierGeometry> worked);
     // The point offset by d from P1 along the mitre of P0-P1-P2 (limited to
     // ten times the offset).
     static CGPoint mitre(const CGPoint& p0, const CGPoint& p1, const CGPoint& p2, float d);
@@ -67,5 +99,7 @@ private:
     std::array<GameEngineLandscapeShapeBezierFrame, 3> _frames;
     int32_t _triangularPointsFrame = 0;
     bool _isWindingInverted = false;
+    bool _bodyPending = false;
+    bool _drawingPending = false;
     Ref<GameEnginePhysicObject> _physicObject;
 };

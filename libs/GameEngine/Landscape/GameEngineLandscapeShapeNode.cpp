@@ -23,7 +23,7 @@ bool isPowerOfTwo(uint64_t v) { return v && !(v & (v - 1)); }
 
 Ref<GameEngineLandscapeShapeNode> GameEngineLandscapeShapeNode::shapeNodeWithPoints(
     const std::vector<CGPoint>& points, const CGPoint& relativeTo, CCTexture2D* texture,
-    const std::array<Ref<CCTexture2D>, 3>& frames) {
+    const std::array<Ref<CCTexture2D>, 3>& frames, GameEngineLandscapeShapeFill* cut) {
     auto node = makeRef<GameEngineLandscapeShapeNode>();
     node->setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture));
     node->_relativeTo = relativeTo;
@@ -32,7 +32,8 @@ Ref<GameEngineLandscapeShapeNode> GameEngineLandscapeShapeNode::shapeNodeWithPoi
         node->_frameTextures[i] = frames[i];
         if (frames[i]) setRepeatParameters(frames[i].get(), GL_LINEAR);
     }
-    node->setPoints(points);
+    if (cut && cut->relativeTo.x == relativeTo.x && cut->relativeTo.y == relativeTo.y) node->setFill(std::move(*cut));
+    else node->setPoints(points);
     return node;
 }
 
@@ -69,15 +70,18 @@ bool GameEngineLandscapeShapeNode::coveredHeights(float xa, float xb, float& low
     return true;
 }
 
-void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& points) {
-    _cover.clear();
+void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& points,
+                                               GameEngineLandscapeShapeFill& fill) {
+    fill.cover.clear();
     const size_t n = points.size();
-    if (n < 3 || _areaTrianglePoints.empty()) return;
+    const std::vector<ccVertex2F>& corners = fill.triangles;
+    const CGPoint& relativeTo = fill.relativeTo;
+    if (n < 3 || corners.empty()) return;
     // The outline as the triangulation saw it.
     std::vector<double> px(n), py(n);
     for (size_t i = 0; i < n; ++i) {
-        px[i] = double(float(points[i].x - _relativeTo.x));
-        py[i] = double(float(points[i].y - _relativeTo.y));
+        px[i] = double(float(points[i].x - relativeTo.x));
+        py[i] = double(float(points[i].y - relativeTo.y));
     }
     // The drawn triangles must fill exactly the outline (a triangulation that
     // gave up on part of it covers less): their areas must add up to its area.
@@ -87,8 +91,8 @@ void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& poin
         outline += px[i] * py[j] - px[j] * py[i];
     }
     outline = std::fabs(outline) / 2;
-    for (size_t i = 0; i + 2 < _areaTrianglePoints.size(); i += 3) {
-        const ccVertex2F &a = _areaTrianglePoints[i], &b = _areaTrianglePoints[i + 1], &c = _areaTrianglePoints[i + 2];
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        const ccVertex2F &a = corners[i], &b = corners[i + 1], &c = corners[i + 2];
         triangles += std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y)) / 2;
     }
     if (!(outline > 0) || std::fabs(triangles - outline) > outline * 1e-4) return;
@@ -97,7 +101,7 @@ void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& poin
     const double w = kCoverBucketWidth;
     const size_t buckets = size_t(std::ceil((maxX - minX) / w));
     if (buckets == 0 || buckets > (1u << 20)) return;
-    _coverX0 = float(minX);
+    fill.coverX0 = float(minX);
     // Each bucket's edges (not vertical) and the vertices' x inside it, as
     // two flat lists indexed by bucket: a long outline has thousands of
     // buckets, and a list of its own for each would be thousands of
@@ -141,7 +145,8 @@ void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& poin
     std::vector<Span> kept, next, inside;
     std::vector<Crossing> crossing;
     std::vector<double> xs;
-    _cover.assign(buckets, Heights{});
+    std::vector<Heights>& cover = fill.cover;
+    cover.assign(buckets, Heights{});
     for (size_t k = 0; k < buckets; ++k) {
         // Between two neighbouring x's of this list no vertex lies, so the
         // same edges cross the whole stretch and each inside stretch between
@@ -188,7 +193,7 @@ void GameEngineLandscapeShapeNode::measureCover(const std::vector<CGPoint>& poin
         const Span* best = nullptr;
         for (const Span& p : kept)
             if (!best || p.high - p.low > best->high - best->low) best = &p;
-        if (best) _cover[k] = Heights{float(best->low), float(best->high)};
+        if (best) cover[k] = Heights{float(best->low), float(best->high)};
     }
 }
 
@@ -213,15 +218,28 @@ void GameEngineLandscapeShapeNode::releaseArrays() {
     }
 }
 
+GameEngineLandscapeShapeFill GameEngineLandscapeShapeNode::cutFill(const std::vector<CGPoint>& points,
+                                                                  const CGPoint& relativeTo) {
+    GameEngineLandscapeShapeFill fill;
+    fill.relativeTo = relativeTo;
+    const std::vector<CGPoint> corners = GameEngineTriangulator::triangulateToNSArrayWithVertices(points, relativeTo);
+    fill.triangles.reserve(corners.size());
+    for (const CGPoint& c : corners) fill.triangles.push_back({float(c.x), float(c.y)});
+    measureCover(points, fill);
+    return fill;
+}
+
 void GameEngineLandscapeShapeNode::setPoints(const std::vector<CGPoint>& points) {
+    setFill(cutFill(points, _relativeTo));
+}
+
+void GameEngineLandscapeShapeNode::setFill(GameEngineLandscapeShapeFill&& fill) {
     releaseArrays();
-    const std::vector<CGPoint> corners =
-        GameEngineTriangulator::triangulateToNSArrayWithVertices(points, _relativeTo);
-    _areaTrianglePoints.reserve(corners.size());
-    for (const CGPoint& c : corners) _areaTrianglePoints.push_back({float(c.x), float(c.y)});
+    _areaTrianglePoints = std::move(fill.triangles);
     calculateTextureCoordinates();
     _triangularPoints = int32_t(_areaTrianglePoints.size());
-    measureCover(points);
+    _cover = std::move(fill.cover);
+    _coverX0 = fill.coverX0;
     if (_areaTrianglePoints.empty()) return;
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);

@@ -14,6 +14,7 @@
 #include "CCNode.h"
 #include "CCTexture2D.h"
 #include "GameEngineBackground.h"
+#include "GameEngineLandscapeShapeFill.h"
 #include "GameEngineLandscapeShapeNodeFrame.h"
 #include "ccTypes.h"
 
@@ -26,12 +27,20 @@ public:
     // Width of the buckets of x over which the covered heights are kept.
     static constexpr float kCoverBucketWidth = 16;
 
+    // With a fill already cut from the points around relativeTo, the node
+    // takes it in place of cutting its own.
     static Ref<GameEngineLandscapeShapeNode> shapeNodeWithPoints(const std::vector<CGPoint>& points,
                                                                  const CGPoint& relativeTo, CCTexture2D* texture,
-                                                                 const std::array<Ref<CCTexture2D>, 3>& frames);
+                                                                 const std::array<Ref<CCTexture2D>, 3>& frames,
+                                                                 GameEngineLandscapeShapeFill* cut = nullptr);
     ~GameEngineLandscapeShapeNode() override;
 
     void setPoints(const std::vector<CGPoint>& points);
+    // The fill of an outline cut around relativeTo. Reads nothing else, so
+    // any thread may cut it.
+    static GameEngineLandscapeShapeFill cutFill(const std::vector<CGPoint>& points, const CGPoint& relativeTo);
+    // Takes a fill cut around this node's relativeTo as setPoints would.
+    void setFill(GameEngineLandscapeShapeFill&& fill);
     void calculateTextureCoordinates();
     void releaseArrays();
     // Hands strip i of the shape to the node for drawing (the list of the
@@ -69,12 +78,10 @@ private:
     // A texture that repeats needs power-of-two sides; others are clamped.
     static void setRepeatParameters(CCTexture2D* texture, GLuint filter);
     // The heights the outline covers across each bucket, from its points
-    // as the triangles have them (relative to _relativeTo).
-    void measureCover(const std::vector<CGPoint>& points);
+    // as the fill's triangles have them (relative to its relativeTo).
+    static void measureCover(const std::vector<CGPoint>& points, GameEngineLandscapeShapeFill& fill);
 
-    struct Heights {
-        float low = 0, high = 0;  // none when low >= high
-    };
+    using Heights = GameEngineLandscapeShapeFill::Heights;
     std::vector<Heights> _cover;  // buckets from _coverX0 on
     float _coverX0 = 0;
     bool _fillOpaque = false;

@@ -106,9 +106,14 @@ public:
     int anyInside(int i, int j, int k, int remaining) const {
         if (!_usable) return -1;
         const Vector2d &a = _c[size_t(i)], &b = _c[size_t(j)], &c = _c[size_t(k)];
-        const double ab = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-        const double bc = std::hypot(double(c.x) - b.x, double(c.y) - b.y);
-        const double ca = std::hypot(double(a.x) - c.x, double(a.y) - c.y);
+        // Coordinates are bounded (kMaxCoordinate), so the plain root of the
+        // squares neither overflows nor underflows; its error of a few units
+        // in double's last place is far inside the margin's slack.
+        const auto length = [](const Vector2d& p, const Vector2d& q) {
+            const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        const double ab = length(a, b), bc = length(b, c), ca = length(c, a);
         const double shortest = std::min({ab, bc, ca}), diameter = std::max({ab, bc, ca});
         if (!(shortest >= kMinEdge)) return -1;
         const double cross =

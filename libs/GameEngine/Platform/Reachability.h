@@ -46,7 +46,7 @@ public:
     bool online() const { return _online; }
     void setOnline(bool online) { _online = online; }
     // "internet: reachable" or "host 'NAME': not reachable" (a fresh reading).
-    std::string description() const;
+    std::string description() const override;
     // Empty for the internet monitor.
     const std::string& hostName() const { return _hostName; }
 

@@ -30,12 +30,21 @@ std::optional<Bytes> inflateWith(const Bytes& data, int windowBits, size_t maxOu
 
     // Starts at one and a half times the input and grows by half the input,
     // so a level inflates with few reallocations; the vector's own capacity
-    // grows geometrically underneath. One byte beyond the limit lets an
-    // output of exactly the limit reach its end marker; anything that fills
-    // that byte is too large.
+    // grows geometrically underneath. A gzip stream ends with its length
+    // (modulo 2^32): when that is larger and within what deflate can reach
+    // from this input (1032 to 1), the output starts at it, one byte over,
+    // and needs no growing at all. One byte beyond the limit lets an output
+    // of exactly the limit reach its end marker; anything that fills that
+    // byte is too large.
     const size_t step = n / 2;
     const size_t limit = maxOutput < SIZE_MAX ? maxOutput + 1 : maxOutput;
-    Bytes out(std::min(n + step, limit));
+    size_t start = n + step;
+    if (n >= 18 && data[0] == 0x1f && data[1] == 0x8b) {
+        const size_t stated = size_t(data[n - 4]) | size_t(data[n - 3]) << 8 | size_t(data[n - 2]) << 16 |
+                              size_t(data[n - 1]) << 24;
+        if (stated >= start && stated / 1032 <= n) start = stated + 1;
+    }
+    Bytes out(std::min(start, limit));
     int status = Z_OK;
     bool tooLarge = false;
     while (true) {

@@ -24,6 +24,11 @@ std::optional<Value> GameEngineDataFile::read(const std::string& path, DataFileT
 }
 
 std::optional<Value> GameEngineDataFile::unpack(const Bytes& fileBytes, DataFileType type, std::string* error) {
+    return unpack(fileBytes, type, error, {});
+}
+
+std::optional<Value> GameEngineDataFile::unpack(const Bytes& fileBytes, DataFileType type, std::string* error,
+                                                const PropertyList::StreamedArray& streamed) {
     const DataFileTypeInfo& info = dataFileTypeInfo(type);
     if (fileBytes.empty()) {
         setError(error, "empty file");
@@ -42,7 +47,8 @@ std::optional<Value> GameEngineDataFile::unpack(const Bytes& fileBytes, DataFile
         }
     }
     std::string reason;
-    auto value = PropertyList::parse(*plain, &reason);
+    auto value = streamed.element ? PropertyList::parse(plain->data(), plain->size(), &reason, streamed)
+                                  : PropertyList::parse(*plain, &reason);
     if (!value) setError(error, "not a valid " + std::string(info.name) + " file (" + reason + ")");
     return value;
 }

@@ -9,6 +9,7 @@
 
 #include "FileIO.h"
 #include "GameEngineDataKeys.h"
+#include "PropertyList.h"
 #include "Value.h"
 
 class GameEngineDataFile {
@@ -18,6 +19,10 @@ public:
     static std::optional<Value> read(const std::string& path, DataFileType type, std::string* error = nullptr);
     // Unpacks the bytes of a data file of the type.
     static std::optional<Value> unpack(const Bytes& fileBytes, DataFileType type, std::string* error = nullptr);
+    // The same, handing out one array of the root as it is read (see
+    // PropertyList::StreamedArray).
+    static std::optional<Value> unpack(const Bytes& fileBytes, DataFileType type, std::string* error,
+                                       const PropertyList::StreamedArray& streamed);
     // The bytes of a data file of the type holding the value.
     static std::optional<Bytes> pack(const Value& value, DataFileType type, std::string* error = nullptr);
     // Packs the value and writes it atomically.

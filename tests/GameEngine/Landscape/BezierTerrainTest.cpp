@@ -1,12 +1,19 @@
 // Bezier terrain: sampling, strips and their tapering runs, mitres, edge
 // fixtures, bounds on bad input and the fill's triangles.
 
+#include <algorithm>
 #include <cmath>
 
+#include "DataExtension.h"
+#include "GameEngineDataKeys.h"
+#include "GameEngineLandscapeClasses.h"
+#include "GameEngineLandscapeGameObject.h"
 #include "GameEngineLandscapeShapeBezier.h"
 #include "GameEngineLandscapeShapeNode.h"
 #include "GameEnginePhysicObject.h"
+#include "GameEnginePhysicWorld.h"
 #include "LandscapeTestSupport.h"
+#include "PropertyList.h"
 
 namespace {
 
@@ -17,6 +24,8 @@ Value bezierPoint(int64_t x, int64_t y, bool strip0 = false) {
         p.set(std::string(k) + ".y", Value(y));
     }
     p.set("hasFrame0", Value(int64_t(strip0 ? 1 : 0)));
+    // A key the terrain does not read, sorting among those it does.
+    p.set("id", Value(int64_t(7)));
     return p;
 }
 
@@ -202,4 +211,160 @@ TEST_F(LandscapeTest, ShapeNodeJoinsTheLayerOnlyWhileActive) {
     EXPECT_EQ(l->triangularPoints(), 0);
     // The body stays: terrain collides whether active or not.
     EXPECT_TRUE(s->physicObject()->hasBody());
+}
+
+// A long wavy closed shape with strips on some stretches; shapes 0 and 5
+// are the same outline, which the triangulation remembers.
+Value wavyShape(int s) {
+    Value::Array pts;
+    const int64_t x0 = (s == 5 ? 0 : s) * 3000;
+    for (int i = 0; i <= 30; ++i) {
+        Value p = bezierPoint(x0 + i * 90, 400 + int64_t(80 * std::sin(i * 0.7 + (s == 5 ? 0 : s))), i % 9 > 2);
+        p.set("controlPoint1.x", Value(x0 + int64_t(i * 90 - 40)));
+        p.set("controlPoint1.y", Value(int64_t(470 + 10 * s)));
+        p.set("hasFrame2", Value(int64_t(i > 20 ? 1 : 0)));
+        pts.push_back(p);
+    }
+    pts.push_back(bezierPoint(x0 + 2700, -200));
+    pts.push_back(bezierPoint(x0, -200));
+    pts.push_back(bezierPoint(x0, 400));
+    Value d = shapeDict(pts, 10);
+    d.set("frame0.textureHeight", Value(int64_t(40)));
+    d.set("frame2.textureHeight", Value(int64_t(24)));
+    d.set("frame2.offsetUp", Value(int64_t(6)));
+    return d;
+}
+
+// The edges of a shape's fixtures, in the order they were made.
+std::vector<float> edgesOf(GameEngineLandscapeShapeBezier& shape) {
+    std::vector<float> out;
+    const b2Body* body = shape.physicObject() ? shape.physicObject()->body() : nullptr;
+    for (const b2Fixture* f = body ? body->GetFixtureList() : nullptr; f; f = f->GetNext()) {
+        const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
+        out.insert(out.begin(), {e->m_vertex1.x, e->m_vertex1.y, e->m_vertex2.x, e->m_vertex2.y});
+    }
+    return out;
+}
+
+// The physic objects of the world's newest bodies, oldest first.
+std::vector<uintptr_t> newestBodies(size_t count) {
+    std::vector<uintptr_t> out;
+    for (b2Body* b = GameEnginePhysicWorld::Instance()->world()->GetBodyList(); b && out.size() < count; b = b->GetNext())
+        out.insert(out.begin(), b->GetUserData().pointer);
+    return out;
+}
+
+size_t bodyCount() { return size_t(GameEnginePhysicWorld::Instance()->world()->GetBodyCount()); }
+
+// A level object that makes its body as soon as it is made, as some of the
+// game's do.
+class BodyOnInitNode : public GameEngineLandscapeGameObject {
+public:
+    static Ref<GameEngineLandscapeNode> make(const Value& d, GameEngineLandscape* l) {
+        auto n = makeRef<BodyOnInitNode>();
+        if (!n->initWithDict(d, l)) return {};
+        n->body = GameEnginePhysicObject::objectWithDelegate(n.get());
+        n->body->createRawBodyInWorld(GameEnginePhysicWorld::Instance(), n->position());
+        return n;
+    }
+    static void registerClass() {
+        GameEngineLandscapeClasses::registerNodeClass({"BodyOnInitNode", GameEngineLandscapeClasses::Kind::Object,
+                                                       &BodyOnInitNode::make,
+                                                       &GameEngineLandscapeGameObject::objectParameters()});
+    }
+    Ref<GameEnginePhysicObject> body;
+};
+
+TEST_F(LandscapeTest, TerrainWorkedOutAheadDuringALoadEqualsTerrainMadeAlone) {
+    // Loaded as a level (the shapes made while the file is read, their
+    // bodies, strips and fill on other threads), each shape must equal the
+    // same dictionary made into a shape on its own.
+    Value::Array nodes;
+    for (int s = 0; s < 6; ++s) nodes.push_back(wavyShape(s));
+    auto l = loadLevel(level(nodes));
+    ASSERT_EQ(l->nodes().size(), nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        GameEngineLandscapeShapeBezier* loaded = shapeOf(*l, i);
+        Ref<GameEngineLandscapeNode> alone = GameEngineLandscapeShapeBezier::nodeWithDict(l->nodesDict()[i], l.get());
+        auto* own = dynamic_cast<GameEngineLandscapeShapeBezier*>(alone.get());
+        ASSERT_TRUE(loaded && own);
+        ASSERT_GT(loaded->vertices().size(), 300u);
+        EXPECT_FALSE(loaded->bodyPending() || loaded->drawingPending());
+        EXPECT_EQ(loaded->position().x, own->position().x);
+        EXPECT_EQ(loaded->position().y, own->position().y);
+        EXPECT_EQ(edgesOf(*loaded), edgesOf(*own));
+        EXPECT_EQ(edgesOf(*loaded).size(), 4 * (loaded->vertices().size() - 1));
+        EXPECT_EQ(loaded->triangularPointsFrame(), own->triangularPointsFrame());
+        const auto sameVertices = [](const std::vector<ccVertex2F>& a, const std::vector<ccVertex2F>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [](const ccVertex2F& p, const ccVertex2F& q) { return p.x == q.x && p.y == q.y; });
+        };
+        const auto sameCoordinates = [](const std::vector<ccTex2F>& a, const std::vector<ccTex2F>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [](const ccTex2F& p, const ccTex2F& q) { return p.u == q.u && p.v == q.v; });
+        };
+        for (int f = 0; f < 3; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_TRUE(sameVertices(loaded->frame(f).verticesFrame, own->frame(f).verticesFrame));
+            EXPECT_TRUE(sameCoordinates(loaded->frame(f).textureCoordinatesFrame, own->frame(f).textureCoordinatesFrame));
+            EXPECT_EQ(loaded->frame(f).verticesFrameHint, own->frame(f).verticesFrameHint);
+        }
+        EXPECT_FALSE(loaded->frame(0).verticesFrame.empty());
+        EXPECT_FALSE(loaded->frame(2).verticesFrame.empty());
+        EXPECT_TRUE(sameVertices(loaded->shapeNode()->areaTrianglePoints(), own->shapeNode()->areaTrianglePoints()));
+        EXPECT_EQ(loaded->shapeNode()->triangularPoints(), own->shapeNode()->triangularPoints());
+        EXPECT_GT(loaded->shapeNode()->triangularPoints(), 900);
+    }
+}
+
+TEST_F(LandscapeTest, TheBodiesOfALevelAreMadeInLevelOrder) {
+    // Two shapes, an image, a node that makes its body when it is made, two
+    // more shapes: the shapes ahead of the image are made while the file is
+    // read, the image may be made while their bodies are, and every body
+    // still comes in level order.
+    BodyOnInitNode::registerClass();
+    Value image = Value::dictionary();
+    image.set("Type", "LandscapeNodeImage");
+    image.set("Name", "rock");
+    image.set("image", "Rocks/rock1-hd.png");
+    Value maker = object("maker", 500, 900);
+    maker.set("className", "BodyOnInitNode");
+    const Value::Array nodes = {wavyShape(0), wavyShape(1), image, maker, wavyShape(2), wavyShape(3)};
+    auto l = loadLevel(level(nodes));
+    ASSERT_EQ(l->nodes().size(), nodes.size());
+    EXPECT_EQ(l->nodes()[2]->name(), "rock");
+    auto* m = dynamic_cast<BodyOnInitNode*>(l->nodes()[3].get());
+    ASSERT_TRUE(m && m->body);
+    const auto of = [&](size_t i) { return uintptr_t(shapeOf(*l, i)->physicObject()); };
+    EXPECT_EQ(newestBodies(6), (std::vector<uintptr_t>{uintptr_t(l->physicObject()), of(0), of(1),
+                                                       uintptr_t(m->body.get()), of(4), of(5)}));
+}
+
+TEST_F(LandscapeTest, ALevelTheQuickReaderLeavesToLibplistOrThatCannotBeReadLeavesNoStrayBodies) {
+    // A name with a non-ASCII letter after three shapes: the quick reader
+    // gives up there, and the shapes made so far go before libplist's
+    // reading is made; exactly one body per shape (and the level's) stays.
+    Value::Array nodes = {wavyShape(0), wavyShape(1), wavyShape(2), object("Ch\u00e2let", 100, 100)};
+    const size_t before = bodyCount();
+    auto l = loadLevel(level(nodes));
+    ASSERT_EQ(l->nodes().size(), nodes.size());
+    EXPECT_EQ(l->nodes()[3]->name(), "Ch\u00e2let");
+    EXPECT_EQ(bodyCount(), before + 4);
+    const auto of = [&](size_t i) { return uintptr_t(shapeOf(*l, i)->physicObject()); };
+    EXPECT_EQ(newestBodies(4), (std::vector<uintptr_t>{uintptr_t(l->physicObject()), of(0), of(1), of(2)}));
+
+    // The same text cut short in the last node: refused as a whole, with
+    // its shapes, bodies and level body gone, the landscape as it was.
+    const std::string xml = PropertyList::toXML(level(nodes));
+    const std::string cut = xml.substr(0, xml.find("Ch\u00e2let"));
+    const std::optional<Bytes> packed = gzipDeflate(Bytes(cut.begin(), cut.end()));
+    ASSERT_TRUE(packed);
+    auto damaged = GameEngineLandscape::landscape();
+    configure(*damaged);
+    damaged->setData(*encrypt(*packed, dataFileTypeInfo(DataFileType::Landscape).key));
+    damaged->load();
+    EXPECT_TRUE(damaged->nodes().empty());
+    EXPECT_EQ(damaged->physicObject(), nullptr);
+    EXPECT_EQ(bodyCount(), before + 4);
 }

@@ -185,7 +185,8 @@ bool binaryHasNulInString(const unsigned char* data, size_t length) {
 // reader took it.
 class PlainXMLReader {
 public:
-    PlainXMLReader(const char* data, size_t length) : _p(data), _end(data + length) {}
+    PlainXMLReader(const char* data, size_t length, const StreamedArray* streamed, size_t& handedOut)
+        : _p(data), _end(data + length), _streamed(streamed), _handedOut(handedOut) {}
 
     std::optional<Value> read() {
         skipBlanks();
@@ -215,6 +216,8 @@ public:
 private:
     const char* _p;
     const char* _end;
+    const StreamedArray* _streamed;
+    size_t& _handedOut;
 
     static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
     static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -312,6 +315,19 @@ private:
         return res.ec == std::errc() && res.ptr == t.data() + t.size() && std::isfinite(out);
     }
 
+    // The root's streamed array: each element goes out as soon as it is read.
+    bool streamArray(int depth) {
+        consume("<array>");
+        for (;;) {
+            skipBlanks();
+            if (consume("</array>")) return true;
+            Value element;
+            if (!readValue(element, depth + 1)) return false;
+            ++_handedOut;
+            _streamed->element(std::move(element));
+        }
+    }
+
     bool readValue(Value& out, int depth) {
         if (depth > kMaxDepth) return false;
         if (consume("<dict>")) {
@@ -326,6 +342,11 @@ private:
                 // Our writer sorts the keys, so each goes at the end.
                 auto it = dict.emplace_hint(dict.end(), std::string(key), Value());
                 if (dict.size() == before) return false;  // a duplicate key
+                if (depth == 0 && _streamed && key == _streamed->key && startsWith("<array>")) {
+                    if (!streamArray(depth + 1)) return false;
+                    it->second = Value(Value::Array());
+                    continue;
+                }
                 if (!readValue(it->second, depth + 1)) return false;
             }
             out = Value(std::move(dict));
@@ -381,10 +402,16 @@ private:
 };
 }  // namespace
 
-std::optional<Value> parsePlainXML(const char* data, size_t length) {
+std::optional<Value> parsePlainXML(const char* data, size_t length, const StreamedArray* streamed, size_t& handedOut) {
+    handedOut = 0;
     // libplist refuses any NUL character in XML.
     if (!data || length > kMaxPlistBytes || std::memchr(data, 0, length)) return std::nullopt;
-    return PlainXMLReader(data, length).read();
+    return PlainXMLReader(data, length, streamed, handedOut).read();
+}
+
+std::optional<Value> parsePlainXML(const char* data, size_t length) {
+    size_t handedOut = 0;
+    return parsePlainXML(data, length, nullptr, handedOut);
 }
 
 std::optional<Value> parse(const void* data, size_t length, std::string* error) {
@@ -393,6 +420,22 @@ std::optional<Value> parse(const void* data, size_t length, std::string* error) 
     if (data && length > 0 && looksLikeXML(text, length))
         if (std::optional<Value> quick = parsePlainXML(text, length)) return quick;
     return parseWithLibplist(data, length, error);
+}
+
+std::optional<Value> parse(const void* data, size_t length, std::string* error, const StreamedArray& streamed) {
+    const char* text = static_cast<const char*>(data);
+    size_t handedOut = 0;
+    if (data && length > 0 && looksLikeXML(text, length))
+        if (std::optional<Value> quick = parsePlainXML(text, length, &streamed, handedOut)) return quick;
+    if (handedOut > 0 && streamed.restart) streamed.restart();
+    std::optional<Value> value = parseWithLibplist(data, length, error);
+    if (!value || !value->isDictionary()) return value;
+    auto entry = value->mutableDictionary().find(streamed.key);
+    if (entry == value->mutableDictionary().end() || !entry->second.isArray()) return value;
+    Value::Array elements = std::move(entry->second.mutableArray());
+    entry->second = Value(Value::Array());
+    for (Value& element : elements) streamed.element(std::move(element));
+    return value;
 }
 
 std::optional<Value> parseWithLibplist(const void* data, size_t length, std::string* error) {

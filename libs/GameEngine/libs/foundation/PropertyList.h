@@ -3,6 +3,7 @@
 // kind is detected from the bytes); XML is written by us, binary through
 // libplist.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,20 @@ std::optional<Value> parse(const void* data, size_t length, std::string* error =
 inline std::optional<Value> parse(const Bytes& bytes, std::string* error = nullptr) {
     return parse(bytes.data(), bytes.size(), error);
 }
+// One array of the root dictionary, handed out element by element while the
+// document is read, so a caller can start on the first elements before the
+// last are read. Each element goes to `element` once, in order; the root
+// returned holds an empty array under `key`. Should the quick reader give up
+// after handing out elements, `restart` is called and every element is
+// handed out again, as libplist reads them. Elements handed out for a
+// document that is then refused are the caller's to drop.
+struct StreamedArray {
+    std::string key;
+    std::function<void(Value&&)> element;
+    std::function<void()> restart;
+};
+std::optional<Value> parse(const void* data, size_t length, std::string* error, const StreamedArray& streamed);
+
 // Reads and parses a plist file.
 std::optional<Value> readFile(const std::string& path, std::string* error = nullptr);
 

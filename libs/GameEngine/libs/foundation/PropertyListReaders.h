@@ -15,6 +15,10 @@ namespace PropertyList {
 // control or non-ASCII characters, another document frame). `parse` tries it
 // first; a value it gives is the one libplist gives.
 std::optional<Value> parsePlainXML(const char* data, size_t length);
+// The same, handing out the elements of the root's array under
+// streamed->key as they are read (see StreamedArray); `handedOut` counts
+// them, also when the reader then gives up.
+std::optional<Value> parsePlainXML(const char* data, size_t length, const StreamedArray* streamed, size_t& handedOut);
 
 // `parse` without the quick reader: libplist alone.
 std::optional<Value> parseWithLibplist(const void* data, size_t length, std::string* error = nullptr);
