@@ -84,7 +84,7 @@ void LrSummaryLeaderboard::updateScores(double /*dt*/) {
             const auto& entry = table[row];
             for (GameEngineLabel* label : labels)
                 if (label) label->setVisible(true);
-            if (labels[0]) labels[0]->setString("#" + std::to_string(entry->rank()));
+            if (labels[0]) labels[0]->setString(std::string("#").append(std::to_string(entry->rank())));
             if (labels[1]) labels[1]->setString(shortName(entry->name().value_or("")));
             if (labels[2]) labels[2]->setString(entry->formattedValue());
             const bool player = entry->type() == 0;

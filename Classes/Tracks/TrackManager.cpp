@@ -62,7 +62,7 @@ const std::vector<PackRow>& catalogue() {
 }
 
 // "01" .. "10"
-std::string trackNumber(size_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string trackNumber(size_t n) { return std::string(n < 10 ? "0" : "").append(std::to_string(n)); }
 }  // namespace
 
 TrackManager* TrackManager::Instance() {

@@ -8,7 +8,8 @@
 namespace {
 
 std::string pixelPoint(const SourceEntry& at, double x, double y) {
-    return "{" + std::to_string(pointsToPixels(at, x)) + ", " + std::to_string(pointsToPixels(at, y)) + "}";
+    return std::string("{").append(std::to_string(pointsToPixels(at, x))).append(", ").append(
+        std::to_string(pointsToPixels(at, y))).append("}");
 }
 
 void pair(const SourceEntry& e, double& x, double& y) {

@@ -142,9 +142,9 @@ void GameEngineScoreLabel::setIntAddLead(int32_t value, bool addLead) {
     if (value == 0) {
         setString("0");
     } else if (value > 0) {
-        setString("+" + std::to_string(value));
+        setString(std::string("+").append(std::to_string(value)));
     } else {
-        setString("-" + std::to_string(-int64_t(value)));
+        setString(std::string("-").append(std::to_string(-int64_t(value))));
     }
 }
 

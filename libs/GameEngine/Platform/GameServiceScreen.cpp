@@ -143,7 +143,7 @@ void GameServiceScreen::buildPage() {
                 node->addChild(mark.get());
             }
             ccColor3B color = mine ? ccc3(255, 236, 150) : ccc3(255, 255, 255);
-            addLabel(node.get(), "#" + std::to_string(s.rank), kFont, CGPoint{left, y}, {0, 0.5}, color);
+            addLabel(node.get(), std::string("#").append(std::to_string(s.rank)), kFont, CGPoint{left, y}, {0, 0.5}, color);
             addLabel(node.get(), s.name, kFont, CGPoint{left + 56, y}, {0, 0.5}, color);
             addLabel(node.get(), s.formattedValue, kFont, CGPoint{right, y}, {1, 0.5}, color);
             _rowTexts.push_back(std::string(mine ? "> " : "") + "#" + std::to_string(s.rank) + " " + s.name + " " +
