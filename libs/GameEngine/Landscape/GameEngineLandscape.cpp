@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "CCFileUtils.h"
-#include "CCTextureCache.h"
 #include "GameEngineCamera.h"
 #include "GameEngineDataFile.h"
 #include "GameEngineDevice.h"
@@ -111,61 +110,44 @@ void GameEngineLandscape::load() {
     _nodesDict.clear();
     if (_createNodesOnLoad) {
         const GameEngineTriangulator::RepeatScope repeats;
-        _keepTextures = true;
-        try {
-            // The terrain made ahead first, each shape as soon as it is ready
-            // (its drawing, and its activation when persistent, are made on
-            // this thread), then the rest of the level. While the body
-            // thread is still at work, the image, text and object nodes
-            // after the terrain are made here already (their dictionaries
-            // alone: they touch the physics world only when activated).
-            using Take = GameEngineLandscapeTerrainAhead::Take;
-            const size_t count = ahead->dictCount();
-            size_t early = 0;
-            while (early < count && GameEngineLandscapeTerrainAhead::isCurveShape(ahead->dictAt(early))) ++early;
-            const size_t earlyFrom = early;
-            std::vector<Ref<GameEngineLandscapeNode>> madeEarly;
-            size_t taken = 0;
-            Ref<GameEngineLandscapeNode> node;
-            std::unique_ptr<GameEngineLandscapeShapeBezierGeometry> worked;
-            const Value* dict = nullptr;
-            for (;;) {
-                const bool canMakeEarly = early < count && makesNoBody(ahead->dictAt(early));
-                const Take take = ahead->takeNext(node, worked, dict, !canMakeEarly);
-                if (take == Take::Done) break;
-                if (take == Take::NotReady) {
-                    madeEarly.push_back(makeNode(ahead->dictAt(early++)));
-                    continue;
-                }
-                ++taken;
-                if (!node) continue;
-                auto* shape = dynamic_cast<GameEngineLandscapeShapeBezier*>(node.get());
-                if (shape && shape->drawingPending()) shape->finishDrawing(*dict, std::move(worked));
-                if (node->persistant()) activateNode(node.get());
-                _nodes.push_back(node);
+        // The terrain made ahead first, each shape as soon as it is ready
+        // (its drawing, and its activation when persistent, are made on
+        // this thread), then the rest of the level. While the body
+        // thread is still at work, the image, text and object nodes
+        // after the terrain are made here already (their dictionaries
+        // alone: they touch the physics world only when activated).
+        using Take = GameEngineLandscapeTerrainAhead::Take;
+        const size_t count = ahead->dictCount();
+        size_t early = 0;
+        while (early < count && GameEngineLandscapeTerrainAhead::isCurveShape(ahead->dictAt(early))) ++early;
+        const size_t earlyFrom = early;
+        std::vector<Ref<GameEngineLandscapeNode>> madeEarly;
+        size_t taken = 0;
+        Ref<GameEngineLandscapeNode> node;
+        std::unique_ptr<GameEngineLandscapeShapeBezierGeometry> worked;
+        const Value* dict = nullptr;
+        for (;;) {
+            const bool canMakeEarly = early < count && makesNoBody(ahead->dictAt(early));
+            const Take take = ahead->takeNext(node, worked, dict, !canMakeEarly);
+            if (take == Take::Done) break;
+            if (take == Take::NotReady) {
+                madeEarly.push_back(makeNode(ahead->dictAt(early++)));
+                continue;
             }
-            _nodesDict = ahead->finish();
-            createNodesFrom(taken, madeEarly, earlyFrom);
-        } catch (...) {
-            _keepTextures = false;
-            _texturesByName.clear();
-            throw;
+            ++taken;
+            if (!node) continue;
+            auto* shape = dynamic_cast<GameEngineLandscapeShapeBezier*>(node.get());
+            if (shape && shape->drawingPending()) shape->finishDrawing(*dict, std::move(worked));
+            if (node->persistant()) activateNode(node.get());
+            _nodes.push_back(node);
         }
-        _keepTextures = false;
-        _texturesByName.clear();
+        _nodesDict = ahead->finish();
+        createNodesFrom(taken, madeEarly, earlyFrom);
     } else {
         _nodesDict = ahead->finish();
     }
 
     levelParameters().apply(*this, (*root)["Keys"]);
-}
-
-Ref<CCTexture2D> GameEngineLandscape::textureNamed(const std::string& name) {
-    if (!_keepTextures) return CCTextureCache::sharedTextureCache()->addImage(name);
-    auto it = _texturesByName.find(name);
-    if (it == _texturesByName.end())
-        it = _texturesByName.emplace(name, CCTextureCache::sharedTextureCache()->addImage(name)).first;
-    return it->second;
 }
 
 const LandscapeParameterTable& GameEngineLandscape::levelParameters() const {

@@ -6,7 +6,6 @@
 // resets every node for a new run and finds nodes by name or class.
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "CCLayer.h"
@@ -18,7 +17,6 @@
 #include "Ref.h"
 #include "Value.h"
 
-class CCTexture2D;
 class GameEngineLandscapeTerrainAhead;
 class GameEnginePhysicObject;
 class GameEnginePhysicShapeDefinitionStorage;
@@ -143,9 +141,6 @@ public:
     // The class a node dictionary names by "className" or, failing that, by
     // "Type"; "" for neither.
     static std::string nodeClassName(const Value& dict);
-    // The texture cache's texture of that name (null when it cannot be
-    // loaded); while the load makes the nodes, each name is asked for once.
-    Ref<CCTexture2D> textureNamed(const std::string& name);
     bool createNodesOnLoad() const { return _createNodesOnLoad; }
     void setCreateNodesOnLoad(bool c) { _createNodesOnLoad = c; }
     bool debugShowBoundingBoxes() const { return _debugShowBoundingBoxes; }
@@ -191,8 +186,6 @@ private:
     Ref<GameEnginePhysicShapeDefinitionStorage> _physicShapeDefinitionStorage;
     std::vector<GameEngineLandscapeNode*> _activeNodes;
     bool _createNodesOnLoad = true;
-    bool _keepTextures = false;
-    std::unordered_map<std::string, Ref<CCTexture2D>> _texturesByName;
     // The camera rectangle of the last tick, widened; infinite before it.
     CGRect _nearScreenRect{{-1e300, -1e300}, {2e300, 2e300}};
 };

@@ -34,15 +34,13 @@ bool GameEngineLandscapeShape::initWithDictType(const Value& dict, int32_t type,
 }
 
 void GameEngineLandscapeShape::createShapeNodeWithTexture(CCTexture2D* texture, bool makeCenterRelative) {
-    auto named = [&](const std::string& path) {
-        const std::string name = textureName(path);
-        return _landscape ? _landscape->textureNamed(name) : CCTextureCache::sharedTextureCache()->addImage(name);
-    };
     Ref<CCTexture2D> fill(texture);
-    if (!fill && !_patternImagePath.empty()) fill = named(_patternImagePath);
+    if (!fill && !_patternImagePath.empty())
+        fill = CCTextureCache::sharedTextureCache()->addImage(textureName(_patternImagePath));
     std::array<Ref<CCTexture2D>, 3> strips;
     for (size_t i = 0; i < 3; ++i)
-        if (!_arrayPatternImageFramePath[i].empty()) strips[i] = named(_arrayPatternImageFramePath[i]);
+        if (!_arrayPatternImageFramePath[i].empty())
+            strips[i] = CCTextureCache::sharedTextureCache()->addImage(textureName(_arrayPatternImageFramePath[i]));
     const CGPoint relativeTo = makeCenterRelative ? _position : CGPoint{0, 0};
     const std::unique_ptr<GameEngineLandscapeShapeFill> cut = std::move(_cutFill);
     _shapeNode = GameEngineLandscapeShapeNode::shapeNodeWithPoints(_vertices, relativeTo, fill.get(), strips, cut.get());

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <system_error>
 
 #include "GameEngineLandscape.h"
 #include "GameEngineLandscapeShapeBezier.h"
 #include "GameEngineTriangulator.h"
+#include "TaskQueue.h"
 
 namespace {
 
@@ -17,77 +19,17 @@ namespace {
 // than its body, so two keep up with the body thread.
 constexpr unsigned kMaxCutters = 2;
 
-// Threads kept from one load to the next: starting four threads costs a
+// Worker threads kept from one load to the next: starting threads costs a
 // load more than a quarter of a millisecond. One load at a time has them.
-class Crew {
-public:
-    static Crew& shared() {
-        static Crew crew;
-        return crew;
-    }
-
-    // Starts each job on a thread of its own; false (nothing started) when
-    // another load has the crew or no thread can be had.
-    bool start(std::vector<std::function<void()>> jobs) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        if (_busy) return false;
-        try {
-            while (_threads.size() < jobs.size()) {
-                const size_t k = _threads.size();
-                _jobs.emplace_back();
-                _threads.emplace_back([this, k] { work(k); });
-            }
-        } catch (const std::system_error&) {
-            if (_jobs.size() > _threads.size()) _jobs.pop_back();
-            return false;
-        }
-        for (size_t k = 0; k < jobs.size(); ++k) _jobs[k] = std::move(jobs[k]);
-        _running = jobs.size();
-        _busy = true;
-        lock.unlock();
-        _posted.notify_all();
-        return true;
-    }
-
-    // Waits until every job started has returned; the crew is then free.
-    void wait() {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _finished.wait(lock, [&] { return _running == 0; });
-        _busy = false;
-    }
-
-    ~Crew() {
-        {
-            const std::lock_guard<std::mutex> lock(_mutex);
-            _quit = true;
-        }
-        _posted.notify_all();
-        for (std::thread& t : _threads) t.join();
-    }
-
-private:
-    void work(size_t k) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        for (;;) {
-            _posted.wait(lock, [&] { return _quit || _jobs[k]; });
-            if (_quit) return;
-            std::function<void()> job = std::move(_jobs[k]);
-            _jobs[k] = nullptr;
-            lock.unlock();
-            job();  // catches what it throws
-            job = nullptr;
-            lock.lock();
-            if (--_running == 0) _finished.notify_all();
-        }
-    }
-
-    std::mutex _mutex;
-    std::condition_variable _posted, _finished;
-    std::deque<std::function<void()>> _jobs;  // one per thread; a thread's slot keeps its address
-    std::vector<std::thread> _threads;
-    size_t _running = 0;
-    bool _busy = false, _quit = false;
+struct KeptQueues {
+    std::mutex inUse;
+    std::vector<std::unique_ptr<DispatchQueue>> queues;
 };
+
+KeptQueues& keptQueues() {
+    static KeptQueues kept;
+    return kept;
+}
 
 // The cores this process may run on.
 unsigned usableCores() {
@@ -149,9 +91,25 @@ GameEngineLandscapeTerrainAhead::GameEngineLandscapeTerrainAhead(GameEngineLands
         for (unsigned i = 0; i < cutters; ++i) jobs.emplace_back([this] { cut(); });
     }
     // Without threads the load makes everything itself.
-    _crewRunning = !jobs.empty() && Crew::shared().start(std::move(jobs));
-    if (!_crewRunning) _shapesDone = _bodiesDone = true;
-    _shaping = _crewRunning;
+    if (!jobs.empty() && keptQueues().inUse.try_lock()) {
+        KeptQueues& kept = keptQueues();
+        try {
+            while (kept.queues.size() < jobs.size())
+                kept.queues.push_back(std::make_unique<DispatchQueue>("terrain ahead"));
+            _running = jobs.size();
+            for (size_t k = 0; k < jobs.size(); ++k)
+                kept.queues[k]->async([this, job = std::move(jobs[k])] {
+                    job();
+                    const std::lock_guard<std::mutex> lock(_mutex);
+                    if (--_running == 0) _jobsDone.notify_all();
+                });
+            _holdsQueues = true;
+        } catch (const std::system_error&) {
+            kept.inUse.unlock();
+        }
+    }
+    if (!_holdsQueues) _shapesDone = _bodiesDone = true;
+    _shaping = _holdsQueues;
 }
 
 GameEngineLandscapeTerrainAhead::~GameEngineLandscapeTerrainAhead() { stopAndJoin(); }
@@ -164,8 +122,14 @@ void GameEngineLandscapeTerrainAhead::stopAndJoin() {
     }
     _shapeMade.notify_all();
     _cutReady.notify_all();
-    if (_crewRunning) Crew::shared().wait();
-    _crewRunning = false;
+    if (!_holdsQueues) return;
+    {
+        // Notified under the lock, so this goes only once no job touches it.
+        std::unique_lock<std::mutex> lock(_mutex);
+        _jobsDone.wait(lock, [&] { return _running == 0; });
+    }
+    keptQueues().inUse.unlock();
+    _holdsQueues = false;
 }
 
 bool GameEngineLandscapeTerrainAhead::isCurveShape(const Value& dict) {

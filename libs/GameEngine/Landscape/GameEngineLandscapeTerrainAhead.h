@@ -122,7 +122,9 @@ private:
     bool _bodiesDone = false;      // the body thread makes no more
     bool _stop = false;
     std::exception_ptr _failure;
-    bool _crewRunning = false;  // the kept threads run this load's jobs
+    bool _holdsQueues = false;  // the kept worker threads run this load's jobs
+    size_t _running = 0;        // jobs not yet returned
+    std::condition_variable _jobsDone;
     bool _spin = false;         // waits watch before they sleep
     std::atomic<uint64_t> _changes{0};
 };
