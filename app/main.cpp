@@ -59,7 +59,7 @@ const char* kUsage =
     "                      such as ScGame); fail when --frames runs out first\n"
     "  --level NAME        the level a scene loads (e.g. --scene LandscapeTest --level devFlat); without\n"
     "                      --scene the game rides that level at once: the first track of the table with\n"
-    "                      that level file, else a test track named after it\n"
+    "                      that level file, else a test track named after it (a level file of the bundle)\n"
     "  --bike NAME         the bike to ride (e.g. \"Dirt Bike\"); without --scene the race starts at once\n"
     "  --seed N            seed the random numbers (repeatable runs)\n"
     "  --live-race NAME    from the first main menu on, look for a live race on the local network with\n"
@@ -215,6 +215,17 @@ int main(int argc, char** argv) {
     if (std::string problem = bundleProblem(AppPaths::bundleDirectory()); !problem.empty()) {
         fprintf(stderr, "velmoratrix: %s\n", problem.c_str());
         return 2;
+    }
+
+    // Without a scene the level and the bike are ridden at once: a name of
+    // neither would start a race on an empty level or on another bike.
+    if (options.scene.empty()) {
+        for (const std::string& problem : {GameTestDriver::levelProblem(options.level, AppPaths::bundleDirectory()),
+                                           GameTestDriver::bikeProblem(options.bike)}) {
+            if (problem.empty()) continue;
+            fprintf(stderr, "velmoratrix: %s\n", problem.c_str());
+            return 2;
+        }
     }
 
     std::vector<InputEvent> script;

@@ -203,6 +203,19 @@ BikeInfoManager* BikeInfoManager::Instance() {
     return manager.get();
 }
 
+std::vector<std::string> BikeInfoManager::tableBikeNames() {
+    std::vector<std::string> names;
+    for (const BikeRow& row : kBikes) names.emplace_back(row.name);
+    names.emplace_back(kSpecialBikeName);
+    return names;
+}
+
+bool BikeInfoManager::isTableBikeName(const std::string& name) {
+    for (const std::string& bike : tableBikeNames())
+        if (sameNameIgnoringCase(bike, name)) return true;
+    return false;
+}
+
 void BikeInfoManager::initBikes() {
     for (const BikeRow& row : kBikes) {
         Ref<BikeInfo> bike = BikeInfo::bikeInfoWithName(row.name);

@@ -17,6 +17,12 @@ public:
     // bikes, which register themselves through this same call.
     static BikeInfoManager* Instance();
 
+    // The fifteen bikes' names in table order, known without building the
+    // table (or the store it reads).
+    static std::vector<std::string> tableBikeNames();
+    // Whether a bike of the table has the name, without regard to case.
+    static bool isTableBikeName(const std::string& name);
+
     // Builds the fifteen bikes and chooses the selected bike.
     void initBikes();
     // Links the bike after the last added one, appends it and numbers it.

@@ -1,6 +1,7 @@
 #include "GameTestDriver.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "BikeInfoManager.h"
 #include "GameEngineRandom.h"
@@ -16,6 +17,25 @@ std::string g_bike;
 bool g_requested = false;
 Ref<Track> g_testTrack;
 }  // namespace
+
+std::string levelProblem(const std::string& level, const std::string& bundleDirectory) {
+    if (level.empty() || TrackManager::isCatalogueLandscapePath(level)) return {};
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::path(bundleDirectory) / (level + ".landscape"), ec))
+        return {};
+    return "no track of the table and no level file of the bundle is named \"" + level + "\"";
+}
+
+std::string bikeProblem(const std::string& bike) {
+    if (bike.empty() || BikeInfoManager::isTableBikeName(bike)) return {};
+    std::string line = "no bike is named \"" + bike + "\"; the bikes are:";
+    const char* separator = " ";
+    for (const std::string& name : BikeInfoManager::tableBikeNames()) {
+        line.append(separator).append(name);
+        separator = ", ";
+    }
+    return line;
+}
 
 void requestRace(const std::string& level, const std::string& bike) {
     if (!level.empty()) g_level = level;

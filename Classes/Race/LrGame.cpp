@@ -21,6 +21,7 @@
 #include "GameEngineGameController.h"
 #include "GameEngineKamcord.h"
 #include "GameEnginePhysicModel.h"
+#include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
 #include "GameEngineSpriteSheet.h"
 #include "GameEngineStatistics.h"
@@ -156,6 +157,13 @@ void LrGame::onEnter() {
 void LrGame::onExit() {
     GameEngineMenuLayer::onExit();
 }
+
+void LrGame::draw() {
+    GameEngineMenuLayer::draw();
+    GameEnginePhysicWorld::Instance()->draw();
+}
+
+void LrGame::setPoTestLine(GameEnginePhysicObject* object) { _poTestLine = object; }
 
 void LrGame::onMenuShow(bool show) {
     ScGame* game = scene();

@@ -24,6 +24,7 @@
 #include "Ref.h"
 
 class Bike;
+class GameEnginePhysicObject;
 class GameEngineSpriteSheet;
 class GameHelper;
 class Ghost;
@@ -69,6 +70,9 @@ public:
     void initEditorServer() {}
     void onEnter() override;
     void onExit() override;
+    // The layer's own drawing, then the physics world's (which draws
+    // nothing in the game).
+    void draw() override;
     void onMenuShow(bool show) override;
     void createTrack();
     void initBike();
@@ -126,6 +130,9 @@ public:
     void setGhost(Bike* ghost);
     Landscape* landscape() const { return _landscape.get(); }
     void setLandscape(Landscape* landscape);
+    // A physic object the game never sets.
+    GameEnginePhysicObject* poTestLine() const { return _poTestLine.get(); }
+    void setPoTestLine(GameEnginePhysicObject* object);
     CCTouch* touchAccel() const { return _touchAccel.get(); }
     CCTouch* touchBrake() const { return _touchBrake.get(); }
     CCTouch* touchLeanFore() const { return _touchLeanFore.get(); }
@@ -177,6 +184,7 @@ private:
     Ref<Bike> _bike;
     // A ghost bike that the ghost player poses; the game sets none.
     Ref<Bike> _ghost;
+    Ref<GameEnginePhysicObject> _poTestLine;
     Ref<Landscape> _landscape;
     // The level's sheet 1: images that stand behind the terrain.
     Ref<GameEngineSpriteSheet> _scenerySheet;

@@ -183,29 +183,43 @@ TEST(BadInput, DamagedFilesAreNamedAndNothingOfThePlayersIsLost) {
     }
 }
 
-// A folder that is not a bundle stops the start with one line that names it,
-// before any window opens; nothing is written to the documents folder.
-TEST(BadInput, AFolderThatIsNoBundleIsRefusedAtStart) {
+// A folder that is not a bundle, and a level or a bike the race would not
+// find, stop the start with one line that names them, before any window
+// opens; nothing is written to the documents folder.
+TEST(BadInput, NamesOfNothingAreRefusedAtStart) {
     TempDir dir;
     const fs::path empty = fs::path(dir.path()) / "empty";
     fs::create_directories(empty);
     const fs::path file = fs::path(dir.path()) / "file";
     writeText(file.string(), "not a folder");
     const fs::path documents = fs::path(dir.path()) / "documents";
+    auto bundleLine = [](const fs::path& bundle, const char* said) {
+        return "velmoratrix: bundle folder \"" + bundle.string() + "\" " + said + "\n";
+    };
+    const std::string bikes =
+        "Dirt Bike, Girls Bike, Experior, The Flash, Old Garry, White Fox, Rally Master, Quad, Skull Rider, "
+        "Future Bike, The Tank, Super Bike, Rocket Bike, Kids, Special Bike";
     const struct {
-        fs::path bundle;
-        const char* said;
+        std::vector<std::string> args;
+        std::string said;
     } cases[] = {
-        {fs::path(dir.path()) / "missing", "does not exist"},
-        {file, "does not exist"},
-        {empty, "holds no Info.plist"},
+        {{"--bundle", (fs::path(dir.path()) / "missing").string()},
+         bundleLine(fs::path(dir.path()) / "missing", "does not exist")},
+        {{"--bundle", file.string()}, bundleLine(file, "does not exist")},
+        {{"--bundle", empty.string()}, bundleLine(empty, "holds no Info.plist")},
+        {{"--bundle", kBundle.string(), "--level", "nosuchlevel"},
+         "velmoratrix: no track of the table and no level file of the bundle is named \"nosuchlevel\"\n"},
+        {{"--bundle", kBundle.string(), "--level", "k01", "--bike", "Nope"},
+         "velmoratrix: no bike is named \"Nope\"; the bikes are: " + bikes + "\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bundle.string());
-        CommandResult r = runCommand({VM_PROGRAM, "--frames", "5", "--fixed-step", "--bundle", c.bundle.string(),
-                                      "--documents", documents.string()});
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> command{VM_PROGRAM, "--frames", "5", "--fixed-step", "--documents",
+                                         documents.string()};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        CommandResult r = runCommand(command);
         EXPECT_EQ(r.exitCode, 2) << r.output;
-        EXPECT_EQ(r.output, "velmoratrix: bundle folder \"" + c.bundle.string() + "\" " + c.said + "\n");
+        EXPECT_EQ(r.output, c.said);
         EXPECT_FALSE(fs::exists(documents / "gamedata.plist"));
     }
 }

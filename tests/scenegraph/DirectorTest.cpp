@@ -88,7 +88,8 @@ TEST_F(DirectorTest, PopToRootExitsTheSceneAboveAndKeepsTheRoot) {
 
 TEST_F(DirectorTest, TheSharedDirectorIsOfTheDefaultClass) {
     EXPECT_EQ(CCDirector::defaultDirector(), typeid(CCDirectorDisplayLink));
-    EXPECT_EQ(typeid(*CCDirector::sharedDirector()), CCDirector::defaultDirector());
+    CCDirector* shared = CCDirector::sharedDirector();
+    EXPECT_EQ(typeid(*shared), CCDirector::defaultDirector());
 }
 
 TEST_F(DirectorTest, MisuseFailsItsAssertions) {

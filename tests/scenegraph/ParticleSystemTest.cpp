@@ -358,6 +358,7 @@ TEST_F(ParticleSystemTest, SettingsAndBlendRules) {
     for (const auto& [name, call] : misuse) EXPECT_THROW(call(), AssertionError) << name;
     s->setTotalParticles(3);
     EXPECT_EQ(s->totalParticles(), 3u);
+    EXPECT_EQ(s->_totalParticles(), 3u);
 
     s->setBlendAdditive(false);
     EXPECT_EQ(s->blendFunc(), (ccBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));

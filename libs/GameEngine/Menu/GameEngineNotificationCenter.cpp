@@ -6,8 +6,10 @@
 #include "CCActionInstant.h"
 #include "CCActionInterval.h"
 #include "CCDirector.h"
+#include "ClassRegistry.h"
 #include "EngineSingleton.h"
 #include "GameEngineDevice.h"
+#include "Log.h"
 
 namespace {
 constexpr double kInset = 20;  // points between a resting banner and its edges
@@ -25,6 +27,8 @@ GameEngineNotificationCenter* GameEngineNotificationCenter::defaultCenter() {
 }
 
 GameEngineNotificationCenter::GameEngineNotificationCenter() {
+    if (!ClassRegistry::isRegistered(kDefaultViewClass))
+        ClassRegistry::registerClass<GameEngineNotificationView>(kDefaultViewClass);
     _overlay = CCNode::node();
     // The overlay never enters a scene; it runs so that its banners' slides
     // and timers run.
@@ -47,7 +51,12 @@ void GameEngineNotificationCenter::attachOverlay() {
 
 Ref<GameEngineNotificationView> GameEngineNotificationCenter::makeView(const std::string& title,
                                                                      const std::string& message) {
-    Ref<GameEngineNotificationView> view = makeRef<GameEngineNotificationView>();
+    Ref<GameEngineNotificationView> view = ClassRegistry::createAs<GameEngineNotificationView>(_viewClass);
+    if (!view) {
+        VMLog("GameEngineNotificationCenter: '%s' is no banner view class; showing a %s", _viewClass.c_str(),
+              kDefaultViewClass);
+        view = makeRef<GameEngineNotificationView>();
+    }
     view->initWithFrame(CGRectMake(0, 0, _defaultViewSize.width, _defaultViewSize.height), title, message);
     view->setBackgroundImage(_defaultBackgroundImage, kBackgroundLeftCap, kBackgroundTopCap);
     return view;

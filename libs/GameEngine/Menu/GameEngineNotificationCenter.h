@@ -22,6 +22,7 @@ class GameEngineNotificationCenter : public Object {
 public:
     static constexpr double kSlideSeconds = 0.4;
     static constexpr float kDefaultDisplayTime = 2.3f;
+    static constexpr const char* kDefaultViewClass = "GameEngineNotificationView";
 
     static GameEngineNotificationCenter* defaultCenter();
     GameEngineNotificationCenter();
@@ -61,9 +62,14 @@ public:
     void setViewDisplayMode(int64_t mode) { _viewDisplayMode = mode; }
     const CGSize& defaultViewSize() const { return _defaultViewSize; }
     void setDefaultViewSize(const CGSize& size) { _defaultViewSize = size; }
+    // The class of the banners' views, by its registered name: a
+    // GameEngineNotificationView or a class derived from it.
+    const std::string& viewClass() const { return _viewClass; }
+    void setViewClass(const std::string& className) { _viewClass = className; }
 
 private:
-    // A banner of the default size with the default background.
+    // A banner of the view class, of the default size with the default
+    // background.
     Ref<GameEngineNotificationView> makeView(const std::string& title, const std::string& message);
     void arrived();
     void startLeaving();
@@ -76,6 +82,7 @@ private:
     int64_t _viewDisplayMode = 5;
     CGSize _defaultViewSize{284, 52};
     std::string _defaultBackgroundImage = "gk-notification.png";
+    std::string _viewClass = kDefaultViewClass;
     bool _delayTimerActive = false;
     bool _animating = false;
     GameEngineNotificationView* _currentNotification = nullptr;

@@ -5,9 +5,11 @@
 #include "CCDirector.h"
 #include "CCFileUtils.h"
 #include "CCScene.h"
+#include "ClassRegistry.h"
 #include "Clock.h"
 #include "GameEngineMessageView.h"
 #include "GameEngineNotificationCenter.h"
+#include "Log.h"
 #include "MenuTestSupport.h"
 
 namespace {
@@ -118,6 +120,41 @@ TEST_F(NotificationBannerTest, ThreeBannersInARowEachArriveStayAndLeave) {
     EXPECT_NEAR(gone[2] - arrived[2], 1.0 + 0.4, tolerance);
     EXPECT_TRUE(center->queue().empty());
     EXPECT_EQ(views[0]->parent(), nullptr);
+}
+
+class TintedBannerView : public GameEngineNotificationView {};
+
+// Banners are made of the view class the center names: a class derived from
+// the banner view is the one shown; a name of no banner class falls back to
+// the banner view and says so.
+TEST_F(NotificationBannerTest, BannersAreMadeOfTheViewClass) {
+    ClassRegistry::registerClass<TintedBannerView>("TintedBannerView");
+    ClassRegistry::registerClass<CCNode>("CCNodeForBannerTest");
+    GameEngineNotificationCenter* center = GameEngineNotificationCenter::defaultCenter();
+    EXPECT_EQ(center->viewClass(), "GameEngineNotificationView");
+    center->notifyWithTitle("Plain", "banner");
+    center->setViewClass("TintedBannerView");
+    center->notifyWithAchievementDescription({"Tinted", "banner", ""});
+    LogCapture log;
+    for (const char* name : {"NoSuchView", "CCNodeForBannerTest"}) {
+        center->setViewClass(name);
+        center->notifyWithTitle("Fallback", name);
+    }
+    ASSERT_EQ(center->queue().size(), 4u);
+    std::vector<const GameEngineNotificationView*> views;
+    for (const Ref<GameEngineNotificationView>& view : center->queue()) views.push_back(view.get());
+    auto isTinted = [](const GameEngineNotificationView* view) {
+        return dynamic_cast<const TintedBannerView*>(view) != nullptr;
+    };
+    EXPECT_FALSE(isTinted(views[0]));
+    ASSERT_TRUE(isTinted(views[1]));
+    EXPECT_EQ(views[1]->title(), "Tinted");
+    EXPECT_EQ(views[1]->frame().size.width, 284);
+    for (size_t i : {2u, 3u}) {
+        EXPECT_FALSE(isTinted(views[i])) << i;
+        EXPECT_EQ(views[i]->title(), "Fallback");
+    }
+    EXPECT_EQ(log.count("is no banner view class"), 2u);
 }
 
 TEST_F(NotificationBannerTest, BannersAreDrawnOverTheRunningScene) {

@@ -73,17 +73,17 @@ bool CCParticleSystem::init() { return initWithTotalParticles(150); }
 
 bool CCParticleSystem::initWithTotalParticles(uint64_t numberOfParticles) {
     if (!CCNode::init()) return false;
-    _totalParticles = numberOfParticles;
+    _particleBudget = numberOfParticles;
     std::free(_particles);
     _particles = static_cast<sCCParticle*>(std::calloc(numberOfParticles ? numberOfParticles : 1, sizeof(sCCParticle)));
     if (!_particles) {
         VMLog("scenegraph: Particle system: not enough memory");
-        _totalParticles = _allocatedParticles = 0;
+        _particleBudget = _allocatedParticles = 0;
         return false;
     }
     _allocatedParticles = numberOfParticles;
     if (_batchNode)
-        for (uint64_t i = 0; i < _totalParticles; ++i) _particles[i].atlasSlot = i;
+        for (uint64_t i = 0; i < _particleBudget; ++i) _particles[i].atlasSlot = i;
     _active = true;
     _blendFunc = ccBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     _positionType = ParticlePositionFree;
@@ -167,7 +167,7 @@ bool CCParticleSystem::initWithDictionary(const Value& dict, const std::string& 
 
     _life = dict["particleLifespan"].floatValue();
     _lifeVar = dict["particleLifespanVariance"].floatValue();
-    _emissionRate = float(_totalParticles) / _life;
+    _emissionRate = float(_particleBudget) / _life;
 
     // A batched system draws with its batch node's texture.
     if (_batchNode) return true;
@@ -282,7 +282,7 @@ void CCParticleSystem::initParticle(sCCParticle* particle) {
     }
 }
 
-bool CCParticleSystem::isFull() const { return _particleCount == _totalParticles; }
+bool CCParticleSystem::isFull() const { return _particleCount == _particleBudget; }
 
 void CCParticleSystem::stopSystem() {
     _active = false;
@@ -300,8 +300,8 @@ void CCParticleSystem::update(double dt) {
     if (_active && _emissionRate != 0) {
         const float rate = 1.0f / _emissionRate;
         // A full system banks no time.
-        if (_particleCount < _totalParticles) _emitCounter = float(_emitCounter + dt);
-        while (_particleCount < _totalParticles && _emitCounter > rate) {
+        if (_particleCount < _particleBudget) _emitCounter = float(_emitCounter + dt);
+        while (_particleCount < _particleBudget && _emitCounter > rate) {
             addParticle();
             _emitCounter -= rate;
         }
@@ -431,19 +431,19 @@ bool CCParticleSystem::blendAdditive() const { return _blendFunc.src == GL_SRC_A
 void CCParticleSystem::setTotalParticles(uint64_t totalParticles) {
     VM_ASSERT(totalParticles <= _allocatedParticles, "Particle: resizing particle array only supported for quads");
     // The batch node places the blocks after this system's by its size.
-    if (_batchNode && totalParticles != _totalParticles) {
+    if (_batchNode && totalParticles != _particleBudget) {
         VMLog("scenegraph: CCParticleSystem: a batched system keeps its budget of %llu particles",
-              static_cast<unsigned long long>(_totalParticles));
+              static_cast<unsigned long long>(_particleBudget));
         return;
     }
-    _totalParticles = totalParticles;
+    _particleBudget = totalParticles;
 }
 
 void CCParticleSystem::setBatchNode(CCParticleBatchNode* batchNode) {
     if (_batchNode == batchNode) return;
     _batchNode = batchNode;
     if (batchNode)
-        for (uint64_t i = 0; i < _totalParticles; ++i) _particles[i].atlasSlot = i;
+        for (uint64_t i = 0; i < _particleBudget; ++i) _particles[i].atlasSlot = i;
 }
 
 // --- mode settings ----------------------------------------------------------

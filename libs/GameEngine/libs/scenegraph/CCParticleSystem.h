@@ -121,7 +121,9 @@ public:
 
     // --- budget ---
     virtual void setTotalParticles(uint64_t totalParticles);
-    uint64_t totalParticles() const { return _totalParticles; }
+    uint64_t totalParticles() const { return _particleBudget; }
+    // The same budget through the second, overridable getter.
+    virtual uint64_t _totalParticles() const { return _particleBudget; }
     uint64_t particleCount() const { return _particleCount; }
     bool active() const { return _active; }
 
@@ -242,7 +244,7 @@ protected:
     ccColor4F _startColor, _startColorVar, _endColor, _endColorVar;
     float _startSpin = 0, _startSpinVar = 0, _endSpin = 0, _endSpinVar = 0;
     sCCParticle* _particles = nullptr;  // malloc'ed pool of _allocatedParticles
-    uint64_t _totalParticles = 0;
+    uint64_t _particleBudget = 0;  // totalParticles: the particle budget
     uint64_t _particleCount = 0;
     uint64_t _allocatedParticles = 0;
     float _emissionRate = 0;

@@ -78,7 +78,7 @@ bool CCParticleSystemQuad::initWithTotalParticles(uint64_t numberOfParticles) {
 bool CCParticleSystemQuad::allocMemory() {
     VM_ASSERT(!_quads && !_indices, "Memory already alloced");
     VM_ASSERT(!_batchNode, "Memory should not be alloced when not using batchNode");
-    const size_t n = size_t(std::max<uint64_t>(_totalParticles, 1));
+    const size_t n = size_t(std::max<uint64_t>(_particleBudget, 1));
     _quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(n, kQuadBytes));
     _indices = static_cast<uint16_t*>(std::calloc(n, kIndexBytesPerQuad));
     if (!_quads || !_indices) {
@@ -92,12 +92,12 @@ bool CCParticleSystemQuad::allocMemory() {
     return true;
 }
 
-void CCParticleSystemQuad::initIndices() { ccFillQuadIndices(_indices, _totalParticles); }
+void CCParticleSystemQuad::initIndices() { ccFillQuadIndices(_indices, _particleBudget); }
 
 void CCParticleSystemQuad::initVAO() {
     auto build = [this] {
-        ccCreateQuadBuffers(&_VAOname, _buffersVBO, _quads, _indices, _totalParticles, 2);
-        _uploadedQuads = _totalParticles;
+        ccCreateQuadBuffers(&_VAOname, _buffersVBO, _quads, _indices, _particleBudget, 2);
+        _uploadedQuads = _particleBudget;
     };
     // Vertex arrays are not shared between GL contexts: one made on another
     // thread is built on the director's thread instead.
@@ -142,7 +142,7 @@ void CCParticleSystemQuad::initTexCoordsWithRect(const CGRect& rect) {
         start = _atlasIndex;
     }
     if (!quads) return;
-    for (uint64_t i = start; i < start + _totalParticles; ++i) {
+    for (uint64_t i = start; i < start + _particleBudget; ++i) {
         quads[i].tl.texCoords = ccTex2F{left, top};
         quads[i].bl.texCoords = ccTex2F{left, bottom};
         quads[i].tr.texCoords = ccTex2F{right, top};
@@ -248,9 +248,9 @@ void CCParticleSystemQuad::setTotalParticles(uint64_t totalParticles) {
     const uint64_t n = cappedBudget(totalParticles);
     // A batched system's block in the atlas is reserved when it is added and
     // the blocks after it are placed by its size: the budget stays.
-    if (_batchNode && n != _totalParticles) {
+    if (_batchNode && n != _particleBudget) {
         VMLog("scenegraph: CCParticleSystemQuad: a batched system keeps its budget of %llu particles",
-              static_cast<unsigned long long>(_totalParticles));
+              static_cast<unsigned long long>(_particleBudget));
         return;
     }
     if (n > _allocatedParticles) {
@@ -268,14 +268,14 @@ void CCParticleSystemQuad::setTotalParticles(uint64_t totalParticles) {
         std::memset(_indices, 0, size_t(n) * kIndexBytesPerQuad);
         std::fill_n(_quads + _allocatedParticles, size_t(n - _allocatedParticles), ccV3F_C4B_T2F_Quad{});
         _allocatedParticles = n;
-        _totalParticles = n;
+        _particleBudget = n;
         initIndices();
         // The added quads take the rectangle the others show.
         if (_hasTexRect) initTexCoordsWithRect(_texRect);
         releaseGLObjects();
         initVAO();
     } else {
-        _totalParticles = n;
+        _particleBudget = n;
     }
     resetSystem();
 }
@@ -292,9 +292,9 @@ void CCParticleSystemQuad::setBatchNode(CCParticleBatchNode* batchNode) {
         initVAO();
     } else if (!oldBatch) {
         // Joining: the quads move into the batch node's block.
-        if (_totalParticles > 0)
+        if (_particleBudget > 0)
             std::memcpy(&_batchNode->textureAtlas()->quads()[_atlasIndex], _quads,
-                        size_t(_totalParticles) * kQuadBytes);
+                        size_t(_particleBudget) * kQuadBytes);
         std::free(_quads);
         std::free(_indices);
         _quads = nullptr;
