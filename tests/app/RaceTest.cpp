@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,14 @@ struct RaceRun {
 
 // Writes the script, runs the game on the test bundle and reads its log.
 RaceRun runRace(const TempDir& dir, const std::string& level, const std::string& bike,
-                const std::vector<std::string>& script, int frames, const std::string& documents = "") {
+                const std::vector<std::string>& script, int frames, const std::string& documents = "",
+                const std::string& bundle = VM_TEST_BUNDLE) {
     const std::string scriptFile = dir.file("script-" + level + ".txt");
     std::string text;
     for (const std::string& line : script) text += line + "\n";
     writeText(scriptFile, text);
     CommandResult r = runCommand({VM_PROGRAM, "--fixed-step", "--seed", "1", "--level", level, "--bike", bike, "--input",
-                                  scriptFile, "--frames", std::to_string(frames), "--bundle", VM_TEST_BUNDLE,
+                                  scriptFile, "--frames", std::to_string(frames), "--bundle", bundle,
                                   "--documents", documents.empty() ? dir.path() : documents});
     RaceRun run;
     run.exitCode = r.exitCode;
@@ -189,12 +191,19 @@ TEST(Race, AStuntRunCountsABackFlipAndAWheelie) {
     EXPECT_NE(run.output.find("achievement com.vlq.Velmoratrix.UnlockWheelie50"), std::string::npos) << run.output;
 }
 
+// A track of the table whose level file the bundle lacks: the start accepts
+// the track, the load says the file is missing.
 TEST(Race, AMissingLevelFileIsLoggedAndTheBikeFallsOut) {
     TempDir dir;
-    RaceRun run = runRace(dir, "noSuchLevel", "Dirt Bike", holdUp(30), 240);
+    const std::filesystem::path bundle = std::filesystem::path(dir.path()) / "bundle";
+    std::filesystem::create_directories(bundle);
+    for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_BUNDLE))
+        if (entry.path().filename() != "k01.landscape")
+            std::filesystem::create_symlink(entry.path(), bundle / entry.path().filename());
+    RaceRun run = runRace(dir, "k01", "Dirt Bike", holdUp(30), 240, "", bundle.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Unable to load level 'noSuchLevel'"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("race: the level \"noSuchLevel\" has no nodes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Unable to load level 'k01'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("race: the level \"k01\" has no nodes"), std::string::npos) << run.output;
     // The bike starts at (100, 280) over nothing and never stands ready: it
     // falls out of the level, and the run ends with the fall's instant summary.
     EXPECT_EQ(run.deathReason, 7) << run.output;

@@ -50,7 +50,7 @@ TEST_F(NotificationBannerTest, ModesPlaceTheBannerAndItsSlides) {
     GameEngineNotificationCenter* center = GameEngineNotificationCenter::defaultCenter();
     EXPECT_EQ(center->viewDisplayMode(), 5);
     EXPECT_EQ(center->defaultViewSize().width, 284);
-    // The Part's example: 320 points wide at the origin, top centre.
+    // A 320-point-wide screen at the origin, the banner at the top centre.
     const CGRect placed = GameEngineNotificationCenter::rectForRectWithinRectWithMode(
         CGRectMake(0, 0, 284, 52), CGRectMake(0, 0, 320, 480), 5);
     EXPECT_EQ(placed.origin.x, 18);
