@@ -205,20 +205,29 @@ void GameEngineGameCenter::leaderboardViewControllerDidFinish() {
 
 void GameEngineGameCenter::showGameCenterNotAvailable() {
     // Only a player who is not signed in can do something about it: that
-    // notice offers to sign in. Without the service, or while the player is
+    // alert offers to sign in. Without the service, or while the player is
     // signed in, the service is simply not there for this request.
-    if (isGameCenterAPIAvailable() && !LocalGameService::Instance()->isAuthenticated())
-        _alert = {"Game Center Disabled", "Sign in with the Game Center application to enable.", "Cancel", "Sign In"};
+    const bool offerSignIn = isGameCenterAPIAvailable() && !LocalGameService::Instance()->isAuthenticated();
+    Ref<AlertView> alert = makeRef<AlertView>();
+    WeakRef<GameEngineGameCenter> weak(this);
+    auto clicked = [weak](int buttonIndex) {
+        if (GameEngineGameCenter* self = weak.get()) self->alertViewClickedButtonAtIndex(buttonIndex);
+    };
+    if (offerSignIn)
+        alert->initWithTitle("Game Center Disabled", "Sign in with the Game Center application to enable.", clicked,
+                             std::string("Cancel"), {"Sign In"});
     else
-        _alert = {"Game Center not available", "Game Center is not available on your device", "Cancel"};
-    VMLog("GameEngineGameCenter: %s: %s", _alert[0].c_str(), _alert[1].c_str());
+        alert->initWithTitle("Game Center not available", "Game Center is not available on your device", clicked,
+                             std::string("Cancel"), {});
+    VMLog("GameEngineGameCenter: %s: %s", alert->title().c_str(), alert->message().c_str());
+    _alert = alert;
+    // Waits for the choice; this object may be gone when it returns.
+    alert->show();
 }
 
 void GameEngineGameCenter::alertViewClickedButtonAtIndex(int buttonIndex) {
-    // Button 1 exists only on the notice that offers to sign in.
-    const bool signIn = buttonIndex == 1 && _alert.size() > 3 && _alert[3] == "Sign In";
-    _alert.clear();
-    if (signIn) gameCenterAuthenticate();
+    if (buttonIndex == 1) gameCenterAuthenticate();
+    _alert = nullptr;
 }
 
 void GameEngineGameCenter::getFriends() {

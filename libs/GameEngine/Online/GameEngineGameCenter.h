@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AlertView.h"
 #include "GameEngineStorage.h"
 #include "LocalGameService.h"
 #include "Ref.h"
@@ -61,7 +62,8 @@ public:
     GameEngineGameCenter();
 
     // Sign-in.
-    bool isGameCenterAPIAvailable() const { return true; }
+    // The local service is always there; virtual so that tests can take it away.
+    virtual bool isGameCenterAPIAvailable() const { return true; }
     void gameCenterAuthenticate();
     void gameCenterAuthenticationChanged();
     bool enabled() const { return _enabled; }
@@ -89,11 +91,14 @@ public:
     void showLeaderboards() { showLeaderboard(std::nullopt); }
     void achievementViewControllerDidFinish();
     void leaderboardViewControllerDidFinish();
+    // Shows the not-available alert and waits for the player's choice; it
+    // offers to sign in to a player who is not signed in.
     void showGameCenterNotAvailable();
-    // The not-available notice's buttons: 1 is "Sign In", which signs in.
+    // The alert's buttons: 1 is "Sign In", which signs in; 0 "Cancel" does
+    // nothing. Either way the alert is gone after.
     void alertViewClickedButtonAtIndex(int buttonIndex);
-    // The texts of the notice last shown (title, message); empty when none.
-    const std::vector<std::string>& alert() const { return _alert; }
+    // The alert while it is up, or null.
+    AlertView* alert() const { return _alert.get(); }
 
     void loadLeaderboards() { getFriends(); }
     void getFriends();
@@ -178,7 +183,7 @@ private:
     }
 
     bool _enabled = false;
-    std::vector<std::string> _alert;
+    Ref<AlertView> _alert;
     std::map<std::string, LocalAchievement> _achievements;
     std::map<std::string, LocalAchievementDescription> _descriptions;
     Ref<GameEngineStorage> _achievementStorage;

@@ -1,10 +1,14 @@
 // The local game service (file, ranking, formats, damaged files) and the
 // engine's gateway to it (sign-in, local achievement record, reports, the
-// score table around the player).
+// not-available alert, the score table around the player).
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <SDL.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "AlertView.h"
 #include "GameEngineGameCenter.h"
 #include "GameEngineNotificationCenter.h"
 #include "LocalGameService.h"
@@ -163,19 +167,146 @@ TEST_F(GameServiceTest, AnUnreadableRecordIsKeptAsideNotOverwrittenByTheNextUnlo
     EXPECT_TRUE((*now)["a2"].boolValue());
 }
 
-TEST_F(GameServiceTest, TheNotAvailableNoticeOffersSignInOnlyToAPlayerNotSignedIn) {
-    GameEngineGameCenter* gc = GameEngineGameCenter::Instance();
-    gc->showGameCenterNotAvailable();  // the sign-in comes a frame later
-    EXPECT_EQ(gc->alert(), (std::vector<std::string>{"Game Center Disabled",
-                                                     "Sign in with the Game Center application to enable.", "Cancel",
-                                                     "Sign In"}));
+// A game center on a platform without the service.
+struct NoServiceGameCenter : GameEngineGameCenter {
+    bool isGameCenterAPIAvailable() const override { return false; }
+};
+
+std::vector<std::string> texts(const AlertView& alert) {
+    std::vector<std::string> out{alert.title(), alert.message()};
+    out.insert(out.end(), alert.buttonTitles().begin(), alert.buttonTitles().end());
+    return out;
+}
+
+// Whether the message box cannot come up in this run (no desktop video).
+bool headless() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy";
+}
+
+const std::vector<std::string> kSignInAlert{"Game Center Disabled", "Sign in with the Game Center application to enable.",
+                                            "Cancel", "Sign In"};
+const std::vector<std::string> kNotAvailableAlert{"Game Center not available",
+                                                  "Game Center is not available on your device", "Cancel"};
+
+TEST_F(GameServiceTest, TheNotAvailableAlertOffersSignInOnlyToAPlayerNotSignedIn) {
+    Ref<NoServiceGameCenter> noService;
+    struct Case {
+        const char* what;
+        std::function<GameEngineGameCenter*()> make;
+        std::vector<std::string> expected;
+    };
+    std::vector<Case> cases = {
+        {"the service is not available", [&] { return (noService = makeRef<NoServiceGameCenter>()).get(); },
+         kNotAvailableAlert},
+        // The sign-in asked at start-up answers a frame later.
+        {"available, player not signed in", [] { return GameEngineGameCenter::Instance(); }, kSignInAlert},
+        {"available and signed in", [&] { return signedIn(); }, kNotAvailableAlert},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameEngineGameCenter* gc = c.make();
+        std::vector<std::vector<std::string>> shown;
+        AlertView::setPresenter([&](const AlertView& alert) -> std::optional<int> {
+            EXPECT_EQ(gc->alert(), &alert);  // kept while it is up
+            EXPECT_EQ(alert.cancelButtonIndex(), 0);
+            shown.push_back(texts(alert));
+            return 0;
+        });
+        gc->showGameCenterNotAvailable();
+        EXPECT_EQ(shown, std::vector<std::vector<std::string>>{c.expected});
+        EXPECT_EQ(gc->alert(), nullptr);
+    }
+}
+
+TEST_F(GameServiceTest, SignInOnTheAlertSignsThePlayerInAndOtherAnswersDoNothing) {
+    struct Case {
+        const char* what;
+        bool service;
+        std::optional<int> answer;
+        bool signsIn;
+    };
+    const std::vector<Case> cases = {
+        {"\"Sign In\"", true, 1, true},
+        {"\"Cancel\"", true, 0, false},
+        {"closed without a button", true, -1, false},
+        {"button 1 of the alert that has none", false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Singletons::resetAll();
+        AppPaths::setDocumentsDirectory(folders.documents.path());
+        AppPaths::setBundleDirectory(folders.bundle.path());
+        Ref<GameEngineGameCenter> gc = c.service ? Ref<GameEngineGameCenter>(GameEngineGameCenter::Instance())
+                                                 : Ref<GameEngineGameCenter>(makeRef<NoServiceGameCenter>());
+        MainThreadQueue::shared().clear();  // the sign-in asked at start-up never answers
+        log.clear();
+        AlertView::setPresenter([&](const AlertView& alert) -> std::optional<int> {
+            EXPECT_EQ(texts(alert), c.service ? kSignInAlert : kNotAvailableAlert);
+            return c.answer;
+        });
+        gc->showGameCenterNotAvailable();
+        EXPECT_EQ(gc->alert(), nullptr);
+        nextFrame();
+        EXPECT_EQ(gc->enabled(), c.signsIn);
+        EXPECT_EQ(LocalGameService::Instance()->isAuthenticated(), c.signsIn);
+        EXPECT_EQ(log.contains("GameEngineGameCenter: Authentication changed: player authenticated."), c.signsIn);
+    }
+}
+
+TEST_F(GameServiceTest, AnAlertThatCannotBeShownCountsAsCancelAndIsLogged) {
+    struct Case {
+        const char* what;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"a presenter that cannot show", true},
+        // A replaced presenter does not outlive a reset of the singletons:
+        // the message box is back, and it cannot show in a headless run.
+        {"the message box in a headless run", false},
+    };
+    int asked = 0;
+    auto cannotShow = [&](const AlertView&) -> std::optional<int> {
+        ++asked;
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked = 0;
+        AlertView::setPresenter(cannotShow);
+        Singletons::resetAll();
+        AppPaths::setDocumentsDirectory(folders.documents.path());
+        AppPaths::setBundleDirectory(folders.bundle.path());
+        if (c.replaced)
+            AlertView::setPresenter(cannotShow);
+        else if (!headless())
+            GTEST_SKIP() << "a desktop would show the message box and wait for a person";
+        GameEngineGameCenter* gc = GameEngineGameCenter::Instance();
+        MainThreadQueue::shared().clear();  // the sign-in asked at start-up never answers
+        log.clear();
+        gc->showGameCenterNotAvailable();
+        EXPECT_EQ(asked, c.replaced ? 1 : 0);
+        EXPECT_TRUE(log.contains(
+            "GameEngineGameCenter: Game Center Disabled: Sign in with the Game Center application to enable."));
+        EXPECT_EQ(gc->alert(), nullptr);  // answered, as "Cancel"
+        nextFrame();
+        EXPECT_FALSE(gc->enabled());
+    }
+}
+
+TEST_F(GameServiceTest, AnAlertWhoseGameCenterIsGoneTellsNobody) {
+    Ref<GameEngineGameCenter> gc = makeRef<GameEngineGameCenter>();
+    MainThreadQueue::shared().clear();  // the sign-in asked at start-up never answers
+    WeakRef<GameEngineGameCenter> watch(gc.get());
+    AlertView::setPresenter([&](const AlertView&) -> std::optional<int> {
+        gc = nullptr;  // gone while the alert is up
+        return 1;      // "Sign In"
+    });
+    watch.get()->showGameCenterNotAvailable();
+    EXPECT_EQ(watch.get(), nullptr);
     nextFrame();
-    ASSERT_TRUE(gc->enabled());
-    gc->showGameCenterNotAvailable();
-    EXPECT_EQ(gc->alert(), (std::vector<std::string>{"Game Center not available",
-                                                     "Game Center is not available on your device", "Cancel"}));
-    gc->alertViewClickedButtonAtIndex(1);  // no such button: nothing
-    EXPECT_TRUE(gc->alert().empty());
+    EXPECT_FALSE(LocalGameService::Instance()->isAuthenticated());
 }
 
 // Players on "stars": rank r has value 1000 - r; the local player "me" is
