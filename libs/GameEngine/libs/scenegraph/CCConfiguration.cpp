@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "Assert.h"
 #include "DeviceProfile.h"
@@ -51,6 +52,16 @@ uint32_t CCConfiguration::packVersion(const std::string& version) {
     return packed;
 }
 
+int CCConfiguration::glESMajorVersion(const char* version) {
+    // "OpenGL ES <major>.<minor> <vendor-specific>"
+    static constexpr char kPrefix[] = "OpenGL ES ";
+    if (!version || std::strncmp(version, kPrefix, sizeof kPrefix - 1) != 0) return 0;
+    const char* digits = version + sizeof kPrefix - 1;
+    int major = 0;
+    for (; *digits >= '0' && *digits <= '9' && major < 100; ++digits) major = major * 10 + (*digits - '0');
+    return *digits == '.' ? major : 0;
+}
+
 CCConfiguration::CCConfiguration() {
     VM_ASSERT(!sharedInstance(), "Attempted to allocate a second instance of a singleton.");
     // The system version is the kernel release ("6.1.0-18-amd64" reads 6.1.0).
@@ -63,10 +74,13 @@ void CCConfiguration::getOpenGLvariables() {
     const GLubyte* extensions = glGetString(GL_EXTENSIONS);
     VM_ASSERT(extensions != nullptr, "OpenGL not initialized!");
     _extensions = reinterpret_cast<const char*>(extensions);
-    // The samples limit exists only with the multisample extension; asking
-    // for it without would leave a GL error behind.
+    // The samples limit exists in OpenGL ES 3.0 and with the multisample
+    // extension (the same query); asking for it without either would leave a
+    // GL error behind.
     _maxSamplesAllowed = 0;
-    if (_OSVersion >= 0x04000000 && checkForGLExtension("GL_APPLE_framebuffer_multisample"))
+    if (_OSVersion >= 0x04000000 &&
+        (glESMajorVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION))) >= 3 ||
+         checkForGLExtension("GL_APPLE_framebuffer_multisample")))
         glGetIntegerv(GL_MAX_SAMPLES_APPLE, &_maxSamplesAllowed);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &_maxTextureUnits);

@@ -41,6 +41,9 @@ public:
 
     // Packs a dotted version ("10.2.1") as OSVersion does.
     static uint32_t packVersion(const std::string& version);
+    // The major version of an OpenGL ES GL_VERSION string ("OpenGL ES 3.2
+    // Mesa 22.3.6" is 3); 0 for a null string or one of another form.
+    static int glESMajorVersion(const char* version);
 
 private:
     CCConfiguration();

@@ -1,6 +1,7 @@
 #include "CCES2Renderer.h"
 
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -62,6 +63,34 @@ struct SharedContext {
 SharedContext& sharedContext() {
     static SharedContext shared;
     return shared;
+}
+
+// The OpenGL ES 3.0 entry points of the multisampled surface: multisample
+// storage, the resolving blit and invalidation. Looked up through the
+// context's loader, so a library that offers only ES 2.0 still loads.
+struct ES3Functions {
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+    PFNGLINVALIDATEFRAMEBUFFERPROC invalidateFramebuffer = nullptr;
+};
+
+ES3Functions& es3() {
+    static ES3Functions functions;
+    return functions;
+}
+
+// Needs a current ES 3.x context; false when an entry point is missing.
+bool loadES3Functions() {
+    ES3Functions& f = es3();
+    if (!f.renderbufferStorageMultisample)
+        f.renderbufferStorageMultisample = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC>(
+            SDL_GL_GetProcAddress("glRenderbufferStorageMultisample"));
+    if (!f.blitFramebuffer)
+        f.blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+    if (!f.invalidateFramebuffer)
+        f.invalidateFramebuffer = reinterpret_cast<PFNGLINVALIDATEFRAMEBUFFERPROC>(
+            SDL_GL_GetProcAddress("glInvalidateFramebuffer"));
+    return f.renderbufferStorageMultisample && f.blitFramebuffer && f.invalidateFramebuffer;
 }
 
 GLuint compile(GLenum type, const char* source) {
@@ -127,15 +156,25 @@ bool CCES2Renderer::init(SDL_Window* window, GLuint depthFormat, GLuint pixelFor
     glGenTextures(1, &_colorRenderbuffer);
     VM_ASSERT(_colorRenderbuffer, "Can't create default render buffer");
     glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
-    if (multiSampling) {
-        // Multisampled surfaces need the multisample extension, which the
-        // configuration reports; without it the view draws single-sampled.
-        _samplesToUse = std::min<unsigned>(unsigned(CCConfiguration::sharedConfiguration()->maxSamplesAllowed()),
-                                           numberOfSamples);
-        if (_samplesToUse == 0)
-            VMLog("scenegraph: multisampling is not supported here; drawing without it");
-    }
     _multiSampling = false;
+    if (multiSampling) {
+        // The multisampled surface is drawn into and then resolved into the
+        // default framebuffer with OpenGL ES 3.0's multisample storage and
+        // blit; an older context, or one that offers no samples, draws
+        // single-sampled.
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (CCConfiguration::glESMajorVersion(version) >= 3 && loadES3Functions())
+            _samplesToUse = std::min(
+                unsigned(std::max(0, CCConfiguration::sharedConfiguration()->maxSamplesAllowed())), numberOfSamples);
+        if (_samplesToUse == 0) {
+            VMLog("scenegraph: multisampling is not supported here; drawing without it");
+        } else {
+            _multiSampling = true;
+            glGenFramebuffers(1, &_msaaFramebuffer);
+            VM_ASSERT(_msaaFramebuffer, "Can't create default MSAA frame buffer");
+            glBindFramebuffer(GL_FRAMEBUFFER, _msaaFramebuffer);
+        }
+    }
     return buildPresentProgram();
 }
 
@@ -188,7 +227,7 @@ std::string CCES2Renderer::description() const {
 void CCES2Renderer::makeCurrent() {
     // Views share one context: the window and the framebuffer are this view's.
     SDL_GL_MakeCurrent(_window, _context);
-    glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _multiSampling ? _msaaFramebuffer : _defaultFramebuffer);
 }
 
 bool CCES2Renderer::resizeFromLayer(const CGSize& pixels) {
@@ -196,7 +235,14 @@ bool CCES2Renderer::resizeFromLayer(const CGSize& pixels) {
     _backingHeight = GLint(pixels.height);
     glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
     ccGLBindTextureUnit0(_colorRenderbuffer);
-    if (_pixelFormat == GL_RGB565)
+    if (_multiSampling)
+        // The resolve's target: a blit from multisampled buffers needs the
+        // same format on both sides, so the texture takes the sized format of
+        // the multisample colour buffer.
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(_pixelFormat), _backingWidth, _backingHeight, 0,
+                     _pixelFormat == GL_RGB565 ? GL_RGB : GL_RGBA,
+                     _pixelFormat == GL_RGB565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, nullptr);
+    else if (_pixelFormat == GL_RGB565)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, _backingWidth, _backingHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
                      nullptr);
     else
@@ -207,6 +253,29 @@ bool CCES2Renderer::resizeFromLayer(const CGSize& pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorRenderbuffer, 0);
+    if (_multiSampling) {
+        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            VMLog("scenegraph: failed to make complete framebuffer object 0x%04X", status);
+            return false;
+        }
+        // A new multisample colour buffer at the new size; drawing goes into
+        // the multisample framebuffer from here on.
+        if (_msaaColorbuffer) glDeleteRenderbuffers(1, &_msaaColorbuffer);
+        _msaaColorbuffer = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, _msaaFramebuffer);
+        glGenRenderbuffers(1, &_msaaColorbuffer);
+        VM_ASSERT(_msaaColorbuffer, "Can't create MSAA color buffer");
+        glBindRenderbuffer(GL_RENDERBUFFER, _msaaColorbuffer);
+        es3().renderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(_samplesToUse), _pixelFormat, _backingWidth,
+                                             _backingHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaaColorbuffer);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            VMLog("scenegraph: failed to make complete multisample framebuffer object 0x%04X", status);
+            return false;
+        }
+    }
     reportGLError("-[CCES2Renderer resizeFromLayer:]", 140);
 
     if (_depthFormat) {
@@ -215,7 +284,11 @@ bool CCES2Renderer::resizeFromLayer(const CGSize& pixels) {
             VM_ASSERT(_depthBuffer, "Can't create depth buffer");
         }
         glBindRenderbuffer(GL_RENDERBUFFER, _depthBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, _depthFormat, _backingWidth, _backingHeight);
+        if (_multiSampling)
+            es3().renderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(_samplesToUse), _depthFormat,
+                                                 _backingWidth, _backingHeight);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, _depthFormat, _backingWidth, _backingHeight);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthBuffer);
         if (_depthFormat == GL_DEPTH24_STENCIL8_OES)
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthBuffer);
@@ -246,6 +319,20 @@ void CCES2Renderer::discardDepth() {
     const GLenum attachments[] = {GL_DEPTH_ATTACHMENT};
     discard(GL_FRAMEBUFFER, 1, attachments);
 }
+
+void CCES2Renderer::resolveMultisampleFramebuffer() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaaFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _defaultFramebuffer);
+    es3().blitFramebuffer(0, 0, _backingWidth, _backingHeight, 0, 0, _backingWidth, _backingHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void CCES2Renderer::discardMultisampleFramebuffer() {
+    const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+    es3().invalidateFramebuffer(GL_READ_FRAMEBUFFER, _depthFormat ? 2 : 1, attachments);
+}
+
+void CCES2Renderer::bindMultisampleFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, _msaaFramebuffer); }
 
 void CCES2Renderer::presentRenderbuffer() {
     if (_showsWindow) drawToWindow();

@@ -2,7 +2,10 @@
 // The OpenGL ES 2.0 context of the window and the framebuffer the engine
 // draws into: a colour texture of the surface size, an optional depth (and
 // stencil) renderbuffer. Presenting draws that texture into the window,
-// scaled to fit, so the surface keeps its size whatever the window's. All
+// scaled to fit, so the surface keeps its size whatever the window's. With
+// multisampling (an OpenGL ES 3.x context) the engine draws into a
+// multisample framebuffer instead, which is resolved into the colour texture
+// before presenting, and the depth buffer belongs to that framebuffer. All
 // views share one context (unless given a share group of their own), so
 // what was made for one view draws in any other.
 
@@ -24,6 +27,13 @@ public:
     // Allocates the buffers at the size in pixels; false when the framebuffer
     // is not complete.
     bool resizeFromLayer(const CGSize& pixels);
+    // Presenting with multisampling: the multisample framebuffer is resolved
+    // into the default one (left bound for reading and drawing respectively),
+    // its contents, resolved now, may be dropped, and it is bound again for
+    // the next frame.
+    void resolveMultisampleFramebuffer();
+    void discardMultisampleFramebuffer();
+    void bindMultisampleFramebuffer();
     // Shows the framebuffer in the window and swaps.
     void presentRenderbuffer();
     // False under a video driver with no display (offscreen): the window is
@@ -31,8 +41,8 @@ public:
     // screenshots read it, and only swaps.
     bool showsWindow() const { return _showsWindow; }
     void discardDepth();
-    // Makes the context current on this view's window, with this view's
-    // framebuffer bound.
+    // Makes the context current on this view's window, with the framebuffer
+    // this view draws into bound (the multisample one with multisampling).
     void makeCurrent();
 
     CGSize backingSize() const { return CGSize{double(_backingWidth), double(_backingHeight)}; }
@@ -41,7 +51,9 @@ public:
     GLuint msaaFramebuffer() const { return _msaaFramebuffer; }
     GLuint msaaColorbuffer() const { return _msaaColorbuffer; }
     SDL_GLContext context() const { return _context; }
+    // Whether the view draws multisampled: asked for and possible here.
     bool multiSampling() const { return _multiSampling; }
+    unsigned samplesToUse() const { return _samplesToUse; }
     GLuint depthFormat() const { return _depthFormat; }
     // Where the surface lands in the window's drawable, in drawable pixels.
     SDL_Rect presentRect() const;

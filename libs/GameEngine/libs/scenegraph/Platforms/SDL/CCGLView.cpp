@@ -97,8 +97,17 @@ void CCGLView::setContentScaleFactor(double scale) {
 }
 
 void CCGLView::swapBuffers() {
-    if (_discardFramebufferSupported && _depthFormat) _renderer->discardDepth();
+    // The renderer draws multisampled only where the context allows it.
+    const bool multiSampling = _renderer->multiSampling();
+    if (multiSampling) _renderer->resolveMultisampleFramebuffer();
+    if (_discardFramebufferSupported) {
+        if (multiSampling)
+            _renderer->discardMultisampleFramebuffer();
+        else if (_depthFormat)
+            _renderer->discardDepth();
+    }
     _renderer->presentRenderbuffer();
+    if (multiSampling) _renderer->bindMultisampleFramebuffer();
 }
 
 CGPoint CCGLView::convertPointFromViewToSurface(const CGPoint& point) const {
@@ -142,9 +151,14 @@ void CCGLView::touchesCancelled(const CCTouchSet& touches, CCEvent* event) {
 std::vector<unsigned char> CCGLView::readPixels() const {
     int w = int(_size.width), h = int(_size.height);
     std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    // The presented frame is in the default framebuffer (resolved there when
+    // multisampled); drawing goes on into whichever framebuffer was bound.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, _renderer->defaultFramebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     // GL rows run bottom-up; images run top-down.
     size_t row = size_t(w) * 4;
     std::vector<unsigned char> tmp(row);
