@@ -64,6 +64,10 @@ LrGame::LrGame() = default;
 
 LrGame::~LrGame() {
     if (g_current == this) g_current = nullptr;
+    // The live race holds its listener by a plain pointer: a race layer that
+    // goes with its scene takes itself off.
+    if (GameEngineMultiplayer* live = GameEngineMultiplayer::existingInstance(); live && live->delegate() == this)
+        live->setDelegate(nullptr);
 }
 
 ScGame* LrGame::scene() const { return dynamic_cast<ScGame*>(sceneDelegate()); }

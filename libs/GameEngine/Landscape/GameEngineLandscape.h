@@ -116,6 +116,8 @@ public:
     // The level's file bytes, read instead of the bundle file when set.
     const Bytes& data() const { return _data; }
     void setData(const Bytes& d) { _data = d; }
+    // The layer the nodes draw in. It owns the level, so the level keeps a
+    // weak link back: null once the layer is gone.
     CCLayer* layer() const { return _layer.get(); }
     void setLayer(CCLayer* l) { _layer = l; }
     std::vector<Ref<GameEngineSpriteSheet>>& spriteSheets() { return _spriteSheets; }
@@ -175,7 +177,7 @@ private:
     int32_t _activeObjects = 0, _createdObjects = 0, _mostActiveObjects = 0;
     std::string _filePath;
     Bytes _data;
-    Ref<CCLayer> _layer;
+    WeakRef<CCLayer> _layer;
     std::vector<Ref<GameEngineSpriteSheet>> _spriteSheets;
     int32_t _bezierBaseZOrder = 0;
     float _bezierMinimumFriction = 0, _bezierMaximumRestitution = 0;
