@@ -25,11 +25,7 @@ protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 0);
         GraphicsGLTest::SetUp();
-        restartOn("iphone5");
-        AppPaths::setBundleDirectory(VM_BUNDLE_DIR);
-        AppPaths::setDocumentsDirectory(docs.path());
-        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-        GameEngineStorage::reset();
+        restartOnBuiltBundle(VM_BUNDLE_DIR, docs.path());
         layer = CCLayer::node();
         GameHelper::Instance()->reset();
         GameHelper::Instance()->setFixedParticleLayer(layer);

@@ -188,11 +188,7 @@ class ObjectsTest : public LevelObjectsTest {
 protected:
     void SetUp() override {
         LevelObjectsTest::SetUp();
-        restartOn("iphone5");
-        AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
-        AppPaths::setDocumentsDirectory(docs.path());
-        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-        GameEngineStorage::reset();
+        restartOnBuiltBundle(VM_TEST_BUNDLE, docs.path());
         GameEngineSpriteSheet::defaultSpriteSheet();
         LevelObjectClasses::registerClasses();
         gh()->reset();

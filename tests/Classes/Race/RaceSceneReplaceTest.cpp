@@ -32,11 +32,7 @@ protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 0);
         GraphicsGLTest::SetUp();
-        restartOn("iphone5");
-        AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
-        AppPaths::setDocumentsDirectory(docs.path());
-        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-        GameEngineStorage::reset();
+        restartOnBuiltBundle(VM_TEST_BUNDLE, docs.path());
         GameRegisterClasses();
     }
     void TearDown() override {

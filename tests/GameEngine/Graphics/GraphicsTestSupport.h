@@ -13,8 +13,11 @@
 
 #include "../../scenegraph/SceneTestSupport.h"
 #include "../../scenegraph/TextureTestSupport.h"
+#include "AppPaths.h"
+#include "CCFileUtils.h"
 #include "CCSpriteFrameCache.h"
 #include "DeviceProfile.h"
+#include "GameEngineStorage.h"
 #include "PropertyList.h"
 #include "Singletons.h"
 #include <filesystem>
@@ -43,6 +46,15 @@ protected:
         AppPaths::setBundleDirectory(bundle.path());
         CCDirector::sharedDirector()->setView(view);
         CCDirector::sharedDirector()->set2DProjection();
+    }
+    // The same on an iPhone 5 reading a built bundle, with saved data in the
+    // documents folder and the store read afresh from there.
+    void restartOnBuiltBundle(const std::string& bundleDirectory, const std::string& documents) {
+        restartOn("iphone5");
+        AppPaths::setBundleDirectory(bundleDirectory);
+        AppPaths::setDocumentsDirectory(documents);
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+        GameEngineStorage::reset();
     }
 
     struct Frame {
