@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     // Without a scene the level and the bike are ridden at once: a name of
     // neither would start a race on an empty level or on another bike.
     if (options.scene.empty()) {
-        for (const std::string& problem : {GameTestDriver::levelProblem(options.level, AppPaths::bundleDirectory()),
+        for (const std::string& problem : {GameTestDriver::levelProblem(options.level),
                                            GameTestDriver::bikeProblem(options.bike)}) {
             if (problem.empty()) continue;
             fprintf(stderr, "velmoratrix: %s\n", problem.c_str());

@@ -1,9 +1,9 @@
 #include "GameTestDriver.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "BikeInfoManager.h"
+#include "CCFileUtils.h"
 #include "GameEngineRandom.h"
 #include "GameEngineScene.h"
 #include "Log.h"
@@ -18,10 +18,10 @@ bool g_requested = false;
 Ref<Track> g_testTrack;
 }  // namespace
 
-std::string levelProblem(const std::string& level, const std::string& bundleDirectory) {
-    if (level.empty() || TrackManager::isCatalogueLandscapePath(level)) return {};
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::path(bundleDirectory) / (level + ".landscape"), ec))
+std::string levelProblem(const std::string& level) {
+    // The level file is looked up as the level loader looks it up.
+    if (level.empty() || TrackManager::isCatalogueLandscapePath(level) ||
+        !CCFileUtils::sharedFileUtils()->pathForResource(level, "landscape", "").empty())
         return {};
     return "no track of the table and no level file of the bundle is named \"" + level + "\"";
 }

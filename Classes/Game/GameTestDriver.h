@@ -17,8 +17,8 @@ namespace GameTestDriver {
 
 // Why the race cannot be asked for, in one line, or nothing: a level that
 // is neither a track of the table nor a level file ("NAME.landscape") of the
-// bundle folder, a bike that the table does not hold (the line lists them).
-std::string levelProblem(const std::string& level, const std::string& bundleDirectory);
+// bundle, a bike that the table does not hold (the line lists them).
+std::string levelProblem(const std::string& level);
 std::string bikeProblem(const std::string& bike);
 void requestRace(const std::string& level, const std::string& bike);
 bool raceRequested();
