@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     unsigned char* out = nullptr;
     int n = ccBase64DecodeToBuffer(data, unsigned(size), &out);
-    if ((n > 0) != (out != nullptr)) std::abort();
+    // A result, even an empty one, comes in a buffer; a failure gives none.
+    if (n < 0 || (n > 0 && out == nullptr)) std::abort();
     std::free(out);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -95,15 +96,48 @@ open(d + '/gzip', 'wb').write(gzip.compress(raw))
     EXPECT_EQ(out.data, nullptr);
 }
 
-TEST(InflateMemory, RefusesStreamsThatInflateBeyondTheCap) {
-    // About 130 KB of zlib data that would inflate to just over the cap.
-    const std::vector<unsigned char> zeros(kCCInflateMaxSize + 1, 0);
-    uLongf packedSize = compressBound(uLong(zeros.size()));
-    std::vector<unsigned char> packed(packedSize);
-    ASSERT_EQ(compress2(packed.data(), &packedSize, zeros.data(), uLong(zeros.size()), 9), Z_OK);
+// A zlib stream of n zero bytes, deflated piece by piece.
+std::vector<unsigned char> zlibOfZeros(size_t n) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    std::vector<unsigned char> packed, chunk(1 << 16);
+    for (size_t left = n;;) {
+        const size_t piece = std::min(left, zeros.size());
+        left -= piece;
+        z.next_in = const_cast<unsigned char*>(zeros.data());
+        z.avail_in = uInt(piece);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int err = Z_OK;
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = uInt(chunk.size());
+            err = deflate(&z, flush);
+            packed.insert(packed.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH) {
+            EXPECT_EQ(err, Z_STREAM_END);
+            break;
+        }
+    }
+    deflateEnd(&z);
+    return packed;
+}
+
+TEST(InflateMemory, GrowsPastTheFileCapAndStopsAtACallersCap) {
+    // Memory inflation goes up to 2^30 bytes; the gzip and CCZ readers' cap
+    // does not hold it back.
+    const std::vector<unsigned char> big = zlibOfZeros(kCCInflateFileMaxSize + 1);
     Buffer out;
-    EXPECT_EQ(ccInflateMemoryDefault(packed.data(), int(packedSize), &out.data), 0);
-    EXPECT_EQ(out.data, nullptr);
+    EXPECT_EQ(ccInflateMemoryDefault(big.data(), int(big.size()), &out.data), int(kCCInflateFileMaxSize + 1));
+    EXPECT_NE(out.data, nullptr);
+
+    const std::vector<unsigned char> small = zlibOfZeros((1 << 20) + 1);
+    Buffer capped;
+    EXPECT_EQ(ccInflateMemoryWithLimit(small.data(), int(small.size()), &capped.data, 16, 1 << 20), 0);
+    EXPECT_EQ(capped.data, nullptr);
+    EXPECT_EQ(ccInflateMemoryWithLimit(small.data(), int(small.size()), &capped.data, 16, (1 << 20) + 1),
+              (1 << 20) + 1);
 }
 
 TEST(GZipFile, ReadsWholeContentAcrossChunkBoundaries) {
@@ -244,6 +278,16 @@ open(sys.argv[1] + '/text', 'wb').write(base64.encodebytes(raw))
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(failed.data, nullptr);
 
+    // An empty result is a success: length 0 in a buffer of its own.
+    for (const char* empty : {"", "TWF", "\r\n"}) {
+        Buffer none;
+        EXPECT_EQ(ccBase64DecodeToBuffer(reinterpret_cast<const unsigned char*>(empty), unsigned(std::strlen(empty)),
+                                         &none.data),
+                  0)
+            << empty;
+        EXPECT_NE(none.data, nullptr) << empty;
+    }
+
     // At this length a single-precision size computation comes out one byte
     // short; the buffer must hold every decoded byte.
     const std::string big(22369628, 'A');
@@ -276,6 +320,7 @@ tga('type9.tga', 9, 2, 2, 8, 0, bytes(4))
 tga('depth40.tga', 2, 1, 1, 40, 0, bytes(5))
 tga('depth0.tga', 2, 1, 1, 0, 0, b'')
 tga('width0.tga', 2, 0, 4, 24, 0, b'')
+tga('height0top.tga', 10, 3, 0, 32, 0x20, b'')
 tga('negative.tga', 2, 0x8000, 1, 8, 0, bytes(16))
 tga('short_raw.tga', 2, 4, 4, 24, 0, bytes(40))
 tga('short_rle.tga', 10, 4, 4, 24, 0, bytes([0x83, 1, 2, 3, 0x02, 4, 5, 6]))
@@ -299,6 +344,9 @@ TEST(TGA, LoadsTrueColourGreyAndRunLengthImages) {
                                         2, 1, 0, 3, 6, 5, 4, 7}},
         {"grey.tga", 3, 8, 3, 1, {9, 8, 7}},
         {"rle.tga", 10, 24, 5, 1, {3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4}},
+        // An empty image is an image.
+        {"width0.tga", 2, 24, 0, 4, {}},
+        {"height0top.tga", 10, 32, 3, 0, {}},
     };
     for (const auto& c : cases) {
         sImageTGA* image = tgaImageLoadFile(dir.file(c.name).c_str());
@@ -328,7 +376,6 @@ TEST(TGA, ReportsBrokenAndUnsupportedFilesByStatus) {
         {"type9.tga", kTGAStatusUnsupported},
         {"depth40.tga", kTGAStatusUnsupported},
         {"depth0.tga", kTGAStatusUnsupported},
-        {"width0.tga", kTGAStatusUnsupported},
         {"negative.tga", kTGAStatusUnsupported},
         {"short_raw.tga", kTGAStatusReadError},  // pixel data ends early
         {"short_rle.tga", kTGAStatusReadError},

@@ -148,6 +148,10 @@ TEST_F(RenderTextureTest, ScaledSizesAndAutoDraw) {
     Ref<CCRenderTexture> scaled = CCRenderTexture::renderTextureWithWidth(10, 5);
     EXPECT_EQ(scaled->sprite()->texture()->contentSizeInPixels(), CGSizeMake(20, 10));
     EXPECT_EQ(scaled->contentSize(), CGSizeMake(10, 5));
+    // The node itself has no size: an anchor point leaves the sprite where it is.
+    scaled->setAnchorPoint(CGPointMake(0.5, 0.5));
+    EXPECT_EQ(scaled->anchorPointInPoints(), CGPointZero);
+    EXPECT_EQ(scaled->boundingBox().size, CGSizeZero);
     ccSharedScaleFactor = 1;
 
     // Auto-draw clears to the clear colour and redraws the other children.

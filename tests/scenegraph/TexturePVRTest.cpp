@@ -56,7 +56,7 @@ constexpr uint64_t kV3A8 = 0x0000000800000061ULL;
 
 TEST_F(TexturePVRTest, LoadsEveryLevelOfUncompressedFilesOfBothVersions) {
     TempDir dir;
-    // 4 x 4 RGBA: levels of 64, 16 and 16 bytes (a level is at least 2 x 2 texels).
+    // 4 x 4 RGBA: levels of 64, 16 and 16 bytes (a level counts at least 2 x 2 texels).
     writeBytes(dir.file("v2.pvr"), pvrV2(0x12, 4, 4, 96));
     writeBytes(dir.file("v3.pvr"), pvrV3(kV3RGBA8888, 0, 4, 4, 3, 12, 96));
     writeBytes(dir.file("a8.pvr"), pvrV3(kV3A8, 0, 8, 2, 1, 0, 16));
@@ -84,8 +84,51 @@ TEST_F(TexturePVRTest, LoadsEveryLevelOfUncompressedFilesOfBothVersions) {
     std::vector<uint8_t> texels = readTexels(v3->name(), 4, 4);
     ASSERT_EQ(texels.size(), 64u);
     for (size_t i = 0; i < 64; ++i) ASSERT_EQ(texels[i], uint8_t(i)) << i;
-    EXPECT_TRUE(CCTexturePVR::pvrTextureWithContentsOfURL("file://" + dir.file("v2.pvr")));
-    EXPECT_FALSE(CCTexturePVR::pvrTextureWithContentsOfURL("http://example.com/v2.pvr"));
+}
+
+TEST_F(TexturePVRTest, LevelsDownToOneTexelTakeOnlyTheBytesThatRemain) {
+    // Whole chains as tools write them: the last levels are smaller than the
+    // 2 x 2 texels a level counts at least, and take what is left.
+    TempDir dir;
+    const uint32_t kV2I8 = 0x16;
+    constexpr uint64_t kV3I8 = 0x000000080000006CULL;
+    writeBytes(dir.file("v2-rgba.pvr"), pvrV2(0x12, 8, 8, 256 + 64 + 16 + 4));
+    writeBytes(dir.file("v3-rgba.pvr"), pvrV3(kV3RGBA8888, 0, 8, 8, 4, 8, 256 + 64 + 16 + 4));
+    writeBytes(dir.file("v2-i8.pvr"), pvrV2(kV2I8, 4, 4, 16 + 4 + 1));
+    writeBytes(dir.file("v3-i8.pvr"), pvrV3(kV3I8, 0, 4, 4, 3, 0, 16 + 4 + 1));
+    const std::pair<const char*, uint64_t> cases[] = {
+        {"v2-rgba.pvr", 4}, {"v3-rgba.pvr", 4}, {"v2-i8.pvr", 3}, {"v3-i8.pvr", 3}};
+    for (const auto& [file, levels] : cases) {
+        LogCapture log;
+        Ref<CCTexturePVR> pvr = CCTexturePVR::pvrTextureWithContentsOfFile(dir.file(file));
+        ASSERT_TRUE(pvr) << file;
+        EXPECT_EQ(pvr->numberOfMipmaps(), levels) << file;
+        EXPECT_TRUE(log.lines().empty()) << file;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << file;
+    }
+    // A last level shorter than its texels is still refused: GL would read
+    // past the file's bytes.
+    writeBytes(dir.file("v2-short.pvr"), pvrV2(kV2I8, 4, 4, 16 + 3));
+    writeBytes(dir.file("v3-short.pvr"), pvrV3(kV3I8, 0, 4, 4, 3, 0, 16 + 4));
+    for (const char* file : {"v2-short.pvr", "v3-short.pvr"}) {
+        EXPECT_FALSE(CCTexturePVR::pvrTextureWithContentsOfFile(dir.file(file))) << file;
+    }
+}
+
+TEST_F(TexturePVRTest, FileURLsLoadTheirDecodedPathAndOtherURLsDoNot) {
+    TempDir dir;
+    writeBytes(dir.file("a b%.pvr"), pvrV2(0x12, 2, 2, 16));
+    const std::string escaped = dir.path() + "/a%20b%25.pvr";
+    for (const std::string& url : {"file://" + escaped, "file://localhost" + escaped, "FILE://LOCALHOST" + escaped,
+                                   "file:" + escaped, "file://" + escaped + "?v=2#top"}) {
+        EXPECT_TRUE(CCTexturePVR::pvrTextureWithContentsOfURL(url)) << url;
+    }
+    for (const std::string& url :
+         {std::string("http://example.com/a.pvr"), "file://server" + escaped, "file://" + dir.path() + "/a%2xb.pvr",
+          "file://" + dir.path() + "/a%00b.pvr", "file://" + dir.path() + "/a b%.pvr", std::string("file://"),
+          std::string("relative/a.pvr")}) {
+        EXPECT_FALSE(CCTexturePVR::pvrTextureWithContentsOfURL(url)) << url;
+    }
 }
 
 TEST_F(TexturePVRTest, AFileWithoutLevelDataLoadsWithoutTexture) {
@@ -180,8 +223,7 @@ TEST_F(TexturePVRTest, PVRTCFilesParseButLoadAsNothingOnThisGL) {
     writeBytes(dir.file("pvrtc.pvr"), file);
     LogCapture log;
     EXPECT_FALSE(CCTexturePVR::pvrTextureWithContentsOfFile(dir.file("pvrtc.pvr")));
-    EXPECT_EQ(log.count("PVRTC"), 1u);
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(TexturePVRTest, GzipAndCCZFilesLoadAndADamagedCCZDoesNot) {

@@ -610,4 +610,26 @@ TEST_F(TransitionPixelTest, VerticalProgressShowsTheUprightLowerHalfOfTheSnapsho
     EXPECT_GE(framesUntilRunning(in, 0.25), 1);
 }
 
+TEST_F(TransitionPixelTest, CrossFadeSnapshotsFillTheWindowHalfway) {
+    Ref<CCTransitionCrossFade> transition = CCTransitionCrossFade::transitionWithDuration(1.0, in);
+    director()->replaceScene(transition);
+    frame(0.125);
+    frame(0.125);  // time 0
+    frame(0.5);
+    // Both snapshots are centred on the window: every quarter shows the
+    // outgoing picture half faded over the incoming blue.
+    const struct {
+        int x, y;
+        bool top;
+    } quarters[] = {{16, 12, false}, {48, 12, false}, {16, 36, true}, {48, 36, true}};
+    for (const auto& q : quarters) {
+        std::vector<uint8_t> px = pixelOf(transition, q.x, q.y);
+        SCOPED_TRACE(testing::Message() << "pixel " << q.x << "," << q.y);
+        EXPECT_GT(px[2], 64) << "incoming snapshot";
+        EXPECT_GT(q.top ? px[1] : px[0], 32) << "outgoing snapshot";
+        EXPECT_LT(q.top ? px[0] : px[1], 16);
+    }
+    EXPECT_GE(framesUntilRunning(in, 0.25), 1);
+}
+
 }  // namespace

@@ -106,15 +106,14 @@ bool CCRenderTexture::initWithWidth(int32_t w, int32_t h, CCTexture2DPixelFormat
     _sprite->setBlendFunc(ccBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
     _sprite->setOpacityModifyRGB(true);
 
-    // The node is as large as the texture's content.
-    _contentSize = _texture->contentSize();
-
     _autoDraw = false;
     addChild(_sprite);
     return true;
 }
 
 void CCRenderTexture::setSprite(CCSprite* sprite) { _sprite = sprite; }
+
+CGSize CCRenderTexture::contentSize() const { return _texture ? _texture->contentSize() : CGSizeZero; }
 
 void CCRenderTexture::setContentSize(const CGSize&) {
     VM_ASSERT(false, "You cannot change the content size of an already created CCRenderTexture. Recreate it");

@@ -79,6 +79,10 @@ public:
     // Refused: fails an assertion and gives no data.
     std::vector<uint8_t> getUIImageAsDataFromBuffer(int32_t format);
 
+    // The texture's content size in points. The node's own size (what the
+    // node's transform and bounding box use) stays zero, so an anchor point
+    // does not move the sprite, which is centred on the node's position.
+    CGSize contentSize() const;
     // Fails an assertion: the size is the texture's.
     void setContentSize(const CGSize& contentSize) override;
 

@@ -442,7 +442,7 @@ void CCTMXMapInfo::endData() {
 
     // cellCount is below 2^62, so the byte count cannot wrap.
     const uint64_t expected = layer->cellCount() * 4;
-    if (expected > kCCInflateMaxSize) {
+    if (expected > kCCInflateFileMaxSize) {
         std::free(buffer);
         fail(stringWithFormat("TMX: layer '%s' of %.0f x %.0f tiles is too large", layer->name().c_str(),
                               layer->layerSize().width, layer->layerSize().height));
@@ -450,7 +450,10 @@ void CCTMXMapInfo::endData() {
     }
     if (_layerAttribs & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
         unsigned char* inflated = nullptr;
-        const int inflatedLength = ccInflateMemoryWithInitialSize(buffer, length, &inflated, unsigned(expected));
+        // One byte more than the layer needs is enough to tell that the data
+        // is too long, so a small stream cannot inflate to gigabytes.
+        const int inflatedLength =
+            ccInflateMemoryWithLimit(buffer, length, &inflated, unsigned(expected), size_t(expected) + 1);
         std::free(buffer);
         if (uint64_t(std::max(inflatedLength, 0)) != expected) {
             std::free(inflated);

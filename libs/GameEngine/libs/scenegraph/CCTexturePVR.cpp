@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include "CCConfiguration.h"
 #include "CCFileUtils.h"
@@ -83,19 +85,83 @@ bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Block size in texels and the size of a level in blocks, at least 2 x 2.
-struct LevelBlocks {
-    uint64_t blockSize, across, down;
-};
-LevelBlocks blocksFor(LayoutIndex layout, uint64_t w, uint64_t h) {
-    LevelBlocks b{1, w, h};
-    if (layout == kPVRTC2RGB || layout == kPVRTC2RGBA)
-        b = {32, w / 8, h / 4};
-    else if (layout == kPVRTC4RGB || layout == kPVRTC4RGBA)
-        b = {16, w / 4, h / 4};
-    b.across = std::max<uint64_t>(b.across, 2);
-    b.down = std::max<uint64_t>(b.down, 2);
-    return b;
+// a x b x c, or the largest count there is when that does not fit (sizes
+// come from the file's header).
+uint64_t product(uint64_t a, uint64_t b, uint64_t c) {
+    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b * c;
+    return p > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max() : uint64_t(p);
+}
+
+// The bytes a level of w x h texels takes in the file: blocks of 32 texels
+// (PVRTC 2 bpp, 8 x 4), 16 texels (PVRTC 4 bpp, 4 x 4) or single texels, at
+// least 2 x 2 blocks. The caller cuts it to the bytes that remain, which is
+// how a last level of 1 x 1 texels fits.
+uint64_t levelSize(LayoutIndex layout, uint64_t w, uint64_t h) {
+    uint64_t blockSize = 1, across = w, down = h;
+    if (layout == kPVRTC2RGB || layout == kPVRTC2RGBA) {
+        blockSize = 32;
+        across = w / 8;
+        down = h / 4;
+    } else if (layout == kPVRTC4RGB || layout == kPVRTC4RGBA) {
+        blockSize = 16;
+        across = w / 4;
+        down = h / 4;
+    }
+    across = std::max<uint64_t>(across, 2);
+    down = std::max<uint64_t>(down, 2);
+    return product(across, down, blockSize * kLayouts[layout].bpp / 8);
+}
+
+// The bytes GL reads for an uncompressed level (rows packed, alignment 1). A
+// level cut shorter than that would make GL read past the file's bytes.
+// Compressed levels are handed over with their length, which GL checks.
+uint64_t uploadSize(LayoutIndex layout, uint64_t w, uint64_t h) {
+    const ccPVRTexturePixelFormatInfo& info = kLayouts[layout];
+    return info.compressed ? 0 : product(w, h, info.bpp / 8);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The local path of a file URL: "file:" (any case), then "//" with an empty
+// host or "localhost", or a path straight away; the path ends before a query
+// or fragment and has its percent-escapes decoded. Nothing for any other URL,
+// a malformed escape or an escaped NUL.
+std::optional<std::string> filePathOfURL(const std::string& url) {
+    static const std::string scheme = "file:";
+    if (url.size() < scheme.size() ||
+        !std::equal(scheme.begin(), scheme.end(), url.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        return std::nullopt;
+    std::string rest = url.substr(scheme.size());
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (rest.compare(0, 2, "//") == 0) {
+        const size_t slash = rest.find('/', 2);
+        if (slash == std::string::npos) return std::nullopt;
+        std::string host = rest.substr(2, slash - 2);
+        std::transform(host.begin(), host.end(), host.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (!host.empty() && host != "localhost") return std::nullopt;
+        rest = rest.substr(slash);
+    }
+    if (rest.empty() || rest[0] != '/') return std::nullopt;
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        const int hi = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
+        const int lo = hi >= 0 ? hexValue(rest[i + 2]) : -1;
+        if (lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
+        path += char(hi * 16 + lo);
+        i += 2;
+    }
+    return path;
 }
 
 void logTooManyLevels() {
@@ -146,11 +212,8 @@ bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, size_t length) {
     uint64_t offset = 0, w = width, h = height;
     while (offset < dataLength) {
         if (layout == kBGRA8888 && !conf->supportsBGRA8888()) return false;
-        const LevelBlocks b = blocksFor(layout, w, h);
-        const uint64_t size = b.across * b.down * (b.blockSize * _pixelFormatInfo->bpp / 8);
-        const uint64_t packet = std::min(size, dataLength - offset);
-        // A short level would make GL read past the end of the file's bytes.
-        if (packet < size) {
+        const uint64_t packet = std::min(levelSize(layout, w, h), dataLength - offset);
+        if (packet < uploadSize(layout, w, h)) {
             VMLog("scenegraph: TexturePVR: mipmap level %lu is truncated", static_cast<unsigned long>(_numberOfMipmaps));
             return false;
         }
@@ -205,11 +268,8 @@ bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, size_t length) {
             _numberOfMipmaps = 0;
             return false;
         }
-        const LevelBlocks b = blocksFor(layout, w, h);
-        const uint64_t size = b.across * b.down * (b.blockSize * _pixelFormatInfo->bpp / 8);
-        const uint64_t packet = std::min(size, length - offset);
-        // A short level would make GL read past the end of the file's bytes.
-        if (packet < size) {
+        const uint64_t packet = std::min(levelSize(layout, w, h), length - offset);
+        if (packet < uploadSize(layout, w, h)) {
             VMLog("scenegraph: CCTexurePVR: Invalid length");
             _numberOfMipmaps = 0;
             return false;
@@ -244,10 +304,7 @@ bool CCTexturePVR::createGLTexture() {
     for (uint64_t i = 0; i < _numberOfMipmaps; ++i) {
         const CCPVRMipmap& level = _mipmaps[i];
         if (_pixelFormatInfo->compressed) {
-            if (!conf->supportsPVRTC()) {
-                VMLog("scenegraph: TexturePVR: PVRTC compressed textures are not supported by this OpenGL");
-                return false;
-            }
+            if (!conf->supportsPVRTC()) return false;
             glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), _pixelFormatInfo->internalFormat, w, h, 0,
                                    GLsizei(level.len), level.address);
         } else {
@@ -287,9 +344,8 @@ bool CCTexturePVR::initWithContentsOfFile(const std::string& path) {
 }
 
 bool CCTexturePVR::initWithContentsOfURL(const std::string& url) {
-    static const std::string scheme = "file://";
-    if (url.compare(0, scheme.size(), scheme) != 0) return false;
-    return initWithContentsOfFile(url.substr(scheme.size()));
+    const std::optional<std::string> path = filePathOfURL(url);
+    return path && initWithContentsOfFile(*path);
 }
 
 Ref<CCTexturePVR> CCTexturePVR::pvrTextureWithContentsOfFile(const std::string& path) {

@@ -39,7 +39,8 @@ public:
 
     // Loads, parses and uploads a file given by full path; false on any failure.
     bool initWithContentsOfFile(const std::string& path);
-    // The same for a "file://" URL; false for any other URL.
+    // The same for a file URL ("file:///path", "file://localhost/path", with
+    // percent-escapes); false for any other URL.
     bool initWithContentsOfURL(const std::string& url);
     static Ref<CCTexturePVR> pvrTextureWithContentsOfFile(const std::string& path);
     static Ref<CCTexturePVR> pvrTextureWithContentsOfURL(const std::string& url);

@@ -104,8 +104,9 @@ sImageTGA* tgaImageLoadFile(const char* path) {
     if (!tgaReadHeader(file, info)) return finish(kTGAStatusReadError);
     if (info->type == 1) return finish(kTGAStatusColorMapped);
     if (info->type != 2 && info->type != 3 && info->type != 10) return finish(kTGAStatusUnsupported);
-    // Sizes of zero or less, and depths that are not 1 to 4 whole bytes, are not images we can hold.
-    if (info->width <= 0 || info->height <= 0 || !supportedDepth(info->pixelDepth))
+    // Negative sizes, and depths that are not 1 to 4 whole bytes, are not
+    // images we can hold. A size of zero is an empty image.
+    if (info->width < 0 || info->height < 0 || !supportedDepth(info->pixelDepth))
         return finish(kTGAStatusUnsupported);
 
     // The header's size must be backed by the file: raw pixels are stored
@@ -119,7 +120,8 @@ sImageTGA* tgaImageLoadFile(const char* path) {
     const size_t needed = info->type == 10 ? pixelCount(info) / 128 * 2 : pixelCount(info) * bytesPerPixel(info);
     if (needed > available) return finish(kTGAStatusReadError);
 
-    info->imageData = static_cast<unsigned char*>(std::malloc(pixelCount(info) * bytesPerPixel(info)));
+    const size_t imageBytes = pixelCount(info) * bytesPerPixel(info);
+    info->imageData = static_cast<unsigned char*>(std::malloc(imageBytes > 0 ? imageBytes : 1));
     if (!info->imageData) return finish(kTGAStatusNoMemory);
 
     const bool complete = info->type == 10 ? tgaReadRunLengthPixels(file, info) : tgaReadRawPixels(file, info);

@@ -80,7 +80,7 @@ int ccInflateMemoryWithLimit(const unsigned char* in, int inLength, unsigned cha
 
 int ccInflateMemoryWithInitialSize(const unsigned char* in, int inLength, unsigned char** out,
                                    unsigned int initialSize) {
-    return ccInflateMemoryWithLimit(in, inLength, out, initialSize, kCCInflateMaxSize);
+    return ccInflateMemoryWithLimit(in, inLength, out, initialSize, kCCInflateMemoryMaxSize);
 }
 
 int ccInflateMemoryDefault(const unsigned char* in, int inLength, unsigned char** out) {
@@ -114,7 +114,7 @@ int ccInflateGZipFile(const char* path, unsigned char** out) {
             ok = err == Z_OK;
             break;
         }
-        if (total >= kCCInflateMaxSize) {
+        if (total >= kCCInflateFileMaxSize) {
             // At the cap: any further byte makes the content too large.
             unsigned char probe;
             ok = gzread(file, &probe, 1) == 0;
@@ -126,7 +126,7 @@ int ccInflateGZipFile(const char* path, unsigned char** out) {
             break;
         }
         chunk *= 2;
-        if (total + chunk > kCCInflateMaxSize) chunk = kCCInflateMaxSize - total;
+        if (total + chunk > kCCInflateFileMaxSize) chunk = kCCInflateFileMaxSize - total;
         auto* grown = static_cast<unsigned char*>(std::realloc(buffer, total + chunk));
         if (!grown) {
             ok = false;
@@ -154,7 +154,7 @@ int ccInflateCCZFile(const char* path, unsigned char** out) {
     const bool headerOk = static_cast<size_t>(fileLength) >= kCCZHeaderSize && std::memcmp(file, "CCZ!", 4) == 0 &&
                           readBigEndian16(file + 4) == 0 && readBigEndian16(file + 6) < 3;
     const uint32_t length = headerOk ? readBigEndian32(file + 12) : 0;
-    if (!headerOk || length > kCCInflateMaxSize) {
+    if (!headerOk || length > kCCInflateFileMaxSize) {
         std::free(file);
         return -1;
     }

@@ -73,10 +73,6 @@ int ccBase64DecodeToBuffer(const unsigned char* in, unsigned int inLength, unsig
         std::free(buffer);
         return 0;
     }
-    if (length == 0) {
-        std::free(buffer);
-        return 0;
-    }
     *out = buffer;
     return static_cast<int>(length);
 }

@@ -8,6 +8,6 @@
 int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* out, unsigned int* outLength);
 
 // Decodes into a new malloc buffer that the caller frees with free(). Returns
-// the decoded length; 0 with *out null on a decoding error, an allocation
-// failure or an empty result.
+// the decoded length; an empty result is 0 with *out on a buffer, a decoding
+// error or an allocation failure 0 with *out null.
 int ccBase64DecodeToBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out);
