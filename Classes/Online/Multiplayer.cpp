@@ -45,12 +45,10 @@ void Multiplayer::setMatchConfigurationData(const Value& dict, Value* reply) {
               LanWire::printable(dict["Pack"].stringValue()).c_str(),
               LanWire::printable(dict["Track"].stringValue()).c_str(),
               LanWire::printable(dict["Bike"].stringValue()).c_str(), selected ? "selected" : "not available");
-        if (reply) {
-            if (selected)
-                reply->set("OK", true);
-            else
-                setVersionMismatch(true);
-        }
+        if (!selected)
+            setVersionMismatch(true);
+        else if (reply)
+            reply->set("OK", true);
         setMatchConfigurationDict(dict);
         if (reply) reply->set("Bike", selectedBikeName());
     } else if (isServer()) {

@@ -64,6 +64,12 @@ TEST_F(MultiplayerConfigurationTest, HostProposesGuestSelectsOrMarksAMismatch) {
         EXPECT_EQ(tracks->selectedTrackPack()->name(), c.ok ? c.pack : "Beginner");
         EXPECT_EQ(tracks->selectedTrack()->landscapePath(), c.ok ? c.track : "k01");
     }
+
+    // Without a reply to fill, a track the guest lacks still marks the mismatch.
+    Ref<RoleMultiplayer> guest = makeRef<RoleMultiplayer>();
+    guest->asRole(false);
+    guest->setMatchConfigurationData(Value::dictionary({{"Pack", "Nowhere"}, {"Track", "k01"}}), nullptr);
+    EXPECT_TRUE(guest->versionMismatch());
 }
 
 TEST_F(MultiplayerConfigurationTest, FinishReportsReasonAndTime) {
