@@ -556,6 +556,32 @@ TEST_F(NodeActionTest, ToggleAndObjectAndNodeCallbacks) {
     EXPECT_GT(argument->retainCount(), 1u);
 }
 
+// A repeat or a targeted action made without an action to run does
+// nothing: it is done on its second frame, leaves the target alone and is
+// removed like any other action; its copy and reverse do the same.
+TEST_F(NodeActionTest, RepeatAndTargetedActionWithoutAnActionDoNothing) {
+    auto rep = CCRepeat::actionWithAction(nullptr, 3);
+    Ref<CCAction> actions[] = {rep,
+                               ccCopyAction<CCRepeat>(rep.get()),
+                               rep->reverse(),
+                               CCTargetedAction::actionWithTarget(node, nullptr),
+                               CCTargetedAction::actionWithTarget(nullptr, CCMoveBy::actionWithDuration(1, {10, 0}))};
+    CCActionManager manager;
+    for (const auto& a : actions) {
+        ASSERT_TRUE(a);
+        EXPECT_DOUBLE_EQ(static_cast<CCFiniteTimeAction*>(a.get())->duration(),
+                         a == actions[4] ? 1.0 : double(FLT_EPSILON));
+        manager.addAction(a, node, false);
+    }
+    manager.update(0.5);
+    EXPECT_EQ(manager.numberOfRunningActionsInTarget(node), 5u);
+    manager.update(0.5);
+    EXPECT_EQ(manager.numberOfRunningActionsInTarget(node), 1u);  // the 1 s one
+    manager.update(0.5);
+    EXPECT_EQ(manager.numberOfRunningActionsInTarget(node), 0u);
+    EXPECT_EQ(node->position(), CGPointZero);
+}
+
 // A targeted action run on a layer moves another node, and is stopped and
 // removed through the layer's record when done.
 TEST_F(NodeActionTest, TargetedActionMovesItsForcedTarget) {

@@ -234,6 +234,32 @@ TEST_F(AnimateTest, SpriteShowsEachFrameAtItsTimeAndAnnouncesIt) {
     EXPECT_EQ(shown(), "c");  // no restore asked
 }
 
+// A frame added from an image that does not load keeps its place and its
+// delay unit, as a frame without a texture, so the other frames keep their
+// times.
+TEST_F(AnimateTest, AFrameWhoseImageDoesNotLoadKeepsItsPlaceAndTime) {
+    auto animation = CCAnimation::animationWithSpriteFrames({a}, 0.1f);
+    animation->addSpriteFrameWithFilename("no-such-image.png");
+    animation->addSpriteFrame(c);
+    ASSERT_EQ(animation->frames().size(), 3u);
+    EXPECT_EQ(animation->totalDelayUnits(), 3.0f);
+    CCSpriteFrame* blank = animation->frames()[1]->spriteFrame();
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->texture(), nullptr);
+    EXPECT_EQ(blank->rect(), CGRectZero);
+    EXPECT_EQ(animation->frames()[1]->delayUnits(), 1.0f);
+
+    CCActionManager manager;
+    manager.addAction(CCAnimate::actionWithAnimation(animation), sprite, false);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        manager.update(0.07);
+        seen.push_back(sprite->isFrameDisplayed(blank) ? "blank" : shown());
+    }
+    // Over 0.3 s: a from 0, the blank frame from 0.1 s, c from 0.2 s.
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "a", "blank", "c"}));
+}
+
 TEST_F(AnimateTest, LoopsReplayTheFramesOncePerLoop) {
     auto animate = CCAnimate::actionWithAnimation(abc(1, 1, 1, 2));
     animate->startWithTarget(sprite);

@@ -187,14 +187,42 @@ TEST_F(LabelAtlasTest, CharacterMapPropertyList) {
     writeText(dir.file("junk.plist"), "not a property list");
     EXPECT_FALSE(CCLabelAtlas::labelWithString("1", dir.file("junk.plist")));
     EXPECT_FALSE(CCLabelAtlas::labelWithString("1", dir.file("missing.plist")));
-    EXPECT_FALSE(CCLabelAtlas::labelWithString("1", dir.file("missing.png"), 8, 8, '0'));
     // A map without its image name, named as bundle files are (no folder).
     EXPECT_TRUE(PropertyList::writeXMLFile(dir.file("noimage.plist"), Value::dictionary({{"version", Value(1)}})));
     AppPaths::setBundleDirectory(dir.path());
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     EXPECT_FALSE(CCLabelAtlas::labelWithString("1", "noimage.plist"));
     EXPECT_TRUE(log.contains("noimage.plist: no textureFilename"));
-    EXPECT_EQ(log.count("scenegraph: CCLabelAtlas:"), 5u);
+    EXPECT_EQ(log.count("scenegraph: CCLabelAtlas:"), 4u);
+}
+
+// An atlas label or atlas node whose image does not load is a node that
+// draws nothing, whatever its text.
+TEST_F(LabelAtlasTest, AMissingImageGivesANodeThatDrawsNothing) {
+    LogCapture log;
+    Ref<CCLabelAtlas> l = CCLabelAtlas::labelWithString("0123", dir.file("missing.png"), 8, 8, '0');
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(log.contains("cannot load character map image"));
+    EXPECT_EQ(l->texture(), nullptr);
+    EXPECT_EQ(l->itemsPerRow(), 0u);
+    EXPECT_EQ(l->contentSize(), CGSizeMake(32, 8));
+    l->setString("76543210");
+    Ref<CCAtlasNode> node = CCAtlasNode::atlasWithTileFile(dir.file("missing.png"), 8, 8, 4);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->texture(), nullptr);
+
+    Ref<CCNode> root = CCNode::node();
+    root->addChild(l);
+    root->addChild(node);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned drawsBefore = ccDrawCallCount;
+    root->visit();
+    EXPECT_EQ(ccDrawCallCount, drawsBefore);
+    uint8_t p[4] = {};
+    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    EXPECT_EQ(ccc3(p[0], p[1], p[2]), ccBLACK);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(LabelAtlasTest, AtlasNodeIsAbstract) {

@@ -346,7 +346,14 @@ TEST_F(MenuItemImageTest, ImageItemLoadsItsLooksFromFiles) {
     EXPECT_FALSE(item->normalImage()->visible());
     EXPECT_TRUE(item->selectedImage()->visible());
 
-    EXPECT_FALSE(CCMenuItemImage::itemWithNormalImage(dir.file("missing.png"), pressed));
+    // A normal image that does not load leaves the item without its normal look.
+    Ref<CCMenuItemImage> lookless = CCMenuItemImage::itemWithNormalImage(dir.file("missing.png"), pressed);
+    ASSERT_TRUE(lookless);
+    EXPECT_EQ(lookless->normalImage(), nullptr);
+    EXPECT_EQ(lookless->contentSize(), CGSizeZero);
+    ASSERT_NE(lookless->selectedImage(), nullptr);
+    lookless->selected();
+    EXPECT_TRUE(lookless->selectedImage()->visible());
     EXPECT_FALSE(CCMenuItemImage::itemWithNormalImage("", pressed));
 
     Ref<CCSpriteFrame> frame =
@@ -408,6 +415,9 @@ TEST_F(MenuItemImageTest, AtlasFontItemShowsAnAtlasLabel) {
     EXPECT_EQ(item->contentSize(), CGSizeMake(32, 16));
 
     EXPECT_THROW(CCMenuItemAtlasFont::itemWithString("", map, 8, 16, '0'), AssertionError);
-    EXPECT_FALSE(CCMenuItemAtlasFont::itemWithString("1", dir.file("missing.png"), 8, 16, '0'));
+    // A map image that does not load gives an item whose label draws nothing.
+    Ref<CCMenuItemAtlasFont> blank = CCMenuItemAtlasFont::itemWithString("1", dir.file("missing.png"), 8, 16, '0');
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(static_cast<CCLabelAtlas*>(blank->label())->texture(), nullptr);
     EXPECT_FALSE(CCMenuItemAtlasFont::itemWithString("1", map, -8, 16, '0'));
 }

@@ -129,7 +129,20 @@ TEST_F(ParticleBatchNodeTest, SystemsOfOneTextureDrawInOneCallWithoutTheirOwnChi
     before = ccDrawCallCount;
     empty->visit();
     EXPECT_EQ(ccDrawCallCount, before);
-    EXPECT_FALSE(CCParticleBatchNode::batchNodeWithFile("missing.png"));
+    // A batch whose image does not load is a node that draws nothing, even
+    // with a system of no texture in it.
+    Ref<CCParticleBatchNode> missing = CCParticleBatchNode::batchNodeWithFile("missing.png");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->texture(), nullptr);
+    Ref<CCParticleSystemQuad> untextured = makeSystem(20);
+    untextured->setTexture(nullptr);
+    untextured->setPosition(CGPointMake(32, 24));
+    missing->addChild(untextured);
+    untextured->update(0.55);
+    EXPECT_GT(missing->textureAtlas()->totalQuads(), 0u);
+    before = ccDrawCallCount;
+    EXPECT_EQ(drawAndRead(missing, 32, 24), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(ccDrawCallCount, before);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -253,6 +266,13 @@ TEST_F(ParticleBatchNodeTest, MisuseIsRefusedAndLeavesTheBatchAsItWas) {
     expectBlocks(batch, {s}, {0});
     EXPECT_EQ(huge->parent(), nullptr);
     EXPECT_EQ(huge->batchNode(), nullptr);
+
+    // An empty batch takes the child's pair before it checks the child's
+    // parent, so a refused first child still leaves its pair behind.
+    Ref<CCParticleBatchNode> second = CCParticleBatchNode::batchNodeWithTexture(tex);
+    expectAssertion([&] { second->addChild(s, 0, 0); }, "child already added. It can't be added again");
+    EXPECT_EQ(second->blendFunc(), (ccBlendFunc{GL_SRC_ALPHA, GL_ONE}));
+    EXPECT_EQ(second->children()->count(), 0u);
 
     // Setting a texture without premultiplied alpha turns the default pair
     // into straight alpha.

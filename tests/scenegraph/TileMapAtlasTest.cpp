@@ -177,6 +177,9 @@ TEST_F(TileMapAtlasTest, UnreadableMapsGiveNullWithALog) {
     LogCapture log;
     EXPECT_FALSE(CCTileMapAtlas::tileMapAtlasWithTileFile(sheet, dir.file("absent.tga"), 16, 16));
     EXPECT_TRUE(log.contains("TileMapAtlasLoadTGA"));
+    // A good map over a tile sheet that does not load.
+    EXPECT_FALSE(CCTileMapAtlas::tileMapAtlasWithTileFile(dir.file("absent.png"), dir.file("map.tga"), 16, 16));
+    EXPECT_TRUE(log.contains("CCTileMapAtlas: cannot load the tile sheet"));
     EXPECT_THROW(CCTileMapAtlas::tileMapAtlasWithTileFile(sheet, "", 16, 16), AssertionError);
 }
 

@@ -180,7 +180,10 @@ bool CCEaseElastic::initWithAction(CCActionInterval* action, float period) {
 }
 
 void CCEaseElastic::setPeriod(float period) {
-    VM_ASSERT(period > 0, "Elastic: period must be above 0");
+    // The in and out curves divide by the period; the in-out curve puts its
+    // own default in place of 0.
+    VM_ASSERT(period != 0 || (!dynamic_cast<CCEaseElasticIn*>(this) && !dynamic_cast<CCEaseElasticOut*>(this)),
+              "Elastic: the in and out curves need a period other than 0");
     _period = period;
 }
 
@@ -228,6 +231,7 @@ void CCEaseElasticInOut::update(double t) {
         _inner->update(t);
         return;
     }
+    if (_period == 0) _period = 0.3f * 1.5f;
     double s = _period / 4.0;
     double v = t * 2 - 1;
     if (v < 0)

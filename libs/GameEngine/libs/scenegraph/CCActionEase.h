@@ -101,7 +101,9 @@ VM_EASE_CLASS(CCEaseBackIn)
 VM_EASE_CLASS(CCEaseBackOut)
 VM_EASE_CLASS(CCEaseBackInOut)
 
-// Springing curves. The period must be above 0: the curves divide by it.
+// Springing curves. The in and out curves divide by the period, which must
+// not be 0; the in-out curve takes 0.45 for a period of 0 at its first
+// update between the ends.
 class CCEaseElastic : public CCActionEase {
 public:
     static Ref<CCEaseElastic> actionWithAction(CCActionInterval* action);

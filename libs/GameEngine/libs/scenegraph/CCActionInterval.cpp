@@ -229,8 +229,9 @@ Ref<CCRepeat> CCRepeat::actionWithAction(CCFiniteTimeAction* action, uint64_t ti
 }
 
 bool CCRepeat::initWithAction(CCFiniteTimeAction* action, uint64_t times) {
-    VM_ASSERT(action, "Repeat: action must be non-nil");
-    CCActionInterval::initWithDuration(action->duration() * double(times));
+    // Without an inner action the repeat does nothing: it counts its
+    // repetitions through and is done, as an empty action of no duration.
+    CCActionInterval::initWithDuration(action ? action->duration() * double(times) : 0);
     _times = times;
     _innerAction = action;
     // An instant action performs all its repetitions inside the catch-up loop
@@ -248,11 +249,11 @@ void CCRepeat::startWithTarget(Object* target) {
     _total = 0;
     _nextDt = repetitionEnd(1);
     CCActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    if (_innerAction) _innerAction->startWithTarget(target);
 }
 
 void CCRepeat::stop() {
-    _innerAction->stop();
+    if (_innerAction) _innerAction->stop();
     CCActionInterval::stop();
 }
 
@@ -260,39 +261,43 @@ double CCRepeat::repetitionEnd(uint64_t k) const {
     // Computed from k rather than summed one share at a time: n shares of
     // 1/n add up to just under 1, and the last frame would then start one
     // repetition too many. The last repetition ends at exactly 1. An instant
-    // inner action has no share (all its repetitions end at 0).
-    const double u = _innerAction->duration() / _duration;
+    // inner action has no share (all its repetitions end at 0), and neither
+    // has a missing one.
+    const double u = share();
     if (_times > 0 && k >= _times && u > 0) return 1.0;
     return double(k) * u;
 }
 
 void CCRepeat::update(double t) {
-    double u = _innerAction->duration() / _duration;
+    CCFiniteTimeAction* inner = _innerAction.get();
+    const double u = share();
     if (t >= _nextDt) {
         while (t > _nextDt && _total < _times) {
-            _innerAction->update(1);
+            if (inner) inner->update(1);
             _total++;
-            _innerAction->stop();
-            _innerAction->startWithTarget(_target);
+            if (inner) {
+                inner->stop();
+                inner->startWithTarget(_target);
+            }
             _nextDt = repetitionEnd(_total + 1);
         }
         if (t >= 1 && _total < _times) _total++;
-        if (_isActionInstant) return;
+        if (_isActionInstant || !inner) return;
         if (_total == _times) {
-            _innerAction->update(1);
-            _innerAction->stop();
+            inner->update(1);
+            inner->stop();
         } else {
-            _innerAction->update((t - (_nextDt - u)) / u);
+            inner->update((t - (_nextDt - u)) / u);
         }
-    } else {
-        _innerAction->update(std::fmod(float(double(_times) * t), 1.0f));
+    } else if (inner) {
+        inner->update(std::fmod(float(double(_times) * t), 1.0f));
     }
 }
 
 bool CCRepeat::isDone() const { return _total == _times; }
 
 Ref<CCFiniteTimeAction> CCRepeat::reverse() const {
-    auto inner = _innerAction->reverse();
+    Ref<CCFiniteTimeAction> inner = _innerAction ? _innerAction->reverse() : nullptr;
     return actionWithAction(inner.get(), _times);
 }
 
@@ -351,8 +356,9 @@ Ref<CCTargetedAction> CCTargetedAction::actionWithTarget(Object* target, CCFinit
 }
 
 bool CCTargetedAction::initWithTarget(Object* target, CCFiniteTimeAction* action) {
-    VM_ASSERT(target && action, "TargetedAction: arguments must be non-nil");
-    CCActionInterval::initWithDuration(action->duration());
+    // Without an action, or without a target for it, the targeted action
+    // does nothing for the action's duration (none without an action).
+    CCActionInterval::initWithDuration(action ? action->duration() : 0);
     _forcedTarget = target;
     _action = action;
     return true;
@@ -364,12 +370,16 @@ Ref<CCAction> CCTargetedAction::copy() const {
 
 void CCTargetedAction::startWithTarget(Object* target) {
     CCActionInterval::startWithTarget(target);
-    _action->startWithTarget(_forcedTarget);
+    if (_action && _forcedTarget) _action->startWithTarget(_forcedTarget);
 }
 
-void CCTargetedAction::stop() { _action->stop(); }
+void CCTargetedAction::stop() {
+    if (_action && _forcedTarget) _action->stop();
+}
 
-void CCTargetedAction::update(double t) { _action->update(t); }
+void CCTargetedAction::update(double t) {
+    if (_action && _forcedTarget) _action->update(t);
+}
 
 // --- node changes ------------------------------------------------------------------
 

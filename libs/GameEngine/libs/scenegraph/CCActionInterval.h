@@ -114,6 +114,8 @@ public:
 protected:
     // The fraction at which repetition k (counted from 1) ends.
     double repetitionEnd(uint64_t k) const;
+    // One repetition's share of the whole; 0 without an inner action.
+    double share() const { return _innerAction ? _innerAction->duration() / _duration : 0; }
 
     uint64_t _times = 0;
     uint64_t _total = 0;

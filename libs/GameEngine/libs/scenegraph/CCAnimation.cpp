@@ -114,9 +114,10 @@ void CCAnimation::addSpriteFrame(CCSpriteFrame* frame) {
 }
 
 void CCAnimation::addSpriteFrameWithFilename(const std::string& filename) {
+    // An image that does not load still takes its place and its delay unit,
+    // as a frame without a texture, so that the frames keep their timing.
     Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(filename);
-    if (!texture) return;
-    CGRect rect{CGPointZero, texture->contentSize()};
+    CGRect rect{CGPointZero, texture ? texture->contentSize() : CGSizeZero};
     addSpriteFrame(CCSpriteFrame::frameWithTexture(texture, rect));
 }
 

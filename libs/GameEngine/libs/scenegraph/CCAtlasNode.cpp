@@ -29,8 +29,8 @@ bool CCAtlasNode::init() {
 
 bool CCAtlasNode::initWithTileFile(const std::string& tile, uint64_t tileWidth, uint64_t tileHeight,
                                    uint64_t itemsToRender) {
+    // A missing image gives a node without a texture, which draws nothing.
     Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(tile);
-    if (!texture) return false;
     return initWithTexture(texture, tileWidth, tileHeight, itemsToRender);
 }
 
@@ -72,6 +72,8 @@ void CCAtlasNode::updateAtlasValues() {
 }
 
 void CCAtlasNode::draw() {
+    // Without a texture (its image did not load) there is nothing to show.
+    if (!texture()) return;
     ccGLApplyServerState(_glServerState);
     VM_ASSERT(_shaderProgram, "No shader program set for node: %s", description().c_str());
     _shaderProgram->use();

@@ -16,7 +16,7 @@ class CCTextureAtlas;
 
 class CCAtlasNode : public CCNodeRGBA, public CCTextureProtocol, public CCOpacityModifyRGBProtocol {
 public:
-    // Null when the image cannot be loaded.
+    // An image that cannot be loaded gives a node that draws nothing.
     static Ref<CCAtlasNode> atlasWithTileFile(const std::string& tile, uint64_t tileWidth, uint64_t tileHeight,
                                               uint64_t itemsToRender);
 
@@ -25,7 +25,7 @@ public:
 
     // Not supported: fails an assertion.
     bool init() override;
-    // The texture through the texture cache; false when it cannot be loaded.
+    // The texture through the texture cache; without it the node draws nothing.
     virtual bool initWithTileFile(const std::string& tile, uint64_t tileWidth, uint64_t tileHeight,
                                   uint64_t itemsToRender);
     // Tile size in points; itemsToRender is the atlas capacity.

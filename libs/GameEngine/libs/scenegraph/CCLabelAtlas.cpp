@@ -71,11 +71,10 @@ bool CCLabelAtlas::initWithString(const std::string& string, const std::string& 
 
 bool CCLabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, uint64_t itemWidth,
                                   uint64_t itemHeight, uint64_t startCharMap) {
+    // A missing image gives a label that draws nothing: without a texture
+    // the map has no tiles, and every character is an empty cell.
     Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(charMapFile);
-    if (!texture) {
-        VMLog("scenegraph: CCLabelAtlas: cannot load character map image %s", charMapFile.c_str());
-        return false;
-    }
+    if (!texture) VMLog("scenegraph: CCLabelAtlas: cannot load character map image %s", charMapFile.c_str());
     return initWithString(string, texture, itemWidth, itemHeight, startCharMap);
 }
 

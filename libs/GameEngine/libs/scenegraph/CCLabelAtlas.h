@@ -12,12 +12,13 @@
 
 class CCLabelAtlas : public CCAtlasNode, public CCLabelProtocol {
 public:
-    // Null when the image cannot be loaded.
+    // An image that cannot be loaded gives a label that draws nothing.
     static Ref<CCLabelAtlas> labelWithString(const std::string& string, const std::string& charMapFile,
                                              uint64_t itemWidth, uint64_t itemHeight, uint64_t startCharMap);
     // From a character-map property list ("version" 1, "textureFilename",
     // "itemWidth", "itemHeight" in pixels, "firstChar"); null (logged) when
-    // it or its image cannot be loaded.
+    // the list cannot be read or is of another version; an image that cannot
+    // be loaded gives a label that draws nothing.
     static Ref<CCLabelAtlas> labelWithString(const std::string& string, const std::string& fntFile);
 
     CCLabelAtlas();

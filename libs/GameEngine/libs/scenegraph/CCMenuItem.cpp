@@ -471,8 +471,8 @@ bool CCMenuItemImage::initWithNormalImage(const std::string& normalImage, const 
 bool CCMenuItemImage::initWithNormalImage(const std::string& normalImage, const std::string& selectedImage,
                                           const std::string& disabledImage, CCMenuItemBlock block) {
     if (normalImage.empty()) return false;
+    // An image that does not load leaves its look out; the item still works.
     Ref<CCSprite> normal = CCSprite::spriteWithFile(normalImage);
-    if (!normal) return false;
     Ref<CCSprite> selected = selectedImage.empty() ? nullptr : CCSprite::spriteWithFile(selectedImage);
     Ref<CCSprite> disabled = disabledImage.empty() ? nullptr : CCSprite::spriteWithFile(disabledImage);
     return initWithNormalSprite(normal, selected, disabled, std::move(block));

@@ -71,8 +71,8 @@ bool CCParticleBatchNode::initWithTexture(CCTexture2D* texture, uint64_t capacit
 }
 
 bool CCParticleBatchNode::initWithFile(const std::string& imageFile, uint64_t capacity) {
+    // A missing image gives a batch node without a texture, which draws nothing.
     Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(imageFile);
-    if (!texture) return false;
     return initWithTexture(texture, capacity);
 }
 
@@ -100,7 +100,8 @@ void CCParticleBatchNode::visit() {
 }
 
 void CCParticleBatchNode::draw() {
-    if (_textureAtlas->totalQuads() == 0) return;
+    // Nothing to show without quads, or without a texture (its image did not load).
+    if (_textureAtlas->totalQuads() == 0 || !_textureAtlas->texture()) return;
     ccGLApplyServerState(_glServerState);
     VM_ASSERT(_shaderProgram, "No shader program set for node: %s", description().c_str());
     _shaderProgram->use();
@@ -117,14 +118,13 @@ void CCParticleBatchNode::addChild(CCNode* child, int64_t z, int64_t tag) {
     VM_ASSERT(system, "CCParticleBatchNode only supports CCQuadParticleSystems as children");
     VM_ASSERT(nameOf(system->texture()) == nameOf(_textureAtlas->texture()),
               "CCParticleSystem is not using the same texture id");
-    // Checked before anything changes, so that a refused child leaves the
-    // batch as it was.
+    if (_children->count() == 0) _blendFunc = system->blendFunc();
+    VM_ASSERT(_blendFunc == system->blendFunc(), "Can't add a PaticleSystem that uses a differnt blending function");
+    // Checked before the child joins the list, so that a refused child
+    // leaves the list and the atlas as they were.
     VM_ASSERT(child->parent() == nullptr, "child already added. It can't be added again");
     const uint64_t n = system->totalParticles();
     VM_ASSERT(n <= kCCTextureAtlasMaxQuads - _textureAtlas->totalQuads(), "%s", kAtlasFull);
-
-    if (_children->count() == 0) _blendFunc = system->blendFunc();
-    VM_ASSERT(_blendFunc == system->blendFunc(), "Can't add a PaticleSystem that uses a differnt blending function");
 
     const uint64_t pos = addChildHelper(system, z, tag);
     uint64_t atlasIndex = 0;

@@ -24,7 +24,7 @@ class CCParticleBatchNode : public CCNode, public CCTextureProtocol {
 public:
     static Ref<CCParticleBatchNode> batchNodeWithTexture(CCTexture2D* texture);
     static Ref<CCParticleBatchNode> batchNodeWithTexture(CCTexture2D* texture, uint64_t capacity);
-    // Null when the texture cache cannot load the image.
+    // An image the texture cache cannot load gives a node that draws nothing.
     static Ref<CCParticleBatchNode> batchNodeWithFile(const std::string& imageFile);
     static Ref<CCParticleBatchNode> batchNodeWithFile(const std::string& imageFile, uint64_t capacity);
 

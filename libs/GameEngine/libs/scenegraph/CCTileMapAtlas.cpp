@@ -36,7 +36,8 @@ bool CCTileMapAtlas::initWithTileFile(const std::string& tile, const std::string
         VMLog("CCTileMapAtlas: invalid item size %d x %d", tileWidth, tileHeight);
         return false;
     }
-    if (!CCAtlasNode::initWithTileFile(tile, uint64_t(tileWidth), uint64_t(tileHeight), uint64_t(_itemsToRender))) {
+    if (!CCAtlasNode::initWithTileFile(tile, uint64_t(tileWidth), uint64_t(tileHeight), uint64_t(_itemsToRender)) ||
+        !texture()) {
         VMLog("CCTileMapAtlas: cannot load the tile sheet %s", tile.c_str());
         return false;
     }
