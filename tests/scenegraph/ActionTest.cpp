@@ -582,6 +582,26 @@ TEST_F(NodeActionTest, RepeatAndTargetedActionWithoutAnActionDoNothing) {
     EXPECT_EQ(node->position(), CGPointZero);
 }
 
+// A repeat-forever or a speed action without an action to run keeps
+// running and changes nothing, as do their copies and reverses, and stops
+// cleanly.
+TEST_F(NodeActionTest, ForeverAndSpeedWithoutAnActionRunAndChangeNothing) {
+    auto forever = CCRepeatForever::actionWithAction(nullptr);
+    auto speed = CCSpeed::actionWithAction(nullptr, 2);
+    Ref<CCAction> actions[] = {forever, forever->copy(), forever->reverse(), speed, speed->copy(), speed->reverse()};
+    CCActionManager manager;
+    for (const auto& a : actions) {
+        ASSERT_TRUE(a);
+        manager.addAction(a, node, false);
+    }
+    for (int i = 0; i < 3; ++i) manager.update(0.5);
+    EXPECT_EQ(manager.numberOfRunningActionsInTarget(node), 6u);
+    EXPECT_EQ(node->position(), CGPointZero);
+    manager.removeAllActionsFromTarget(node);
+    speed->stop();
+    EXPECT_EQ(manager.numberOfRunningActionsInTarget(node), 0u);
+}
+
 // A targeted action run on a layer moves another node, and is stopped and
 // removed through the layer's record when done.
 TEST_F(NodeActionTest, TargetedActionMovesItsForcedTarget) {

@@ -71,10 +71,12 @@ Ref<CCAction> CCRepeatForever::copy() const {
 
 void CCRepeatForever::startWithTarget(Object* target) {
     CCAction::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    // Without an inner action it runs without end and changes nothing.
+    if (_innerAction) _innerAction->startWithTarget(target);
 }
 
 void CCRepeatForever::step(double dt) {
+    if (!_innerAction) return;
     _innerAction->step(dt);
     if (_innerAction->isDone()) {
         double overshoot = _innerAction->elapsed() - _innerAction->duration();
@@ -87,6 +89,7 @@ void CCRepeatForever::step(double dt) {
 }
 
 Ref<CCRepeatForever> CCRepeatForever::reverse() const {
+    if (!_innerAction) return actionWithAction(nullptr);
     auto inner = dynamic_ref_cast<CCActionInterval>(_innerAction->reverse());
     return actionWithAction(inner.get());
 }
@@ -114,19 +117,23 @@ Ref<CCAction> CCSpeed::copy() const {
 
 void CCSpeed::startWithTarget(Object* target) {
     CCAction::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    // Without an inner action it runs without end and changes nothing.
+    if (_innerAction) _innerAction->startWithTarget(target);
 }
 
 void CCSpeed::stop() {
-    _innerAction->stop();
+    if (_innerAction) _innerAction->stop();
     CCAction::stop();
 }
 
-void CCSpeed::step(double dt) { _innerAction->step(dt * _speed); }
+void CCSpeed::step(double dt) {
+    if (_innerAction) _innerAction->step(dt * _speed);
+}
 
-bool CCSpeed::isDone() const { return _innerAction->isDone(); }
+bool CCSpeed::isDone() const { return _innerAction && _innerAction->isDone(); }
 
 Ref<CCSpeed> CCSpeed::reverse() const {
+    if (!_innerAction) return actionWithAction(nullptr, _speed);
     auto inner = dynamic_ref_cast<CCActionInterval>(_innerAction->reverse());
     return actionWithAction(inner.get(), _speed);
 }
