@@ -80,17 +80,21 @@ TEST_F(LayerTest, OneTouchLayerMustAnswerTouchBegan) {
     leave(layer);
 }
 
-TEST_F(LayerTest, PriorityChangedInsideATouchCallbackTakesEffect) {
+TEST_F(LayerTest, PriorityChangedInsideATouchCallbackKeepsTheOldRegistration) {
     Ref<TappableLayer> layer = TappableLayer::create();
     layer->setTouchMode(1);
     layer->setTouchEnabled(true);
     enter(layer);
+    CCTouchHandler* before = dispatcher()->findHandler(layer);
+    // The removal waits for the dispatch's end and the new addition only
+    // cancels it.
     layer->onBegan = [&] { layer->setTouchPriority(-7); };
     Ref<CCTouch> touch = makeRef<CCTouch>(1, CGPointMake(1, 1));
     dispatcher()->touchesBegan({touch.get()}, makeRef<CCEvent>());
     CCTouchHandler* handler = dispatcher()->findHandler(layer);
-    ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(handler->priority(), -7);
+    EXPECT_EQ(handler, before);
+    EXPECT_EQ(handler->priority(), 0);
+    EXPECT_EQ(layer->touchPriority(), -7);
     EXPECT_EQ(dispatcher()->targetedHandlers().size(), 1u);
     leave(layer);
 }

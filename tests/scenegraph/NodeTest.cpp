@@ -263,9 +263,10 @@ TEST_F(NodeTest, ChildLookupAndRemovalToleratesStrangers) {
     EXPECT_THROW(parent->schedule(nullptr), AssertionError);
     EXPECT_THROW(parent->schedule(schedule_selector(Probe::tick), -1, 0, 0), AssertionError);
 
-    // Reordering a node that is not a child is refused and changes nothing.
-    EXPECT_THROW(parent->reorderChild(stranger, 3), AssertionError);
-    EXPECT_EQ(stranger->zOrder(), 0);
+    // Reordering does not check that the node is a child: it stores the z.
+    parent->reorderChild(stranger, 3);
+    EXPECT_EQ(stranger->zOrder(), 3);
+    EXPECT_EQ(stranger->parent(), nullptr);
     EXPECT_THROW(parent->reorderChild(nullptr, 3), AssertionError);
 
     a->removeFromParent();

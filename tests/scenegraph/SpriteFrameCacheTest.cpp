@@ -126,17 +126,22 @@ TEST_F(SpriteFrameCacheTest, AliasesFindTheFrameAndRemovalByAliasTakesBoth) {
     EXPECT_NE(cache()->spriteFrameByName("hero_b"), nullptr);
 }
 
-TEST_F(SpriteFrameCacheTest, SheetFilesLoadOnceNameTheirTextureAndAreRecordedOnlyWhenRead) {
+TEST_F(SpriteFrameCacheTest, SheetFilesLoadOnceAndNameTheirTexture) {
     TempDir dir;
     const std::string plist = dir.file("hero.plist");
     const Value frames = Value::dictionary({{"run", Value::dictionary({{"frame", "{{0,0},{8,8}}"}})}});
 
-    // A sheet that is not there yet is not recorded as loaded.
+    // A sheet that cannot be read adds nothing and still counts as loaded:
+    // it is not tried again until the loaded names are cleared.
     cache()->addSpriteFramesWithFile(plist);
-    EXPECT_FALSE(cache()->isLoaded(plist));
+    EXPECT_TRUE(cache()->isLoaded(plist));
+    ASSERT_TRUE(PropertyList::writeXMLFile(plist, sheet(frames, Value::dictionary({{"format", 1}}))));
+    cache()->addSpriteFramesWithFile(plist);
+    EXPECT_EQ(cache()->spriteFrameByName("run"), nullptr);
+    cache()->addSpriteFramesWithFile(plist, "hero.png");
     EXPECT_EQ(cache()->spriteFrameByName("run"), nullptr);
 
-    ASSERT_TRUE(PropertyList::writeXMLFile(plist, sheet(frames, Value::dictionary({{"format", 1}}))));
+    cache()->removeSpriteFrameByName("nothing");  // clears the loaded names
     cache()->addSpriteFramesWithFile(plist);
     ASSERT_TRUE(cache()->isLoaded(plist));
     Ref<CCSpriteFrame> first = cache()->spriteFrameByName("run");

@@ -129,7 +129,7 @@ TEST_F(TextureAtlasTest, CapacityIsLimitedToWhat16BitIndicesReach) {
     EXPECT_EQ(atlas->capacity(), 4u);
 }
 
-TEST_F(TextureAtlasTest, ResizeZeroesNewSlotsAndRebuildsTheIndices) {
+TEST_F(TextureAtlasTest, ResizeKeepsTheQuadsAndRebuildsTheIndices) {
     Ref<CCTextureAtlas> atlas = CCTextureAtlas::textureAtlasWithTexture(nullptr, 2);
     ccV3F_C4B_T2F_Quad a = tagged('A');
     atlas->insertQuad(&a, 0);
@@ -137,8 +137,8 @@ TEST_F(TextureAtlasTest, ResizeZeroesNewSlotsAndRebuildsTheIndices) {
     ASSERT_TRUE(atlas->resizeCapacity(300));
     EXPECT_EQ(atlas->capacity(), 300u);
     EXPECT_EQ(letters(atlas), "A");
-    for (uint64_t i = 1; i < 300; ++i) ASSERT_TRUE(isZero(atlas->quads()[i])) << "slot " << i;
     // The new slots can be drawn: the last quad's indices reach its vertices.
+    atlas->fillWithEmptyQuadsFromIndex(1, 299);
     atlas->increaseTotalQuadsWith(299);
     unsigned before = ccDrawCallCount;
     atlas->drawQuads();

@@ -227,36 +227,112 @@ TEST_F(TouchDispatcherTest, ChangesDuringADispatchWaitForItsEnd) {
     EXPECT_EQ(journal, (Journal{"new.began2", "after.began2"}));
 }
 
-TEST_F(TouchDispatcherTest, PriorityChangesInsideACallbackApplyAfterTheDispatchInOrder) {
-    Ref<Targeted> a(new Targeted("a")), b(new Targeted("b")), c(new Targeted("c"));
-    dispatcher->addTargetedDelegate(a, 0, false);
-    dispatcher->addTargetedDelegate(b, 1, false);
-    dispatcher->addTargetedDelegate(c, 2, false);
-
-    // Moving c to the front while a runs must not reorder the walk in
-    // progress: b and c are each served once, in the old order.
-    a->hook = [&](int) { dispatcher->setPriority(-1, c); };
-    phase(0, {t1.get()});
-    EXPECT_EQ(journal, (Journal{"a.began1", "b.began1", "c.began1"}));
-    a->hook = nullptr;
-    journal.clear();
-    phase(0, {t2.get()});
-    EXPECT_EQ(journal, (Journal{"c.began2", "a.began2", "b.began2"}));
-
-    // Re-registering with a new priority from inside a callback (remove, then
-    // add) ends with the new registration, not the old one.
-    b->hook = [&](int) {
-        dispatcher->removeDelegate(b);
-        dispatcher->addTargetedDelegate(b, -10, true);
+// The registrations as "name priority [s]" in array order, targeted then
+// standard.
+std::string registrations(const CCTouchDispatcher& d) {
+    std::string out;
+    auto nameOf = [](Object* delegate) {
+        if (auto* t = dynamic_cast<Targeted*>(delegate)) return t->name;
+        return static_cast<Standard*>(delegate)->name;
     };
-    journal.clear();
-    phase(1, {t1.get()});
-    b->hook = nullptr;
-    CCTouchHandler* handler = dispatcher->findHandler(b);
-    ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(handler->priority(), -10);
-    EXPECT_EQ(dispatcher->targetedHandlers().front()->delegate(), b.get());
-    EXPECT_TRUE(static_cast<CCTargetedTouchHandler*>(handler)->swallowsTouches());
+    for (const auto& h : d.targetedHandlers())
+        out += "T:" + nameOf(h->delegate()) + std::to_string(h->priority()) + (h->swallowsTouches() ? "s " : " ");
+    for (const auto& h : d.standardHandlers()) out += "S:" + nameOf(h->delegate()) + std::to_string(h->priority()) + " ";
+    return out;
+}
+
+struct DeferredCase {
+    const char* name;
+    // Run inside "host"'s began callback; a and x are targeted delegates
+    // (a registered with priority 0, x not registered), s a standard one.
+    std::function<void(CCTouchDispatcher&, Object* a, Object* x, Object* s)> changes;
+    std::string during;  // the registrations right after the changes
+    std::string after;   // and once the dispatch has ended
+};
+
+TEST_F(TouchDispatcherTest, ChangesDuringADispatchFollowTheirRules) {
+    using D = CCTouchDispatcher;
+    const std::string start = "T:host-1 T:a0 ";
+    const std::vector<DeferredCase> cases = {
+        {"re-adding a delegate whose removal waits keeps the old registration",
+         [](D& d, Object* a, Object*, Object*) {
+             d.removeDelegate(a);
+             d.addTargetedDelegate(a, -10, true);
+         },
+         start, start},
+        {"removing a delegate whose addition waits leaves no trace",
+         [](D& d, Object*, Object* x, Object*) {
+             d.addTargetedDelegate(x, 5, false);
+             d.removeDelegate(x);
+         },
+         start, start},
+        {"an addition after a cancelled one waits again",
+         [](D& d, Object*, Object* x, Object*) {
+             d.addTargetedDelegate(x, 5, false);
+             d.removeDelegate(x);
+             d.addTargetedDelegate(x, 7, true);
+         },
+         start, start + "T:x7s "},
+        {"a removal after a cancelled one waits again",
+         [](D& d, Object* a, Object*, Object*) {
+             d.removeDelegate(a);
+             d.addTargetedDelegate(a, 3, false);
+             d.removeDelegate(a);
+         },
+         start, "T:host-1 "},
+        {"a removal cancels a waiting addition even of a registered delegate",
+         [](D& d, Object* a, Object*, Object*) {
+             d.addStandardDelegate(a, 2);
+             d.removeDelegate(a);  // cancels the waiting standard addition
+             d.removeDelegate(a);
+         },
+         start, "T:host-1 "},
+        {"additions and removals of different delegates both apply",
+         [](D& d, Object* a, Object* x, Object* s) {
+             d.removeDelegate(a);
+             d.addTargetedDelegate(x, 0, false);
+             d.addStandardDelegate(s, 4);
+         },
+         start, "T:host-1 T:x0 S:s4 "},
+        {"removing every delegate applies after the additions",
+         [](D& d, Object*, Object* x, Object*) {
+             d.addTargetedDelegate(x, 0, false);
+             d.removeAllDelegates();
+         },
+         start, ""},
+        {"removing every delegate before an addition still removes it",
+         [](D& d, Object*, Object* x, Object*) {
+             d.removeAllDelegates();
+             d.addTargetedDelegate(x, 0, false);
+         },
+         start, ""},
+        {"a priority change applies at once",
+         [](D& d, Object* a, Object*, Object*) { d.setPriority(-5, a); },
+         "T:a-5 T:host-1 ", "T:a-5 T:host-1 "},
+        {"a priority change reaches a waiting addition",
+         [](D& d, Object*, Object* x, Object*) {
+             d.addTargetedDelegate(x, 9, false);
+             d.setPriority(-3, x);
+         },
+         start, "T:x-3 T:host-1 T:a0 "},
+    };
+    for (const DeferredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dispatcher = makeRef<CCTouchDispatcher>();
+        Ref<Targeted> host(new Targeted("host")), a(new Targeted("a")), x(new Targeted("x"));
+        Ref<Standard> s(new Standard("s"));
+        dispatcher->addTargetedDelegate(a, 0, false);
+        dispatcher->addTargetedDelegate(host, -1, false);
+        std::string during;
+        host->hook = [&](int) {
+            c.changes(*dispatcher, a.get(), x.get(), s.get());
+            during = registrations(*dispatcher);
+        };
+        phase(0, {t1.get()});
+        EXPECT_EQ(during, c.during);
+        EXPECT_EQ(registrations(*dispatcher), c.after);
+        host->hook = nullptr;
+    }
 }
 
 }  // namespace

@@ -204,9 +204,7 @@ void CCNode::insertChild(CCNode* child, int64_t z) {
 
 void CCNode::reorderChild(CCNode* child, int64_t z) {
     VM_ASSERT(child != nullptr, "Child must be non-nil");
-    // Reordering a node that is not a child would stamp and re-sort the wrong
-    // tree; only own children are accepted.
-    VM_ASSERT(child->parent() == this, "Child must be a child of this node");
+    // The children array itself is reordered by the next sortAllChildren.
     _isReorderChildDirty = true;
     child->setOrderOfArrival(globalOrderOfArrival++);
     child->_setZOrder(z);

@@ -199,11 +199,11 @@ void CCSpriteFrameCache::addFramesFromDictionary(const Value& dictionary, const 
 bool CCSpriteFrameCache::addFramesFromFile(const std::string& plist, const std::string* textureFilename,
                                            CCTexture2D* texture) {
     std::optional<Value> dict = readSheet(plist);
-    // A sheet that cannot be read is not recorded, so that a later call can
-    // load it once it is there.
+    // A sheet that cannot be read adds nothing but counts as loaded all the
+    // same: it is not tried again until the loaded names are cleared.
+    _loadedFilenames.insert(plist);
     if (!dict) return false;
     addFramesFromDictionary(*dict, textureFilename, texture);
-    _loadedFilenames.insert(plist);
     return true;
 }
 
@@ -212,6 +212,7 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (_loadedFilenames.count(plist)) return;
 
     std::optional<Value> dict = readSheet(plist);
+    _loadedFilenames.insert(plist);
     if (!dict) return;
 
     std::string texturePath;
@@ -223,7 +224,6 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath = replacingPathExtension(plist, "png");
     }
     addFramesFromDictionary(*dict, &texturePath, nullptr);
-    _loadedFilenames.insert(plist);
 }
 
 void CCSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFilename) {

@@ -53,10 +53,7 @@ CCTextureAtlas::~CCTextureAtlas() {
 
 bool CCTextureAtlas::initWithFile(const std::string& file, uint64_t capacity) {
     Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(file);
-    if (!texture) {
-        VMLog("scenegraph: Could not open file: %s", file.c_str());
-        return false;
-    }
+    if (!texture) return false;
     return initWithTexture(texture, capacity);
 }
 
@@ -74,7 +71,6 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, uint64_t capacity) {
     _quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(slots, kQuadBytes));
     _indices = static_cast<uint16_t*>(std::calloc(slots, kIndexBytesPerQuad));
     if (!_quads || !_indices) {
-        VMLog("scenegraph: CCTextureAtlas: not enough memory");
         std::free(_quads);
         std::free(_indices);
         _quads = nullptr;
@@ -239,7 +235,6 @@ bool CCTextureAtlas::resizeCapacity(uint64_t newCapacity) {
     VM_ASSERT(newCapacity <= kCCTextureAtlasMaxQuads,
               "capacity %" PRIu64 " is above the %" PRIu64 " quads that 16-bit indices reach", newCapacity,
               kCCTextureAtlasMaxQuads);
-    uint64_t oldCapacity = _capacity;
     if (_totalQuads > newCapacity) _totalQuads = newCapacity;
     _capacity = newCapacity;
 
@@ -248,7 +243,6 @@ bool CCTextureAtlas::resizeCapacity(uint64_t newCapacity) {
     auto* newIndices = newQuads ? static_cast<uint16_t*>(std::realloc(_indices, slots * kIndexBytesPerQuad))
                                 : nullptr;
     if (!newQuads || !newIndices) {
-        VMLog("scenegraph: CCTextureAtlas: not enough memory");
         // realloc keeps the old block when it fails: free whichever block
         // each pointer now owns.
         std::free(newQuads ? newQuads : _quads);
@@ -260,11 +254,6 @@ bool CCTextureAtlas::resizeCapacity(uint64_t newCapacity) {
     }
     _quads = newQuads;
     _indices = newIndices;
-    // New slots start empty rather than with whatever the allocator left.
-    if (newCapacity > oldCapacity) {
-        std::memset(static_cast<void*>(&_quads[oldCapacity]), 0, size_t(newCapacity - oldCapacity) * kQuadBytes);
-        std::memset(&_indices[oldCapacity * 6], 0, size_t(newCapacity - oldCapacity) * kIndexBytesPerQuad);
-    }
 
     setupIndices();
     mapBuffers();

@@ -62,8 +62,9 @@ public:
     void fillWithEmptyQuadsFromIndex(uint64_t index, uint64_t amount);
     // Counts amount more quads, within the capacity; no data is touched.
     void increaseTotalQuadsWith(uint64_t amount);
-    // Grows or shrinks the storage (new slots are zeroed). False, leaving an
-    // empty atlas of capacity 0, when the storage cannot be allocated.
+    // Grows or shrinks the storage, keeping the quads that fit; new slots are
+    // not cleared. False, leaving an empty atlas of capacity 0, when the
+    // storage cannot be allocated.
     bool resizeCapacity(uint64_t newCapacity);
 
     // --- drawing (the caller has set program, uniforms and blending) ---

@@ -7,7 +7,8 @@
 CCTouchDispatcher::CCTouchDispatcher() {
     _targetedHandlers.reserve(8);
     _standardHandlers.reserve(4);
-    _pending.reserve(8);
+    _handlersToAdd.reserve(8);
+    _handlersToRemove.reserve(8);
 }
 
 CCTouchDispatcher::~CCTouchDispatcher() = default;
@@ -25,21 +26,27 @@ void CCTouchDispatcher::forceAddHandler(H* handler, std::vector<Ref<H>>& array) 
     array.insert(array.begin() + static_cast<std::ptrdiff_t>(index), Ref<H>(handler));
 }
 
+void CCTouchDispatcher::addHandler(Ref<CCTouchHandler> handler) {
+    Object* delegate = handler->delegate();
+    if (!_locked) {
+        if (auto* targeted = dynamic_cast<CCTargetedTouchHandler*>(handler.get()))
+            forceAddHandler(targeted, _targetedHandlers);
+        else
+            forceAddHandler(static_cast<CCStandardTouchHandler*>(handler.get()), _standardHandlers);
+        return;
+    }
+    // Adding back a delegate whose removal waits only cancels that removal.
+    if (removeDelegate(delegate, _handlersToRemove)) return;
+    _handlersToAdd.push_back(std::move(handler));
+    _toAdd = true;
+}
+
 void CCTouchDispatcher::addTargetedDelegate(Object* delegate, int32_t priority, bool swallowsTouches) {
-    Ref<CCTargetedTouchHandler> handler =
-        CCTargetedTouchHandler::handlerWithDelegate(delegate, priority, swallowsTouches);
-    if (!_locked)
-        forceAddHandler(handler.get(), _targetedHandlers);
-    else
-        _pending.push_back(PendingChange{PendingChange::Add, handler, nullptr, 0});
+    addHandler(CCTargetedTouchHandler::handlerWithDelegate(delegate, priority, swallowsTouches));
 }
 
 void CCTouchDispatcher::addStandardDelegate(Object* delegate, int32_t priority) {
-    Ref<CCStandardTouchHandler> handler = CCStandardTouchHandler::handlerWithDelegate(delegate, priority);
-    if (!_locked)
-        forceAddHandler(handler.get(), _standardHandlers);
-    else
-        _pending.push_back(PendingChange{PendingChange::Add, handler, nullptr, 0});
+    addHandler(CCStandardTouchHandler::handlerWithDelegate(delegate, priority));
 }
 
 void CCTouchDispatcher::forceRemoveDelegate(Object* delegate) {
@@ -63,10 +70,14 @@ void CCTouchDispatcher::forceRemoveDelegate(Object* delegate) {
 
 void CCTouchDispatcher::removeDelegate(Object* delegate) {
     if (!delegate) return;
-    if (!_locked)
+    if (!_locked) {
         forceRemoveDelegate(delegate);
-    else
-        _pending.push_back(PendingChange{PendingChange::Remove, nullptr, delegate, 0});
+        return;
+    }
+    // Removing a delegate whose addition waits only cancels that addition.
+    if (removeDelegate(delegate, _handlersToAdd)) return;
+    _handlersToRemove.emplace_back(delegate);
+    _toRemove = true;
 }
 
 void CCTouchDispatcher::forceRemoveAllDelegates() {
@@ -82,7 +93,7 @@ void CCTouchDispatcher::removeAllDelegates() {
     if (!_locked)
         forceRemoveAllDelegates();
     else
-        _pending.push_back(PendingChange{PendingChange::RemoveAll, nullptr, nullptr, 0});
+        _toQuit = true;
 }
 
 CCTouchHandler* CCTouchDispatcher::findHandler(Object* delegate) const {
@@ -90,8 +101,11 @@ CCTouchHandler* CCTouchDispatcher::findHandler(Object* delegate) const {
         if (h->delegate() == delegate) return h.get();
     for (const auto& h : _standardHandlers)
         if (h->delegate() == delegate) return h.get();
-    for (const auto& change : _pending)
-        if (change.kind == PendingChange::Add && change.handler->delegate() == delegate) return change.handler.get();
+    if (_toAdd)
+        for (const auto& entry : _handlersToAdd) {
+            auto* handler = static_cast<CCTouchHandler*>(entry.get());
+            if (handler->delegate() == delegate) return handler;
+        }
     return nullptr;
 }
 
@@ -112,53 +126,42 @@ void CCTouchDispatcher::rearrangeHandlers() {
     std::stable_sort(_standardHandlers.begin(), _standardHandlers.end(), byPriority);
 }
 
-void CCTouchDispatcher::applyPriority(int32_t priority, Object* delegate) {
-    // A delegate removed earlier in the same batch of changes is gone.
+void CCTouchDispatcher::setPriority(int32_t priority, Object* delegate) {
+    VM_ASSERT(delegate != nullptr, "Got nil touch delegate!");
     CCTouchHandler* handler = findHandler(delegate);
-    if (!handler) return;
+    VM_ASSERT(handler != nullptr, "Delegate not found!");
     handler->setPriority(priority);
     rearrangeHandlers();
 }
 
-void CCTouchDispatcher::setPriority(int32_t priority, Object* delegate) {
-    VM_ASSERT(delegate != nullptr, "Got nil touch delegate!");
-    VM_ASSERT(findHandler(delegate) != nullptr, "Delegate not found!");
-    // Re-sorting the arrays while a dispatch walks them would skip or repeat
-    // handlers; during a dispatch the change waits for its end.
-    if (!_locked)
-        applyPriority(priority, delegate);
-    else
-        _pending.push_back(PendingChange{PendingChange::Priority, nullptr, delegate, priority});
-}
-
-void CCTouchDispatcher::applyPendingChanges() {
-    if (_pending.empty()) return;
-    // Changes made by the changes themselves (a delegate's destruction) are
-    // applied at once, as the dispatcher is no longer locked.
-    std::vector<PendingChange> changes;
-    changes.swap(_pending);
-    for (PendingChange& change : changes) {
-        switch (change.kind) {
-            case PendingChange::Add:
-                if (auto* targeted = dynamic_cast<CCTargetedTouchHandler*>(change.handler.get()))
-                    forceAddHandler(targeted, _targetedHandlers);
-                else
-                    forceAddHandler(static_cast<CCStandardTouchHandler*>(change.handler.get()), _standardHandlers);
-                break;
-            case PendingChange::Remove:
-                forceRemoveDelegate(change.delegate.get());
-                break;
-            case PendingChange::Priority:
-                applyPriority(change.priority, change.delegate.get());
-                break;
-            case PendingChange::RemoveAll:
-                forceRemoveAllDelegates();
-                break;
+void CCTouchDispatcher::applyDeferredChanges() {
+    // Each queue is taken out before it is applied: a delegate released here
+    // may call back into the dispatcher, which is no longer locked.
+    if (_toAdd) {
+        _toAdd = false;
+        std::vector<Ref<Object>> handlers;
+        handlers.swap(_handlersToAdd);
+        for (const Ref<Object>& entry : handlers) {
+            if (auto* targeted = dynamic_cast<CCTargetedTouchHandler*>(entry.get()))
+                forceAddHandler(targeted, _targetedHandlers);
+            else
+                forceAddHandler(static_cast<CCStandardTouchHandler*>(entry.get()), _standardHandlers);
         }
+        handlers.clear();
+        if (_handlersToAdd.empty()) _handlersToAdd.swap(handlers);  // keep the storage
     }
-    changes.clear();
-    // Keep the storage for the next dispatch.
-    if (_pending.empty()) _pending.swap(changes);
+    if (_toRemove) {
+        _toRemove = false;
+        std::vector<Ref<Object>> delegates;
+        delegates.swap(_handlersToRemove);
+        for (const Ref<Object>& delegate : delegates) forceRemoveDelegate(delegate.get());
+        delegates.clear();
+        if (_handlersToRemove.empty()) _handlersToRemove.swap(delegates);
+    }
+    if (_toQuit) {
+        _toQuit = false;
+        forceRemoveAllDelegates();
+    }
 }
 
 // --- dispatch ---------------------------------------------------------------
@@ -205,8 +208,8 @@ void CCTouchDispatcher::touches(const CCTouchSet& touches, CCEvent* event, uint3
 
     const int32_t phaseBit = 1 << phase;
 
-    // Targeted handlers, one touch at a time. The arrays do not change while
-    // locked: every change is queued.
+    // Targeted handlers, one touch at a time. Additions and removals wait
+    // while locked; the walk goes by index, so a handler array stays valid.
     if (targetedCount) {
         for (CCTouch* touch : touches) {
             for (size_t i = 0; i < _targetedHandlers.size(); ++i) {
@@ -242,5 +245,5 @@ void CCTouchDispatcher::touches(const CCTouchSet& touches, CCEvent* event, uint3
     if (needsMutableSet) mutableTouches.clear();
     if (!outermost) return;
     _locked = false;
-    applyPendingChanges();
+    applyDeferredChanges();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Hands the view's touch sets to the registered delegates by priority:
 // targeted delegates one touch at a time (claiming and optionally swallowing
-// them), then standard delegates the touches nobody swallowed. Registrations
-// and priority changes made during a dispatch take effect when it ends, in the
-// order they were made.
+// them), then standard delegates the touches nobody swallowed. Additions and
+// removals made during a dispatch wait for its end: an addition cancels a
+// waiting removal of the same delegate and a removal a waiting addition; the
+// additions are applied first, then the removals, then a waiting removal of
+// every delegate. A priority change applies at once, so it must not be made
+// while a dispatch runs.
 
 #include <cstdint>
 #include <vector>
@@ -44,27 +47,24 @@ public:
     const std::vector<Ref<CCStandardTouchHandler>>& standardHandlers() const { return _standardHandlers; }
 
 private:
-    // A change made while a dispatch runs, applied after it in order.
-    struct PendingChange {
-        enum Kind { Add, Remove, Priority, RemoveAll } kind;
-        Ref<CCTouchHandler> handler;  // Add
-        Ref<Object> delegate;         // Remove, Priority
-        int32_t priority = 0;         // Priority
-    };
-
     template <class H>
     void forceAddHandler(H* handler, std::vector<Ref<H>>& array);
+    void addHandler(Ref<CCTouchHandler> handler);
     void forceRemoveDelegate(Object* delegate);
     void forceRemoveAllDelegates();
-    void applyPriority(int32_t priority, Object* delegate);
     void rearrangeHandlers();
-    void applyPendingChanges();
+    void applyDeferredChanges();
 
     std::vector<Ref<CCTargetedTouchHandler>> _targetedHandlers;
     std::vector<Ref<CCStandardTouchHandler>> _standardHandlers;
     bool _locked = false;
+    bool _toAdd = false;
+    bool _toRemove = false;
+    bool _toQuit = false;
     bool _dispatchEvents = true;
-    std::vector<PendingChange> _pending;
+    // Handlers to add and delegates to remove once the dispatch ends.
+    std::vector<Ref<Object>> _handlersToAdd;
+    std::vector<Ref<Object>> _handlersToRemove;
     // Reused copy of a touch set from which swallowed touches are taken.
     CCTouchSet _mutableTouches;
 };

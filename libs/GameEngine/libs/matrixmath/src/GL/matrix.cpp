@@ -81,7 +81,8 @@ void kmGLPushCopy() {
 }
 
 void kmGLPopMatrix() {
-    kmMatrixStack* stack = currentStack();
+    VM_ASSERT(state().initialized, "Cannot Pop empty matrix stack");
+    kmMatrixStack* stack = state().current;
     // Every stack keeps its base matrix, so that the current top always exists.
     VM_ASSERT(stack->item_count > 1, "Cannot Pop empty matrix stack");
     km_mat4_stack_pop(stack);
