@@ -65,8 +65,8 @@ bool GameEngineSpriteSheet::initWithFile(const std::string& name) {
     if (!_spriteBatchNode->initWithTexture(texture, 64)) return false;
     // The frames hold the sheet's texture, so showing a frame never looks
     // the texture up by file name again (no allocation per frame change).
-    frameCache()->addSpriteFramesWithFile(_spriteFramesFile, texture.get());
-    if (!frameCache()->isLoaded(_spriteFramesFile))
+    CCSpriteFrameCache* cache = frameCache();
+    if (!cache->isLoaded(_spriteFramesFile) && !cache->addFramesFromFile(_spriteFramesFile, nullptr, texture.get()))
         VMLog("GameEngineSpriteSheet: unable to read frame list %s", _spriteFramesFile.c_str());
     return true;
 }

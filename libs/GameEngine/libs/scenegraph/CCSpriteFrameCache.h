@@ -54,13 +54,16 @@ public:
 
     size_t frameCount() const { return _spriteFrames.size(); }
     bool isLoaded(const std::string& plist) const { return _loadedFilenames.count(plist) != 0; }
+    // Loads the sheet's frames whether or not it was loaded before; answers
+    // whether it could be read (an unreadable sheet counts as loaded all the
+    // same).
+    bool addFramesFromFile(const std::string& plist, const std::string* textureFilename, CCTexture2D* texture);
 
 private:
     // Exactly one of filename / texture is the texture reference (texture may
     // be null for "no texture" only through the file-name-less path).
     void addFramesFromDictionary(const Value& dictionary, const std::string* textureFilename,
                                  CCTexture2D* texture);
-    bool addFramesFromFile(const std::string& plist, const std::string* textureFilename, CCTexture2D* texture);
 
     std::unordered_map<std::string, Ref<CCSpriteFrame>> _spriteFrames;
     std::unordered_map<std::string, std::string> _spriteFramesAliases;
