@@ -335,9 +335,10 @@ int main(int argc, char** argv) {
         }
         CCDisplayLink* link = CCDisplayLink::active();
         if (!link) {
-            // Stopped (minimised or ended): wait for the next event.
+            // Stopped (minimised or ended): wait for the next event, running
+            // the work other threads hand to the main thread meanwhile.
             if (!director->view()) break;
-            SDL_WaitEventTimeout(nullptr, 100);
+            CCDisplayLink::waitWhileStopped(100);
             continue;
         }
         if (options.fixedStep) {

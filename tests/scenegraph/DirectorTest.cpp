@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CCDirectorDisplayLink.h"
 #include "CCDisplayLink.h"
 #include "CCScene.h"
 #include "Assert.h"
+#include "CCProfiling.h"
 #include "CCScheduler.h"
+#include "CCTouchDispatcher.h"
 #include "Clock.h"
+#include "Singletons.h"
+#include "TaskQueue.h"
 #include "SceneTestSupport.h"
 
 namespace {
@@ -180,5 +190,138 @@ TEST_F(DirectorTest, StartingTwiceKeepsOneLinkButZeroesTheNextDelta) {
     director()->stopAnimation();
     EXPECT_EQ(CCDisplayLink::active(), nullptr);
     EXPECT_FALSE(director()->isAnimating());
+}
+// Edges of the frame loop: what a director without its touch dispatcher or
+// scheduler, or without a view, does, and the delta after end.
+TEST_F(DirectorTest, EdgesOfTheFrameLoop) {
+    const struct {
+        const char* name;
+        std::function<void(CCDirectorDisplayLink*)> run;
+    } cases[] = {
+        {"end with no touch dispatcher",
+         [](CCDirectorDisplayLink* d) {
+             d->setTouchDispatcher(nullptr);
+             d->runWithScene(CCScene::node());
+             EXPECT_NO_THROW(d->end());
+             EXPECT_EQ(d->runningScene(), nullptr);
+         }},
+        {"a view given with no touch dispatcher",
+         [](CCDirectorDisplayLink* d) {
+             Ref<CCGLView> view = CCGLView::viewWithFrame(CGRectMake(0, 0, 64, 48));
+             ASSERT_TRUE(view);
+             d->setTouchDispatcher(nullptr);
+             d->setView(view);
+             EXPECT_EQ(view->touchDelegate(), nullptr);
+             EXPECT_EQ(d->winSize(), CGSizeMake(64, 48));
+             d->end();
+         }},
+        {"a frame with no scheduler",
+         [](CCDirectorDisplayLink* d) {
+             d->setScheduler(nullptr);
+             d->runWithScene(CCScene::node());
+             EXPECT_EQ(d->totalFrames(), 1u);
+         }},
+        {"the delta after end",
+         [](CCDirectorDisplayLink* d) {
+             Clock::setManual(500.0);
+             Ref<DeltaRecorder> recorder = makeRef<DeltaRecorder>();
+             d->runWithScene(CCScene::node());
+             d->scheduler()->scheduleUpdateForTarget(recorder, 0, false);
+             d->startAnimation();
+             for (int frame = 0; frame < 2; ++frame) {
+                 Clock::advance(0.5);
+                 CCDisplayLink::active()->fire(Clock::now());
+             }
+             ASSERT_EQ(d->dt(), 0.5);
+             d->end();
+             EXPECT_EQ(d->dt(), 0.0);
+             // A new run, minutes later: its first frame, drawn at once, and
+             // the first of the display link both have no delta.
+             Clock::advance(300);
+             d->scheduler()->scheduleUpdateForTarget(recorder, 0, false);
+             recorder->deltas.clear();
+             d->runWithScene(CCScene::node());
+             d->startAnimation();
+             Clock::advance(0.5);
+             CCDisplayLink::active()->fire(Clock::now());
+             EXPECT_EQ(recorder->deltas, (std::vector<double>{0.0, 0.0}));
+         }},
+        {"the retina switch with no view",
+         [](CCDirectorDisplayLink* d) {
+             EXPECT_FALSE(d->enableRetinaDisplay(true));
+             EXPECT_EQ(d->contentScaleFactor(), 1.0);
+             EXPECT_TRUE(d->enableRetinaDisplay(false)) << "already at 1";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run(director());
+        Singletons::resetAll();
+        Clock::reset();
+    }
+}
+
+class AutorotationDelegate : public Object, public CCDirectorDelegate, public CCDirectorAutorotation {
+public:
+    bool shouldAutorotateToInterfaceOrientation(int orientation) override { return orientation == 3; }
+};
+
+TEST_F(DirectorTest, ViewCallbacksStartAndStopTheFramesAndAskTheDelegate) {
+    EXPECT_TRUE(director()->shouldAutorotateToInterfaceOrientation(1)) << "yes without a delegate";
+    Ref<AutorotationDelegate> delegate = makeRef<AutorotationDelegate>();
+    director()->setDelegate(delegate.get());
+    EXPECT_FALSE(director()->shouldAutorotateToInterfaceOrientation(1));
+    EXPECT_TRUE(director()->shouldAutorotateToInterfaceOrientation(3));
+    EXPECT_TRUE(director()->prefersStatusBarHidden());
+    director()->viewWillAppear(false);
+    EXPECT_TRUE(director()->isAnimating());
+    EXPECT_NE(CCDisplayLink::active(), nullptr);
+    director()->viewDidDisappear(false);
+    EXPECT_FALSE(director()->isAnimating());
+    EXPECT_EQ(CCDisplayLink::active(), nullptr);
+    director()->setDelegate(nullptr);
+}
+
+// While the animation is stopped (a minimised window) no frame drains the
+// main-thread queue; the run loop's idle turn does, woken by the work itself.
+TEST_F(DirectorTest, WorkHandedToTheMainThreadRunsWhileTheAnimationIsStopped) {
+    Ref<CCGLView> view = CCGLView::viewWithFrame(CGRectMake(0, 0, 64, 48));
+    ASSERT_TRUE(view);
+    director()->setView(view);
+    director()->startAnimation();
+    director()->stopAnimation();
+    ASSERT_EQ(CCDisplayLink::active(), nullptr);
+
+    // Nothing else is pending that could wake the run loop.
+    CCDisplayLink::waitWhileStopped(0);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    const std::thread::id mainThread = director()->runningThread();
+    std::atomic<bool> ran{false};
+    std::thread::id ranOn;
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        performBlock(
+            mainThread,
+            [&] {
+                ranOn = std::this_thread::get_id();
+                ran = true;
+            },
+            true);
+        returned = true;
+    });
+    // Each turn sleeps up to 10 s unless something wakes it.
+    const auto start = std::chrono::steady_clock::now();
+    while (!ran && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        CCDisplayLink::waitWhileStopped(10000);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (!ran) MainThreadQueue::shared().drain();  // let the worker go before failing
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(ranOn, mainThread);
+    EXPECT_LT(waited, std::chrono::seconds(5)) << "woken by the work, not by the timeout";
+    director()->end();
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CCConfiguration.h"
+#include "CCES2Renderer.h"
 #include "CCImage.h"
 #include "CCLayer.h"
 #include "CCRenderTexture.h"
@@ -168,7 +169,8 @@ TEST_F(GLViewTest, AMultisampledViewResolvesPartlyCoveredEdgePixelsAndASingleSam
             CCGLView::viewWithFrame(CGRectMake(0, 0, 64, 48), c.pixelFormat, c.depthFormat, false, nullptr,
                                     c.multiSampling, c.samples);
         ASSERT_TRUE(glView);
-        CCES2Renderer* renderer = glView->renderer();
+        auto* renderer = dynamic_cast<CCES2Renderer*>(glView->renderer());
+        ASSERT_TRUE(renderer);
         EXPECT_EQ(renderer->multiSampling(), c.multiSampling);
         if (c.multiSampling) {
             EXPECT_EQ(renderer->samplesToUse(), std::min(unsigned(maxSamples), c.samples));
@@ -224,6 +226,28 @@ TEST_F(GLViewTest, AMultisampledViewResolvesPartlyCoveredEdgePixelsAndASingleSam
     // Multisampling was not refused and no framebuffer was found incomplete.
     EXPECT_FALSE(log.contains("multisampling"));
     EXPECT_FALSE(log.contains("framebuffer"));
+}
+
+TEST_F(GLViewTest, TheEarlierViewNameMakesAViewWhoseRendererAnswersBothNames) {
+    for (bool multiSampling : {false, true}) {
+        SCOPED_TRACE(multiSampling);
+        Ref<EAGLView> eagl = EAGLView::viewWithFrame(CGRectMake(0, 0, 32, 24), kEAGLColorFormatRGBA8, 0, false,
+                                                     nullptr, multiSampling, 4);
+        ASSERT_TRUE(eagl);
+        CCGLView* asView = eagl.get();
+        EXPECT_EQ(asView->surfaceSize(), CGSizeMake(32, 24));
+        CCESRenderer* renderer = eagl->renderer();
+        auto* es2 = dynamic_cast<CCES2Renderer*>(renderer);
+        ASSERT_TRUE(es2);
+        EXPECT_EQ(renderer->context(), eagl->context());
+        EXPECT_EQ(renderer->backingSize(), CGSizeMake(32, 24));
+        EXPECT_NE(renderer->defaultFrameBuffer(), 0u);
+        EXPECT_EQ(renderer->colorRenderBuffer(), es2->colorRenderbuffer());
+        EXPECT_EQ(renderer->defaultFrameBuffer(), es2->defaultFramebuffer());
+        EXPECT_EQ(renderer->msaaFrameBuffer(), es2->msaaFramebuffer());
+        EXPECT_EQ(renderer->msaaColorBuffer(), es2->msaaColorbuffer());
+        EXPECT_EQ(renderer->msaaFrameBuffer() != 0, renderer->multiSampling());
+    }
 }
 
 TEST(GLViewVersionTest, TheOpenGLESMajorVersionComesFromTheVersionString) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "CCProfiling.h"
@@ -26,11 +27,11 @@ TEST(Profiler, TimersReplaceByNameAndDescribeThemselves) {
 TEST(Profiler, BlocksReachTheMainThreadWithTheirObject) {
     const auto mainThread = std::this_thread::get_id();
     int ranHere = 0;
-    performBlockOnThread(mainThread, [&] { ++ranHere; }, true);
+    performBlock(mainThread, [&] { ++ranHere; }, true);
     EXPECT_EQ(ranHere, 1);  // a waiting call on the target thread runs at once
 
     Object* seen = reinterpret_cast<Object*>(1);
-    performBlockWithObjectOnThread(mainThread, [&](Object* o) { seen = o; }, nullptr, false);
+    performBlock(mainThread, [&](Object* o) { seen = o; }, nullptr, false);
     EXPECT_EQ(seen, reinterpret_cast<Object*>(1));  // not yet: queued
     MainThreadQueue::shared().drain();
     EXPECT_EQ(seen, nullptr);
@@ -38,10 +39,20 @@ TEST(Profiler, BlocksReachTheMainThreadWithTheirObject) {
     // From a worker, a waiting call returns once the main thread has run it.
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        performBlockOnThread(mainThread, [&] { ++ranHere; }, true);
+        performBlock(mainThread, [&] { ++ranHere; }, true);
         done = true;
     });
     while (!done) MainThreadQueue::shared().drain();
     worker.join();
     EXPECT_EQ(ranHere, 2);
+
+    // Without waiting: queued, and the block (copied away from the caller's
+    // scope) runs on the next drain.
+    {
+        auto counter = std::make_shared<int>(0);
+        performBlock(mainThread, [counter, &ranHere] { ranHere += 10 + *counter; });
+    }
+    EXPECT_EQ(ranHere, 2);
+    EXPECT_EQ(MainThreadQueue::shared().drain(), 1u);
+    EXPECT_EQ(ranHere, 12);
 }

@@ -7,6 +7,7 @@
 #include "Assert.h"
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "SceneTestSupport.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ TEST_F(SchedulerTest, SchedulingTheSameSelectorAgainOnlyChangesTheInterval) {
     scheduler()->unscheduleBlockForKey("k", t);
     frames({0.1});
     EXPECT_EQ(runsA, 2);
+    // Unscheduling with neither target nor key does nothing; either alone fails.
+    EXPECT_NO_THROW(scheduler()->unscheduleBlockForKey("", nullptr));
+    EXPECT_EQ(assertionMessage([&] { scheduler()->unscheduleBlockForKey("", t); }), "key MUST not be NULL");
+    EXPECT_EQ(assertionMessage([&] { scheduler()->unscheduleBlockForKey("k", nullptr); }), "Target MUST not be nil");
 }
 
 TEST_F(SchedulerTest, TimersMayUnscheduleThemselvesAndOthersDuringThePass) {

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "AppPaths.h"
 #include "CCConfiguration.h"
 #include "CCDirector.h"
+#include "CCDirectorSDL.h"
 #include "CCFileUtils.h"
+#include "CCImage.h"
 #include "CCLabelAtlas.h"
 #include "CCStatsDisplay.h"
 #include "Clock.h"
+#include "FileIO.h"
 #include "Log.h"
 #include "TestSupport.h"
 #include "TextureTestSupport.h"
@@ -52,39 +56,89 @@ protected:
         Clock::reset();
         TextureGLTest::TearDown();
     }
-    void writeImages() {
-        ASSERT_TRUE(writeTestPNG(bundle.file(kCCStatsImageFile), 256, 32, PNG_FORMAT_RGBA, digitImage(256, 32)));
-        ASSERT_TRUE(writeTestPNG(bundle.file(kCCStatsImageFileHD), 512, 64, PNG_FORMAT_RGBA, digitImage(512, 64)));
+    // The test digit images as PNG bytes: standard, and high resolution.
+    Bytes testImage(bool hd) {
+        const uint32_t w = hd ? 512 : 256, h = hd ? 64 : 32;
+        const std::string path = bundle.file(hd ? "digits-hd.png" : "digits.png");
+        EXPECT_TRUE(writeTestPNG(path, w, h, PNG_FORMAT_RGBA, digitImage(w, h)));
+        return readFileBytes(path).value_or(Bytes{});
+    }
+    // This case's own labels over the test image; the director's built-in
+    // digits leave the cache first, since a texture is cached by its key.
+    void buildFromTestImage(bool hd = false) {
+        CCTextureCache::sharedTextureCache()->removeTextureForKey(kCCStatsTextureKey);
+        const Bytes png = testImage(hd);
+        stats->createStatsLabel(png.data(), png.size());
     }
 
     TempDir bundle;
     Ref<CCStatsDisplay> stats;
 };
 
-TEST_F(StatsDisplayTest, ImageFollowsTheRunningDevice) {
+TEST_F(StatsDisplayTest, TheBuiltInImageFollowsTheRunningDevice) {
     struct {
         int64_t device;
-        const char* file;
-    } cases[] = {{kCCDevicePhone, "cc_fps_images.png"},           {kCCDevicePhoneRetina, "cc_fps_images-hd.png"},
-                 {kCCDevicePhoneTall, "cc_fps_images.png"},       {kCCDevicePhoneTallRetina, "cc_fps_images-hd.png"},
-                 {kCCDevicePad, "cc_fps_images.png"},             {kCCDevicePadRetina, "cc_fps_images-hd.png"},
-                 {kCCDeviceOther, "cc_fps_images.png"}};
-    for (const auto& c : cases) EXPECT_STREQ(CCStatsDisplay::imageFileForDevice(c.device), c.file) << c.device;
+        const unsigned char* data;
+        uint32_t width;
+    } cases[] = {{kCCDevicePhone, cc_fps_images_png, 256},       {kCCDevicePhoneRetina, cc_fps_images_hd_png, 512},
+                 {kCCDevicePhoneTall, cc_fps_images_png, 256},   {kCCDevicePhoneTallRetina, cc_fps_images_hd_png, 512},
+                 {kCCDevicePad, cc_fps_images_png, 256},         {kCCDevicePadRetina, cc_fps_images_ipadhd_png, 512},
+                 {kCCDeviceOther, cc_fps_images_png, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        const unsigned char* data = nullptr;
+        size_t length = 0;
+        ccStatsImageForDevice(c.device, &data, &length);
+        EXPECT_EQ(data, c.data);
+        Ref<CCImage> image = CCImage::imageWithData(data, length);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), c.width);
+        EXPECT_EQ(image->height(), c.width / 8);
+    }
+    // The tablet's high-resolution image is the same bytes as the phone's.
+    EXPECT_EQ(cc_fps_images_ipadhd_len, cc_fps_images_hd_len);
+    EXPECT_EQ(std::memcmp(cc_fps_images_ipadhd_png, cc_fps_images_hd_png, cc_fps_images_hd_len), 0);
 }
 
-TEST_F(StatsDisplayTest, MissingImageShowsNothingButTheCountStillResets) {
+TEST_F(StatsDisplayTest, AnUndecodableImageShowsNothingButTheCountStillResets) {
     LogCapture log;
-    stats->createStatsLabel();
-    EXPECT_TRUE(log.contains("scenegraph: Statistics image cc_fps_images.png could not be loaded"));
+    const unsigned char garbage[] = {1, 2, 3, 4};
+    stats->createStatsLabel(garbage, sizeof garbage);
+    EXPECT_TRUE(log.contains("scenegraph: The statistics' digit image could not be decoded"));
     EXPECT_EQ(stats->FPSLabel(), nullptr);
     ccDrawCallCount = 9;
     EXPECT_NO_THROW(stats->showStats(1 / 60.0));
     EXPECT_EQ(ccDrawCallCount, 0u);
 }
 
+// The bundle of this fixture holds no digit images; the director's labels
+// draw from the images built into the program.
+TEST_F(StatsDisplayTest, TheDirectorDrawsItsDigitsWithABundleThatHasNone) {
+    ASSERT_EQ(CCFileUtils::sharedFileUtils()->fullPathForFilenameIgnoringResolutions("cc_fps_images.png"), "");
+    CCDirector* director = CCDirector::sharedDirector();
+    ASSERT_NE(director->statsDisplay()->FPSLabel(), nullptr) << "built when the director got its view";
+    EXPECT_EQ(director->statsDisplay()->FPSLabel()->texture()->pixelsWide(), 256u);
+    director->setDisplayStats(true);
+    glClearColor(0, 0, 0, 1);
+    director->drawScene();
+    // "00.0" along the bottom-left corner: white glyphs on black, nothing
+    // to their right.
+    const std::vector<unsigned char> pixels = view->readPixels();
+    auto brightIn = [&](int x0, int x1, int y0, int y1) {  // rows from the top
+        int bright = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (pixels[(size_t(y) * 64 + size_t(x)) * 4] > 128) ++bright;
+        return bright;
+    };
+    EXPECT_GT(brightIn(0, 12, 48 - 16, 48), 10) << "the first 0";
+    EXPECT_GT(brightIn(36, 48, 48 - 16, 48), 10) << "the last 0";
+    EXPECT_EQ(brightIn(50, 64, 48 - 16, 48), 0);
+    director->setDisplayStats(false);
+}
+
 TEST_F(StatsDisplayTest, LabelsRefreshEverySeventhFrameAt60WithThatFramesDrawCount) {
-    writeImages();
-    stats->createStatsLabel();
+    buildFromTestImage();
     ASSERT_NE(stats->FPSLabel(), nullptr);
     EXPECT_EQ(stats->FPSLabel()->string(), "00.0");
     EXPECT_EQ(stats->SPFLabel()->string(), "0.000");
@@ -118,8 +172,7 @@ TEST_F(StatsDisplayTest, LabelsRefreshEverySeventhFrameAt60WithThatFramesDrawCou
 }
 
 TEST_F(StatsDisplayTest, LabelsDrawInTheBottomLeftCorner) {
-    writeImages();
-    stats->createStatsLabel();
+    buildFromTestImage();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     stats->showStats(0);
@@ -135,24 +188,25 @@ TEST_F(StatsDisplayTest, LabelsDrawInTheBottomLeftCorner) {
     EXPECT_EQ(pixel(60, 8), ccc3(0, 0, 0));
 }
 
-TEST_F(StatsDisplayTest, RebuildingTakesTheHighResolutionImageAndDropsTheOldTexture) {
-    writeImages();
-    stats->createStatsLabel();
+TEST_F(StatsDisplayTest, TheRetinaSwitchRebuildsTheLabelsFromTheHighResolutionImage) {
+    auto* director = static_cast<CCDirectorSDL*>(CCDirector::sharedDirector());
     Ref<CCTexture2D> standard = CCTextureCache::sharedTextureCache()->textureForKey(kCCStatsTextureKey);
     ASSERT_TRUE(standard);
     EXPECT_EQ(standard->pixelsWide(), 256u);
     EXPECT_EQ(standard->pixelFormat(), kCCTexture2DPixelFormat_RGBA4444);
     EXPECT_NE(CCTexture2D::defaultAlphaPixelFormat(), kCCTexture2DPixelFormat_RGBA4444) << "format restored";
 
-    ccSharedScaleFactor = 2.0f;
+    ASSERT_TRUE(director->enableRetinaDisplay(true));
     ASSERT_EQ(CCConfiguration::sharedConfiguration()->runningDevice(), kCCDevicePhoneTallRetina);
-    stats->createStatsLabel();
     Ref<CCTexture2D> hd = CCTextureCache::sharedTextureCache()->textureForKey(kCCStatsTextureKey);
     ASSERT_TRUE(hd);
-    EXPECT_NE(hd, standard);
+    EXPECT_NE(hd, standard) << "the old texture left the cache";
     EXPECT_EQ(hd->pixelsWide(), 512u);
-    EXPECT_EQ(stats->FPSLabel()->texture(), hd.get());
-    EXPECT_EQ(stats->FPSLabel()->contentSize().width, 4 * 12);
+    CCLabelAtlas* fps = director->statsDisplay()->FPSLabel();
+    ASSERT_NE(fps, nullptr);
+    EXPECT_EQ(fps->texture(), hd.get());
+    EXPECT_EQ(fps->contentSize().width, 4 * 12);
+    director->enableRetinaDisplay(false);
 }
 
 }  // namespace

@@ -8,8 +8,15 @@ MainThreadQueue& MainThreadQueue::shared() {
 }
 
 void MainThreadQueue::post(std::function<void()> task) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _tasks.push_back(std::move(task));
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        first = _tasks.empty();
+        _tasks.push_back(std::move(task));
+    }
+    // One wake-up per batch: the main thread drains everything at once.
+    if (first)
+        if (void (*wakeup)() = _wakeup.load()) wakeup();
 }
 
 size_t MainThreadQueue::drain() {

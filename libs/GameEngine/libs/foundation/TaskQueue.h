@@ -1,8 +1,9 @@
 #pragma once
 // Work handed between threads: the main-thread queue, drained once per frame
-// by the director (or by a test), and serial dispatch queues over a worker
-// thread.
+// by the director and, while no frames are drawn, by the run loop as work
+// arrives (or by a test), and serial dispatch queues over a worker thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -14,8 +15,12 @@
 class MainThreadQueue {
 public:
     static MainThreadQueue& shared();
-    // Queues work for the main thread; callable from any thread.
+    // Queues work for the main thread; callable from any thread. When the
+    // queue was empty, the wake-up function (if set) is called, on the
+    // posting thread, so a main thread asleep between frames drains it.
     void post(std::function<void()> task);
+    // The function that wakes the main thread's run loop; null for none.
+    void setWakeup(void (*wakeup)()) { _wakeup.store(wakeup); }
     // Runs the tasks queued so far, in order; returns how many ran. Tasks
     // queued while draining wait for the next call. The director drains once
     // a frame, so an empty queue costs a lock and no allocation, and the
@@ -28,6 +33,7 @@ public:
 private:
     mutable std::mutex _mutex;
     std::vector<std::function<void()>> _tasks;
+    std::atomic<void (*)()> _wakeup{nullptr};
 };
 
 class DispatchQueue {

@@ -93,8 +93,8 @@ void CCDirector::setView(CCGLView* view) {
     if (view) {
         _winSizeInPoints = view->bounds().size;
         _winSizeInPixels = _winSizeInPoints;
+        createStatsLabel();
         setGLDefaultValues();
-        _stats->createStatsLabel();
     } else {
         _winSizeInPoints = _winSizeInPixels = CGSizeZero;
     }
@@ -126,10 +126,8 @@ void CCDirector::setDepthTest(bool on) {
     }
 }
 
-void CCDirector::setProjection(int projection) {
-    _projection = projection;
-    ccGLMarkProjectionDirty();
-}
+// The platform director sets the projection up; here there is nothing to set.
+void CCDirector::setProjection(int) {}
 
 float CCDirector::getZEye() const {
     return float(_winSizeInPixels.height / 1.156599998474121 / ccSharedScaleFactor);
@@ -223,6 +221,7 @@ void CCDirector::end() {
     _nextScene = nullptr;
     _scenesStack.clear();
     stopAnimation();
+    _stats->releaseLabels();
     _delegate = nullptr;
     setView(nullptr);
     // Shared state goes in a fixed order: animations and frames refer to
@@ -269,6 +268,22 @@ void CCDirector::calculateDeltaTime() {
     }
     _lastUpdate = now;
 }
+
+void CCDirector::getFPSImageData(const unsigned char** datapointer, size_t* length) const {
+    *datapointer = cc_fps_images_png;
+    *length = cc_fps_images_len;
+}
+
+void CCDirector::createStatsLabel() {
+    const unsigned char* data = nullptr;
+    size_t length = 0;
+    getFPSImageData(&data, &length);
+    _stats->createStatsLabel(data, length);
+}
+
+void CCDirector::showStats() { _stats->showStats(_dt); }
+
+void CCDirector::calculateMPF() { _secondsPerFrame = _stats->calculateMPF(_lastUpdate); }
 
 void CCDirector::purgeCachedData() {
     CCLabelBMFont::purgeCachedData();

@@ -4,6 +4,7 @@
 // and frame counting. The concrete director is CCDirectorDisplayLink
 // (Platforms/SDL), which adds the frame loop; sharedDirector() makes it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -149,6 +150,19 @@ public:
     void purgeCachedData();
     void setInterfaceOrientationDelegate(Object*) {}
 
+    // The statistics: three labels over a digit image built into the
+    // program, kept by a CCStatsDisplay the director owns.
+    // The digit image (PNG bytes): here always the standard one.
+    virtual void getFPSImageData(const unsigned char** datapointer, size_t* length) const;
+    // Builds the labels from getFPSImageData's image.
+    void createStatsLabel();
+    // Counts the frame, refreshes the labels at most ten times a second,
+    // draws them and sets the draw-call count back to 0.
+    void showStats();
+    // Stores the time since _lastUpdate in secondsPerFrame.
+    void calculateMPF();
+    CCStatsDisplay* statsDisplay() const { return _stats.get(); }
+
 protected:
     CCDirector();
     // Stamps _lastUpdate with the current time.
@@ -157,11 +171,8 @@ protected:
     double _animationInterval;
     double _oldAnimationInterval;
     bool _displayStats = false;
-    uint64_t _frames = 0;
     uint64_t _totalFrames = 0;
     double _secondsPerFrame = 0;
-    double _accumDt = 0;
-    double _frameRate = 0;
     bool _isPaused = false;
     bool _isAnimating = false;
     Ref<CCScene> _runningScene;

@@ -105,7 +105,7 @@ void CCParticleSystemQuad::initVAO() {
     if (std::this_thread::get_id() == running || CCConfiguration::sharedConfiguration()->supportsShareableVAO())
         build();
     else
-        performBlockOnThread(running, build, true);
+        performBlock(running, build, true);
 }
 
 void CCParticleSystemQuad::releaseGLObjects() {

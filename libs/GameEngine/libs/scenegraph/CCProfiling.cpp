@@ -54,29 +54,37 @@ void CCProfiler::displayTimers() {
     for (const auto& [name, timer] : _activeTimers) std::puts(timer->description().c_str());
 }
 
-void performBlockOnThread(std::thread::id thread, std::function<void()> block, bool wait) {
+void executeBlock(const std::function<void()>& block) { block(); }
+
+void executeBlock2(CCObjectWith2Params* holder) { holder->block(holder->param.get()); }
+
+void performBlock(std::thread::id thread, std::function<void()> block, bool wait) {
     if (!block) return;
     if (wait && std::this_thread::get_id() == thread) {
-        block();
+        executeBlock(block);
         return;
     }
+    // The block is moved into the queued task, so it outlives the caller.
     if (!wait) {
-        MainThreadQueue::shared().post(std::move(block));
+        MainThreadQueue::shared().post([block = std::move(block)] { executeBlock(block); });
         return;
     }
     std::promise<void> done;
     std::future<void> finished = done.get_future();
     MainThreadQueue::shared().post([&block, &done] {
-        block();
+        executeBlock(block);
         done.set_value();
     });
     finished.wait();
 }
 
-void performBlockWithObjectOnThread(std::thread::id thread, std::function<void(Object*)> block, Object* object,
-                                    bool wait) {
+void performBlock(std::thread::id thread, std::function<void()> block) { performBlock(thread, std::move(block), false); }
+
+void performBlock(std::thread::id thread, std::function<void(Object*)> block, Object* object, bool wait) {
     if (!block) return;
-    Ref<Object> param(object);
-    performBlockOnThread(
-        thread, [block = std::move(block), param] { block(param.get()); }, wait);
+    Ref<CCObjectWith2Params> holder = makeRef<CCObjectWith2Params>();
+    holder->block = std::move(block);
+    holder->param = object;
+    performBlock(
+        thread, [holder] { executeBlock2(holder.get()); }, wait);
 }

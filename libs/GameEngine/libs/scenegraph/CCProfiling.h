@@ -44,11 +44,25 @@ private:
     std::map<std::string, Ref<CCProfilingTimer>> _activeTimers;
 };
 
+// A block and its one argument, carried together to the thread that runs
+// them (performBlock with an object).
+class CCObjectWith2Params : public Object {
+public:
+    std::function<void(Object*)> block;
+    Ref<Object> param;
+};
+
 // Runs a block on the given thread. Only the main (director) thread has a run
-// loop here: work for it goes through the main-thread queue. With `wait` the
-// caller blocks until the block has run; on the target thread itself a
-// waiting call runs the block at once.
-void performBlockOnThread(std::thread::id thread, std::function<void()> block, bool wait);
+// loop here: work for it goes through the main-thread queue, which the frame
+// loop drains, and so does work for any other thread. With `wait` the caller
+// blocks until the block has run; on the target thread itself a waiting call
+// runs the block at once.
+void performBlock(std::thread::id thread, std::function<void()> block, bool wait);
+// The same without waiting.
+void performBlock(std::thread::id thread, std::function<void()> block);
 // The same with one object argument, which is kept alive until the block ran.
-void performBlockWithObjectOnThread(std::thread::id thread, std::function<void(Object*)> block, Object* object,
-                                    bool wait);
+void performBlock(std::thread::id thread, std::function<void(Object*)> block, Object* object, bool wait);
+// Run on the target thread: calls the block, or the holder's block with the
+// holder's argument.
+void executeBlock(const std::function<void()>& block);
+void executeBlock2(CCObjectWith2Params* holder);

@@ -347,8 +347,10 @@ void CCScheduler::unscheduleSelector(SEL_SCHEDULE selector, Object* target) {
 }
 
 void CCScheduler::unscheduleBlockForKey(const std::string& key, Object* target) {
+    // An empty key stands for none.
     if (!target && key.empty()) return;
     VM_ASSERT(target, "Target MUST not be nil");
+    VM_ASSERT(!key.empty(), "key MUST not be NULL");
     auto it = _hashForTimers.find(target);
     if (it == _hashForTimers.end()) return;
     TimerEntry* entry = it->second;

@@ -15,37 +15,46 @@
 CCStatsDisplay::CCStatsDisplay() = default;
 CCStatsDisplay::~CCStatsDisplay() = default;
 
-const char* CCStatsDisplay::imageFileForDevice(int64_t runningDevice) {
+const unsigned char* const cc_fps_images_ipadhd_png = cc_fps_images_hd_png;
+const size_t cc_fps_images_ipadhd_len = cc_fps_images_hd_len;
+
+void ccStatsImageForDevice(int64_t runningDevice, const unsigned char** data, size_t* length) {
     switch (runningDevice) {
         case kCCDevicePhoneRetina:
         case kCCDevicePhoneTallRetina:
+            *data = cc_fps_images_hd_png;
+            *length = cc_fps_images_hd_len;
+            break;
         case kCCDevicePadRetina:
-            return kCCStatsImageFileHD;
+            *data = cc_fps_images_ipadhd_png;
+            *length = cc_fps_images_ipadhd_len;
+            break;
         default:
-            return kCCStatsImageFile;
+            *data = cc_fps_images_png;
+            *length = cc_fps_images_len;
+            break;
     }
 }
 
-void CCStatsDisplay::createStatsLabel() {
+void CCStatsDisplay::releaseLabels() {
+    _FPSLabel = nullptr;
+    _SPFLabel = nullptr;
+    _drawsLabel = nullptr;
+}
+
+void CCStatsDisplay::createStatsLabel(const unsigned char* data, size_t length) {
     if (_FPSLabel && _SPFLabel) {
-        _FPSLabel = nullptr;
-        _SPFLabel = nullptr;
-        _drawsLabel = nullptr;
+        releaseLabels();
         CCTextureCache::sharedTextureCache()->removeTextureForKey(kCCStatsTextureKey);
         CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     }
 
-    const char* file = imageFileForDevice(CCConfiguration::sharedConfiguration()->runningDevice());
-    std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilenameIgnoringResolutions(file);
-    Ref<CCImage> image = path.empty() ? nullptr : CCImage::imageWithContentsOfFile(path);
-    if (!image) {
-        VMLog("scenegraph: Statistics image %s could not be loaded; statistics are not shown", file);
-        return;
-    }
-
     CCTexture2DPixelFormat currentFormat = CCTexture2D::defaultAlphaPixelFormat();
     CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
-    Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addCGImage(image.get(), kCCStatsTextureKey);
+    std::string error;
+    Ref<CCImage> image = data ? CCImage::imageWithData(data, length, &error) : nullptr;
+    Ref<CCTexture2D> texture =
+        image ? CCTextureCache::sharedTextureCache()->addCGImage(image.get(), kCCStatsTextureKey) : nullptr;
     if (texture) {
         _FPSLabel = makeRef<CCLabelAtlas>();
         _SPFLabel = makeRef<CCLabelAtlas>();
@@ -53,12 +62,13 @@ void CCStatsDisplay::createStatsLabel() {
         if (!_FPSLabel->initWithString("00.0", texture.get(), 12, 32, '.') ||
             !_SPFLabel->initWithString("0.000", texture.get(), 12, 32, '.') ||
             !_drawsLabel->initWithString("000", texture.get(), 12, 32, '.')) {
-            _FPSLabel = _SPFLabel = _drawsLabel = nullptr;
+            releaseLabels();
         }
     }
     CCTexture2D::setDefaultAlphaPixelFormat(currentFormat);
     if (!_FPSLabel) {
-        VMLog("scenegraph: Statistics image %s could not be loaded; statistics are not shown", file);
+        VMLog("scenegraph: The statistics' digit image could not be decoded (%s); statistics are not shown",
+              error.empty() ? "no texture" : error.c_str());
         return;
     }
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <thread>
 #include <vector>
 
@@ -16,9 +15,9 @@
 #include "CCConfiguration.h"
 #include "CCDirector.h"
 #include "CCGLProgram.h"
+#include "CCProfiling.h"
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
-#include "TaskQueue.h"
 #include "ccGLStateCache.h"
 #include "ccQuadBuffers.h"
 
@@ -112,13 +111,7 @@ void CCTextureAtlas::setupVBOandVAO() {
     }
     // A vertex array made in another context would not work in the
     // director's: make it on the director's thread and wait.
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    MainThreadQueue::shared().post([this, &done] {
-        createBuffers();
-        done.set_value();
-    });
-    finished.wait();
+    performBlock(running, [this] { createBuffers(); }, true);
 }
 
 void CCTextureAtlas::mapBuffers() {

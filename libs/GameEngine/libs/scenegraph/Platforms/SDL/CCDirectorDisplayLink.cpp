@@ -57,3 +57,9 @@ void CCDirectorDisplayLink::calculateDeltaTime() {
     // The frame time shown by the statistics counts from here.
     if (_displayStats) stampLastUpdate();
 }
+
+void CCDirectorDisplayLink::end() {
+    CCDirectorSDL::end();
+    _dt = 0;
+    _lastDisplayTime = 0;
+}

@@ -11,6 +11,8 @@ public:
     void stopAnimation() override;
     void setAnimationInterval(double interval) override;
     void calculateDeltaTime() override;
+    // Also forgets the last frame's time: the next run starts at a delta of 0.
+    void end() override;
     void mainLoop(CCDisplayLink* sender);
     CCDisplayLink* displayLink() const { return _displayLink.get(); }
 

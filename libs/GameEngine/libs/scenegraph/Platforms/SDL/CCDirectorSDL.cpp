@@ -3,7 +3,9 @@
 #include <GLES2/gl2.h>
 
 #include "Assert.h"
+#include "CCConfiguration.h"
 #include "CCGLView.h"
+#include "CCProfiling.h"
 #include "CCScene.h"
 #include "CCFileUtils.h"
 #include "CCScheduler.h"
@@ -43,7 +45,7 @@ void CCDirectorSDL::setView(CCGLView* view) {
                                   _winSizeInPoints.height * _contentScaleFactor};
         if (_contentScaleFactor != 1.0) updateContentScaleFactor();
         view->setTouchDelegate(_touchDispatcher.get());
-        _touchDispatcher->setDispatchEvents(true);
+        if (_touchDispatcher) _touchDispatcher->setDispatchEvents(true);
     }
 }
 
@@ -121,13 +123,31 @@ void CCDirectorSDL::updateContentScaleFactor() {
 bool CCDirectorSDL::enableRetinaDisplay(bool enabled) {
     if (enabled && _contentScaleFactor == 2.0) return true;
     if (!enabled && _contentScaleFactor == 1.0) return true;
+    // Without a view there is nothing to take the scale.
+    if (!_view) return false;
     if (DeviceProfile::current().screenScale == 1.0) return false;
     setContentScaleFactor(enabled ? 2.0 : 1.0);
     // File lookup and the statistics follow the new scale.
     CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
-    _stats->createStatsLabel();
+    createStatsLabel();
     return true;
 }
+
+void CCDirectorSDL::getFPSImageData(const unsigned char** datapointer, size_t* length) const {
+    ccStatsImageForDevice(CCConfiguration::sharedConfiguration()->runningDevice(), datapointer, length);
+}
+
+bool CCDirectorSDL::shouldAutorotateToInterfaceOrientation(int orientation) {
+    if (auto* autorotation = dynamic_cast<CCDirectorAutorotation*>(_delegate))
+        return autorotation->shouldAutorotateToInterfaceOrientation(orientation);
+    return true;
+}
+
+void CCDirectorSDL::viewWillAppear(bool) { startAnimation(); }
+
+void CCDirectorSDL::viewDidDisappear(bool) { stopAnimation(); }
+
+void CCDirectorSDL::didReceiveMemoryWarning() { purgeCachedData(); }
 
 CGPoint CCDirectorSDL::convertToGL(const CGPoint& uiPoint) {
     kmMat4 transform = currentClipMatrix();
@@ -156,28 +176,29 @@ void CCDirectorSDL::runWithScene(CCScene* scene) {
     VM_ASSERT(!_runningScene,
               "This command can only be used to start the CCDirector. There is already a scene present.");
     pushScene(scene);
-    // The running thread is this one: the first frame is drawn right away.
-    drawScene();
+    // The first frame is drawn at once on the running thread; the caller
+    // waits for it.
+    performBlock(_runningThread, [this] { drawScene(); }, true);
 }
 
 void CCDirectorSDL::drawScene() {
     calculateDeltaTime();
     if (_view) _view->renderer()->makeCurrent();
-    if (!_isPaused) _scheduler->update(_dt);
+    if (!_isPaused && _scheduler) _scheduler->update(_dt);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (_nextScene) setNextScene();
     kmGLPushCopy();
     if (_runningScene) _runningScene->visit();
     if (_notificationNode) _notificationNode->visit();
-    if (_displayStats) _stats->showStats(_dt);
+    if (_displayStats) showStats();
     if (ccFrameHook) ccFrameHook(_dt);
     kmGLPopMatrix();
     _totalFrames++;
     if (_view) _view->swapBuffers();
-    if (_displayStats) _secondsPerFrame = _stats->calculateMPF(_lastUpdate);
+    if (_displayStats) calculateMPF();
 }
 
 void CCDirectorSDL::end() {
-    _touchDispatcher->removeAllDelegates();
+    if (_touchDispatcher) _touchDispatcher->removeAllDelegates();
     CCDirector::end();
 }

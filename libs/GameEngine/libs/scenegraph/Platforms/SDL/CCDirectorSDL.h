@@ -19,6 +19,22 @@ public:
     // Switches the view to 2 pixels per point (or back); false where the
     // screen has no such pixels.
     bool enableRetinaDisplay(bool enabled);
+    // The digit image of the running device (CCConfiguration).
+    void getFPSImageData(const unsigned char** datapointer, size_t* length) const override;
+
+    // What the window system tells the director's view: the delegate's
+    // answer (yes without one), the status bar stays hidden, the frames
+    // start when the view appears and stop when it has gone, and a memory
+    // warning purges the caches.
+    bool shouldAutorotateToInterfaceOrientation(int orientation);
+    bool prefersStatusBarHidden() const { return true; }
+    void viewWillAppear(bool animated);
+    void viewDidAppear(bool) {}
+    void viewWillDisappear(bool) {}
+    void viewDidDisappear(bool animated);
+    void didReceiveMemoryWarning();
+    void viewDidLoad() {}
+    void viewDidUnload() {}
 
     CGPoint convertToGL(const CGPoint& uiPoint) override;
     CGPoint convertToUI(const CGPoint& glPoint) override;

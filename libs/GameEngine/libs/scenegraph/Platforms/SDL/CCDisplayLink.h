@@ -32,6 +32,12 @@ public:
     // Stamps the time and calls the target.
     void fire(double timestamp);
 
+    // The run loop's turn while no link is active (the animation stopped,
+    // the window minimised): runs the work other threads handed to the main
+    // thread, then sleeps until a window event arrives, more work is handed
+    // over or timeoutMs passes, and runs what was handed over meanwhile.
+    static void waitWhileStopped(int timeoutMs);
+
 private:
     explicit CCDisplayLink(Target target) : _target(std::move(target)) {}
     Target _target;

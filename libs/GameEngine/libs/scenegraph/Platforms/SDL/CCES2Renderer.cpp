@@ -110,15 +110,15 @@ GLuint compile(GLenum type, const char* source) {
 Ref<CCES2Renderer> CCES2Renderer::rendererWithWindow(SDL_Window* window, GLuint depthFormat, GLuint pixelFormat,
                                                      SDL_GLContext sharegroup, bool multiSampling,
                                                      unsigned numberOfSamples) {
-    Ref<CCES2Renderer> renderer(new CCES2Renderer());
-    if (!renderer->init(window, depthFormat, pixelFormat, sharegroup, multiSampling, numberOfSamples))
+    Ref<CCES2Renderer> renderer = makeRef<CCES2Renderer>(window);
+    if (!renderer->initWithDepthFormat(depthFormat, pixelFormat, sharegroup, multiSampling, numberOfSamples))
         return nullptr;
     return renderer;
 }
 
-bool CCES2Renderer::init(SDL_Window* window, GLuint depthFormat, GLuint pixelFormat, SDL_GLContext sharegroup,
-                         bool multiSampling, unsigned numberOfSamples) {
-    _window = window;
+bool CCES2Renderer::initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, SDL_GLContext sharegroup,
+                                        bool multiSampling, unsigned numberOfSamples) {
+    SDL_Window* window = _window;
     SharedContext& shared = sharedContext();
     if (!sharegroup && shared.context) {
         if (SDL_GL_MakeCurrent(window, shared.context) != 0) {
@@ -254,11 +254,6 @@ bool CCES2Renderer::resizeFromLayer(const CGSize& pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorRenderbuffer, 0);
     if (_multiSampling) {
-        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            VMLog("scenegraph: failed to make complete framebuffer object 0x%04X", status);
-            return false;
-        }
         // A new multisample colour buffer at the new size; drawing goes into
         // the multisample framebuffer from here on.
         if (_msaaColorbuffer) glDeleteRenderbuffers(1, &_msaaColorbuffer);
@@ -270,11 +265,7 @@ bool CCES2Renderer::resizeFromLayer(const CGSize& pixels) {
         es3().renderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(_samplesToUse), _pixelFormat, _backingWidth,
                                              _backingHeight);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaaColorbuffer);
-        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            VMLog("scenegraph: failed to make complete multisample framebuffer object 0x%04X", status);
-            return false;
-        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
     }
     reportGLError("-[CCES2Renderer resizeFromLayer:]", 140);
 
@@ -294,12 +285,7 @@ bool CCES2Renderer::resizeFromLayer(const CGSize& pixels) {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthBuffer);
     }
     reportGLError("-[CCES2Renderer resizeFromLayer:]", 166);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        VMLog("scenegraph: failed to make complete framebuffer object 0x%04X", status);
-        return false;
-    }
-    return true;
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 SDL_Rect CCES2Renderer::presentRect() const {

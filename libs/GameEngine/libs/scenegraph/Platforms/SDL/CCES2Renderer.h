@@ -9,59 +9,49 @@
 // views share one context (unless given a share group of their own), so
 // what was made for one view draws in any other.
 
-#include <GLES2/gl2.h>
-#include <SDL.h>
+#include "CCESRenderer.h"
 
-#include "Geometry.h"
-#include "Ref.h"
-
-class CCES2Renderer : public Object {
+class CCES2Renderer : public CCESRenderer {
 public:
     // Null when no GLES 2.0 context can be made current on the window.
     static Ref<CCES2Renderer> rendererWithWindow(SDL_Window* window, GLuint depthFormat, GLuint pixelFormat,
                                                  SDL_GLContext sharegroup, bool multiSampling,
                                                  unsigned numberOfSamples);
+    // A renderer that presents into the window; initWithDepthFormat makes it.
+    explicit CCES2Renderer(SDL_Window* window) : _window(window) {}
     ~CCES2Renderer() override;
     std::string description() const override;
 
-    // Allocates the buffers at the size in pixels; false when the framebuffer
-    // is not complete.
-    bool resizeFromLayer(const CGSize& pixels);
-    // Presenting with multisampling: the multisample framebuffer is resolved
-    // into the default one (left bound for reading and drawing respectively),
-    // its contents, resolved now, may be dropped, and it is bound again for
-    // the next frame.
-    void resolveMultisampleFramebuffer();
-    void discardMultisampleFramebuffer();
-    void bindMultisampleFramebuffer();
-    // Shows the framebuffer in the window and swaps.
-    void presentRenderbuffer();
+    bool initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, SDL_GLContext sharegroup, bool multiSampling,
+                             unsigned numberOfSamples) override;
+    bool resizeFromLayer(const CGSize& pixels) override;
+    void resolveMultisampleFramebuffer() override;
+    void discardMultisampleFramebuffer() override;
+    void bindMultisampleFramebuffer() override;
+    void presentRenderbuffer() override;
     // False under a video driver with no display (offscreen): the window is
     // never seen, so presenting leaves the frame in the surface, where
     // screenshots read it, and only swaps.
     bool showsWindow() const { return _showsWindow; }
-    void discardDepth();
-    // Makes the context current on this view's window, with the framebuffer
-    // this view draws into bound (the multisample one with multisampling).
-    void makeCurrent();
+    void discardDepth() override;
+    void makeCurrent() override;
 
-    CGSize backingSize() const { return CGSize{double(_backingWidth), double(_backingHeight)}; }
+    CGSize backingSize() const override { return CGSize{double(_backingWidth), double(_backingHeight)}; }
     GLuint colorRenderbuffer() const { return _colorRenderbuffer; }
     GLuint defaultFramebuffer() const { return _defaultFramebuffer; }
     GLuint msaaFramebuffer() const { return _msaaFramebuffer; }
     GLuint msaaColorbuffer() const { return _msaaColorbuffer; }
-    SDL_GLContext context() const { return _context; }
-    // Whether the view draws multisampled: asked for and possible here.
-    bool multiSampling() const { return _multiSampling; }
+    GLuint colorRenderBuffer() const override { return _colorRenderbuffer; }
+    GLuint defaultFrameBuffer() const override { return _defaultFramebuffer; }
+    GLuint msaaFrameBuffer() const override { return _msaaFramebuffer; }
+    GLuint msaaColorBuffer() const override { return _msaaColorbuffer; }
+    SDL_GLContext context() const override { return _context; }
+    bool multiSampling() const override { return _multiSampling; }
     unsigned samplesToUse() const { return _samplesToUse; }
     GLuint depthFormat() const { return _depthFormat; }
-    // Where the surface lands in the window's drawable, in drawable pixels.
-    SDL_Rect presentRect() const;
+    SDL_Rect presentRect() const override;
 
 private:
-    CCES2Renderer() = default;
-    bool init(SDL_Window* window, GLuint depthFormat, GLuint pixelFormat, SDL_GLContext sharegroup,
-              bool multiSampling, unsigned numberOfSamples);
     bool buildPresentProgram();
     // Draws the surface into the window's drawable, scaled to fit and
     // centred on black.

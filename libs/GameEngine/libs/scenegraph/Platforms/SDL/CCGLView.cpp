@@ -7,6 +7,7 @@
 #include "Assert.h"
 #include "CCConfiguration.h"
 #include "CCDirector.h"
+#include "CCES2Renderer.h"
 #include "CCTouchDelegateProtocol.h"
 #include "DeviceProfile.h"
 
@@ -14,14 +15,32 @@ Ref<CCGLView> CCGLView::viewWithFrame(const CGRect& frame, const std::string& pi
                                       bool preserveBackbuffer, SDL_GLContext sharegroup, bool multiSampling,
                                       unsigned numberOfSamples) {
     Ref<CCGLView> view(new CCGLView());
-    view->_frame = frame;
-    view->_pixelformat = pixelFormat;
-    view->_depthFormat = depthFormat;
-    view->_preserveBackbuffer = preserveBackbuffer;
-    view->_multiSampling = multiSampling;
-    view->_requestedSamples = numberOfSamples;
-    if (!view->setupSurfaceWithSharegroup(sharegroup)) return nullptr;
+    if (!view->initWithFrame(frame, pixelFormat, depthFormat, preserveBackbuffer, sharegroup, multiSampling,
+                             numberOfSamples))
+        return nullptr;
     return view;
+}
+
+Ref<EAGLView> EAGLView::viewWithFrame(const CGRect& frame, const std::string& pixelFormat, GLuint depthFormat,
+                                      bool preserveBackbuffer, SDL_GLContext sharegroup, bool multiSampling,
+                                      unsigned numberOfSamples) {
+    Ref<EAGLView> view(new EAGLView());
+    if (!view->initWithFrame(frame, pixelFormat, depthFormat, preserveBackbuffer, sharegroup, multiSampling,
+                             numberOfSamples))
+        return nullptr;
+    return view;
+}
+
+bool CCGLView::initWithFrame(const CGRect& frame, const std::string& pixelFormat, GLuint depthFormat,
+                             bool preserveBackbuffer, SDL_GLContext sharegroup, bool multiSampling,
+                             unsigned numberOfSamples) {
+    _frame = frame;
+    _pixelformat = pixelFormat;
+    _depthFormat = depthFormat;
+    _preserveBackbuffer = preserveBackbuffer;
+    _multiSampling = multiSampling;
+    _requestedSamples = numberOfSamples;
+    return setupSurfaceWithSharegroup(sharegroup);
 }
 
 CCGLView::~CCGLView() {
@@ -61,8 +80,8 @@ bool CCGLView::setupSurfaceWithSharegroup(SDL_GLContext sharegroup) {
         VMLog("scenegraph: cannot create the window: %s", SDL_GetError());
         return false;
     }
-    _renderer = CCES2Renderer::rendererWithWindow(_window, _depthFormat, convertPixelFormat(_pixelformat),
-                                                  sharegroup, _multiSampling, _requestedSamples);
+    _renderer = Ref<CCESRenderer>(CCES2Renderer::rendererWithWindow(
+        _window, _depthFormat, convertPixelFormat(_pixelformat), sharegroup, _multiSampling, _requestedSamples));
     if (!_renderer) {
         VMLog("scenegraph: OpenGL ES 2.0 is required");
         return false;
@@ -155,7 +174,7 @@ std::vector<unsigned char> CCGLView::readPixels() const {
     // multisampled); drawing goes on into whichever framebuffer was bound.
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, _renderer->defaultFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, _renderer->defaultFrameBuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CCES2Renderer.h"
+#include "CCESRenderer.h"
 #include "CCTouch.h"
 #include "Geometry.h"
 #include "Ref.h"
@@ -49,7 +49,7 @@ public:
     GLuint depthFormat() const { return _depthFormat; }
     CGSize surfaceSize() const { return _size; }
     SDL_GLContext context() const { return _context; }
-    CCES2Renderer* renderer() const { return _renderer.get(); }
+    CCESRenderer* renderer() const { return _renderer.get(); }
     SDL_Window* window() const { return _window; }
     bool multiSampling() const { return _multiSampling; }
     void setMultiSampling(bool on) { _multiSampling = on; }
@@ -73,11 +73,17 @@ public:
     // The last drawn frame, RGBA, rows from the top, surface size.
     std::vector<unsigned char> readPixels() const;
 
-private:
+protected:
     CCGLView() = default;
+    // Stores the arguments and sets up the surface; false on failure.
+    bool initWithFrame(const CGRect& frame, const std::string& pixelFormat, GLuint depthFormat,
+                       bool preserveBackbuffer, SDL_GLContext sharegroup, bool multiSampling,
+                       unsigned numberOfSamples);
+
+private:
     bool setupSurfaceWithSharegroup(SDL_GLContext sharegroup);
 
-    Ref<CCES2Renderer> _renderer;
+    Ref<CCESRenderer> _renderer;
     SDL_GLContext _context = nullptr;
     std::string _pixelformat;
     GLuint _depthFormat = 0;
@@ -91,4 +97,16 @@ private:
     CGRect _frame;
     double _contentScaleFactor = 1.0;
     SDL_Window* _window = nullptr;
+};
+
+// The view under its earlier name; it adds and changes nothing.
+class EAGLView : public CCGLView {
+public:
+    static Ref<EAGLView> viewWithFrame(const CGRect& frame, const std::string& pixelFormat = kEAGLColorFormatRGB565,
+                                       GLuint depthFormat = 0, bool preserveBackbuffer = false,
+                                       SDL_GLContext sharegroup = nullptr, bool multiSampling = false,
+                                       unsigned numberOfSamples = 0);
+
+private:
+    EAGLView() = default;
 };
