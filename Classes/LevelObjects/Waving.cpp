@@ -23,14 +23,6 @@ bool Waving::initWithDict(const Value& dict, GameEngineLandscape* landscape) {
     _speed = 20;
     _offsetY = 0;
     if (!GameEngineLandscapeSprite::initWithDict(dict, landscape)) return false;
-    // The strip's buffers hold 2 to 64 columns; fewer than 2 would leave no
-    // interval to spread the image over.
-    const int32_t lo = int32_t(GameEngineWavingSprite::kMinSegments), hi = int32_t(GameEngineWavingSprite::kMaxSegments);
-    if (_cntSegments < lo || _cntSegments > hi) {
-        const int32_t clamped = std::clamp(_cntSegments, lo, hi);
-        VMLog("Waving: \"%s\" has %d segments; using %d", _name.c_str(), _cntSegments, clamped);
-        _cntSegments = clamped;
-    }
     _skipSegments = std::max(_skipSegments, 0);
     return true;
 }
@@ -69,8 +61,11 @@ void Waving::onCreate() {
     GameEngineLandscapeSprite::onCreate();
     if (_sprite) _sprite->setVisible(false);
     releaseWavingSprite();
-    _wavingSprite = GameEngineWavingSprite::spriteWithFileName(_path, uint32_t(_cntSegments), uint32_t(_skipSegments),
-                                                               float(_peak), CGPoint{0, _offsetY});
+    // The column count goes to the sprite as given; one under 2 (negative
+    // included) is refused there and its default of 10 kept.
+    _wavingSprite = GameEngineWavingSprite::spriteWithFileName(_path, uint32_t(std::max(_cntSegments, 0)),
+                                                               uint32_t(_skipSegments), float(_peak),
+                                                               CGPoint{0, _offsetY});
     if (!_wavingSprite) {
         VMLog("Waving: no image file \"%s\" for \"%s\"", _path.c_str(), _name.c_str());
         return;

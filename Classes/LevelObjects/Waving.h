@@ -2,7 +2,7 @@
 // A level image that ripples like cloth or a flag: the node's own image is
 // hidden and a waving sprite of the same image file (drawn in columns moved
 // by a travelling wave) takes its place in the level layer at the node's z
-// order. `cntSegments` columns (2 to 64), of which the first `skipSegments`
+// order. `cntSegments` columns (at least 2), of which the first `skipSegments`
 // hold still; the peak is halved on retina devices and pads and quartered
 // elsewhere, the speed takes the factor 0.8.
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "CCFont.h"
 #include "CCLayer.h"
 #include "CCNode.h"
 #include "Clock.h"
@@ -259,6 +260,29 @@ TEST(Misc, BitmapFontStringsAndShortNames) {
     EXPECT_LE(shortened.size() * 10, 150u);
     EXPECT_EQ(*m->getShortPlayerName(std::string("Alexander"), "f", 12, 80, false), "Alexand");
     EXPECT_EQ(*m->getShortPlayerName(std::string("\u65e5\u65e5\u65e5"), "f", 12, 100, true), "___");
+}
+
+TEST(Misc, ShortPlayerNameMeasuresWithTheNamedFont) {
+    GameEngineMisc* m = GameEngineMisc::Instance();
+    GameEngineMisc::setTextMeasurer(nullptr);
+    Ref<CCFont> font = CCFont::fontWithName("Marker Felt", 15);
+    ASSERT_TRUE(font);
+    auto width = [&](const std::string& text) {
+        return font->sizeWithString(text, CGSizeZero, kCCLineBreakModeClip).width;
+    };
+    // The result is the longest start of the name that fits, with the dots,
+    // as the font measures it.
+    const std::string name = "eeeeeeeeeeeeeeeeeeeeeeee";
+    const std::string shortened = *m->getShortPlayerName(name, "Marker Felt", 15, 100, true);
+    ASSERT_GT(shortened.size(), 3u);
+    ASSERT_EQ(shortened.substr(shortened.size() - 3), "...");
+    const std::string kept = shortened.substr(0, shortened.size() - 3);
+    ASSERT_GE(kept.size(), 8u);
+    EXPECT_LE(width(kept), 100 - width("..."));
+    EXPECT_GT(width(kept + "e"), 100 - width("..."));
+    // A name that fits in the font stays whole.
+    ASSERT_LE(width("iiiiiiiiii"), 100);
+    EXPECT_EQ(*m->getShortPlayerName(std::string("iiiiiiiiii"), "Marker Felt", 15, 100, true), "iiiiiiiiii");
 }
 
 TEST(Misc, ReminderDate) {

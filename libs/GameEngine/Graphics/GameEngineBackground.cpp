@@ -203,18 +203,8 @@ bool GameEngineBackground::initFromFile(const std::string& fileName) {
                 ccTexParams params{GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT};
                 _texture->setTexParameters(&params);
                 const Value& layers = (*config)["Layers"];
-                if (layers.isArray()) {
-                    size_t used = 0;
-                    for (const Value& entry : layers.asArray()) {
-                        if (used == kMaxLayers) {
-                            VMLog("GameEngineBackground: %s has more than %zu layers, the rest are ignored",
-                                  fileName.c_str(), kMaxLayers);
-                            break;
-                        }
-                        ++used;
-                        addLayerFromDict(entry);
-                    }
-                }
+                if (layers.isArray())
+                    for (const Value& entry : layers.asArray()) addLayerFromDict(entry);
             }
         }
     }

@@ -54,9 +54,6 @@ public:
     static void addCover(GameEngineBackgroundCover* cover);
     static void removeCover(GameEngineBackgroundCover* cover);
 
-    // Layers beyond this many are ignored (with a log line).
-    static constexpr size_t kMaxLayers = 64;
-
     // Null (with the log line "GameEngineBackground: invalid background file
     // NAME") when the file is missing or not a property list.
     static Ref<GameEngineBackground> backgroundFromFile(const std::string& fileName);

@@ -79,11 +79,13 @@ void GameEngineShader::reload() {
         VMLog("GameEngineShader: '%s' has no shader files to rebuild from", _key.c_str());
         return;
     }
+    // Built aside first, so a rebuild that fails leaves the working program;
+    // one that builds replaces it inside the same object, which the cache and
+    // every node holding it keep.
     Ref<CCGLProgram> program = buildProgram(_vertexShader, _fragmentShader);
     if (!program) {
         VMLog("GameEngineShader: unable to rebuild the program '%s'; the old one stays", _key.c_str());
         return;
     }
-    CCShaderCache::sharedShaderCache()->addProgram(program, _key);
-    _shaderProgram = program;
+    _shaderProgram->takeProgram(*program);
 }

@@ -23,9 +23,10 @@ public:
     static size_t registeredCount();
 
     bool initWithKey(const std::string& key, const std::string& vertexShader, const std::string& fragmentShader);
-    // Builds the program again from the stored files; a shader without files
-    // (taken over from the cache) or one whose files no longer build keeps
-    // its program, with a log line.
+    // Builds the program again from the stored files, in place: the program
+    // object stays the same, so every node holding it draws with the rebuilt
+    // program. A shader without files (taken over from the cache) or one
+    // whose files no longer build keeps its program, with a log line.
     void reload();
 
     CCGLProgram* shaderProgram() const { return _shaderProgram; }

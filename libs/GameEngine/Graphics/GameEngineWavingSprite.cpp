@@ -48,12 +48,14 @@ bool GameEngineWavingSprite::initWithFileName(const std::string& file, uint32_t 
 }
 
 void GameEngineWavingSprite::setCntSegments(uint32_t segments) {
-    if (segments < kMinSegments || segments > kMaxSegments) {
-        VMLog("GameEngineWavingSprite: segment count %u is outside %u to %u, keeping %u", segments, kMinSegments,
-              kMaxSegments, _cntSegments);
+    if (segments < kMinSegments) {
+        VMLog("GameEngineWavingSprite: segment count %u is under %u, keeping %u", segments, kMinSegments,
+              _cntSegments);
         return;
     }
     _cntSegments = segments;
+    _vertices.resize(2 * size_t(segments));
+    _texCoords.resize(2 * size_t(segments));
 }
 
 void GameEngineWavingSprite::setTextureWithName(const std::string& file) {
@@ -98,8 +100,8 @@ void GameEngineWavingSprite::draw() {
     ccGLEnableVertexAttribsCached(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
     ccGLBindTextureUnit0(texture() ? texture()->name() : 0);
     ccGLBlendFuncCached(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, _vertices);
-    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, _texCoords);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, _vertices.data());
+    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, _texCoords.data());
     glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(2 * _cntSegments));
     ccDrawCallCount++;
 }

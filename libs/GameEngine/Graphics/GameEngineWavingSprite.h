@@ -5,13 +5,13 @@
 // and fades out at the right end.
 
 #include <string>
+#include <vector>
 
 #include "CCSprite.h"
 
 class GameEngineWavingSprite : public CCSprite {
 public:
     static constexpr uint32_t kMinSegments = 2;
-    static constexpr uint32_t kMaxSegments = 64;
 
     static Ref<GameEngineWavingSprite> spriteWithFileName(const std::string& file);
     static Ref<GameEngineWavingSprite> spriteWithFileName(const std::string& file, uint32_t segments,
@@ -19,7 +19,7 @@ public:
 
     // 10 columns, none held, peak 50, speed 0.
     bool initWithFileName(const std::string& file);
-    // A column count outside 2-64 is refused with a log line; 10 is kept.
+    // A column count under 2 is refused with a log line; 10 is kept.
     bool initWithFileName(const std::string& file, uint32_t segments, uint32_t skipSegments, float peak,
                           const CGPoint& drawOffset);
     void setTextureWithName(const std::string& file);
@@ -27,7 +27,8 @@ public:
     void draw() override;
 
     uint32_t cntSegments() const { return _cntSegments; }
-    // Refuses (with a log line) counts outside 2-64 and keeps the old one.
+    // Refuses (with a log line) counts under 2 and keeps the old one. The
+    // strip is sized here, so drawing never allocates.
     void setCntSegments(uint32_t segments);
     uint32_t skipSegments() const { return _skipSegments; }
     void setSkipSegments(uint32_t skip) { _skipSegments = skip; }
@@ -41,8 +42,8 @@ public:
 
     // The strip of the last draw: 2 x cntSegments positions and texture
     // coordinates, bottom then top vertex per column.
-    const ccVertex2F* stripVertices() const { return _vertices; }
-    const ccTex2F* stripTexCoords() const { return _texCoords; }
+    const ccVertex2F* stripVertices() const { return _vertices.data(); }
+    const ccTex2F* stripTexCoords() const { return _texCoords.data(); }
 
     // Advances the phase and writes the strip (what draw() does before GL).
     void updateStrip();
@@ -54,6 +55,6 @@ private:
     float _speed = 0;
     float _time = 0;
     CGPoint _drawOffset;
-    ccVertex2F _vertices[2 * kMaxSegments] = {};
-    ccTex2F _texCoords[2 * kMaxSegments] = {};
+    std::vector<ccVertex2F> _vertices = std::vector<ccVertex2F>(2 * 10);
+    std::vector<ccTex2F> _texCoords = std::vector<ccTex2F>(2 * 10);
 };

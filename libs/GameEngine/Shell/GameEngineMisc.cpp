@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "CCFont.h"
 #include "Clock.h"
 #include "Log.h"
 #include "Singletons.h"
@@ -40,15 +41,22 @@ TimeParts split(int hundredths) {
     return TimeParts{s, s / 60, s % 60, hundredths % 100};
 }
 
-float measure(const std::string& text, const std::string& font, int size) {
-    GameEngineMisc::TextMeasurer m;
+// Measures texts in one font at one size: the installed measurer, else the
+// named font's own metrics (its closest installed family), else about half
+// the size per character when no font can be opened.
+GameEngineMisc::TextMeasurer measurerFor(const std::string& fontName, int size) {
     {
         std::lock_guard<std::mutex> lock(measurerMutex());
-        m = measurer();
+        if (measurer()) return measurer();
     }
-    if (m) return m(text, font, size);
-    // Without font metrics: about half the font size per character.
-    return float(decodeUTF8(text).size()) * float(size) * 0.5f;
+    if (Ref<CCFont> font = CCFont::fontWithName(fontName, double(size))) {
+        return [font](const std::string& text, const std::string&, int) {
+            return float(font->sizeWithString(text, CGSizeZero, kCCLineBreakModeClip).width);
+        };
+    }
+    return [](const std::string& text, const std::string&, int fontSize) {
+        return float(decodeUTF8(text).size()) * float(fontSize) * 0.5f;
+    };
 }
 }  // namespace
 
@@ -117,6 +125,7 @@ std::optional<std::string> GameEngineMisc::getShortPlayerName(const std::optiona
                                                               int maxWidth, bool removeUnichars) const {
     if (!name) return std::nullopt;
     const std::string whole = removeUnichars ? makeValidBMFontString(*name) : *name;
+    const GameEngineMisc::TextMeasurer measure = measurerFor(fontName, fontSize);
     const float dotsWidth = measure("...", fontName, fontSize);
     const std::vector<char32_t> chars = decodeUTF8(whole);
     for (size_t length = chars.size();; --length) {

@@ -13,8 +13,9 @@ class GameEngineMisc : public Object {
 public:
     static GameEngineMisc* Instance();
 
-    // Width in points of a text in a font at a size. The label layer installs
-    // the real font metrics; until then a rough estimate is used.
+    // Width in points of a text in a font at a size. Without one installed,
+    // texts are measured with the named font's metrics (its closest
+    // installed family).
     using TextMeasurer = std::function<float(const std::string& text, const std::string& fontName, int fontSize)>;
     static void setTextMeasurer(TextMeasurer measurer);
 

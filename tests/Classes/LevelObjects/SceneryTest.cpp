@@ -72,7 +72,8 @@ TEST_F(SceneryTest, WavingClothReplacesTheImageWithAWaveOfQuarterPeakAndFourFift
     load({image(node("Waving", "banner", 200, 100, 32, 16), "bannerCloth.png"),
           image(node("Waving", "thin", 260, 100, 32, 16, Keys{{"cntSegments", int64_t(1)}, {"peak", int64_t(40)},
                                                                {"speed", int64_t(10)}}),
-                "bannerCloth.png")});
+                "bannerCloth.png"),
+          image(node("Waving", "wide", 320, 100, 32, 16, Keys{{"cntSegments", int64_t(100)}}), "bannerCloth.png")});
     frame();
     Waving* banner = find<Waving>("banner");
     Waving* thin = find<Waving>("thin");
@@ -88,12 +89,16 @@ TEST_F(SceneryTest, WavingClothReplacesTheImageWithAWaveOfQuarterPeakAndFourFift
     EXPECT_FLOAT_EQ(wave->peak(), 25);
     EXPECT_FLOAT_EQ(wave->speed(), 16);
     EXPECT_EQ(wave->position(), banner->position());
-    // Under 2 segments is raised to 2, logged.
+    // Under 2 segments is refused by the sprite, which keeps its 10.
     ASSERT_TRUE(thin->wavingSprite());
-    EXPECT_EQ(thin->wavingSprite()->cntSegments(), 2u);
+    EXPECT_EQ(thin->wavingSprite()->cntSegments(), 10u);
     EXPECT_FLOAT_EQ(thin->wavingSprite()->peak(), 20);
     EXPECT_FLOAT_EQ(thin->wavingSprite()->speed(), 8);
-    EXPECT_TRUE(log.contains("Waving: \"thin\" has 1 segments; using 2")) << joined(log);
+    // Any count from 2 is taken as the level gives it.
+    Waving* wide = find<Waving>("wide");
+    ASSERT_TRUE(wide && wide->wavingSprite());
+    EXPECT_EQ(wide->wavingSprite()->cntSegments(), 100u);
+    EXPECT_TRUE(log.contains("GameEngineWavingSprite: segment count 1 is under 2, keeping 10")) << joined(log);
     // The wave moves as it is drawn.
     const ccVertex2F before = (wave->updateStrip(), wave->stripVertices()[13]);
     wave->updateStrip();

@@ -169,7 +169,7 @@ TEST_F(BackgroundTest, BadFilesAndValuesFallBackSafely) {
         {"garbage.plist", false, 0, "GameEngineBackground: invalid background file garbage.plist"},
         {"npot.plist", true, 0, "GameEngineBackground: sprite sheet npot is 48 x 32 pixels, not a power of two"},
         {"types.plist", true, 1, nullptr},
-        {"many.plist", true, 64, "GameEngineBackground: many.plist has more than 64 layers, the rest are ignored"},
+        {"many.plist", true, 70, nullptr},
         {"nodefault.plist", true, 0, nullptr},
     };
     for (const Case& c : cases) {

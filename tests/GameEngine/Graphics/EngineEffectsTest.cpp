@@ -6,6 +6,7 @@
 #include "GameEngineShader.h"
 #include "GameEngineSpriteSheet.h"
 #include "GraphicsTestSupport.h"
+#include "CCLayer.h"
 #include "CCShaderCache.h"
 #include "FileIO.h"
 #include "Log.h"
@@ -108,11 +109,24 @@ TEST_F(EngineEffectsTest, ShadersRegisterOnlyWhatBuildsAndRebuildFromTheirFiles)
     EXPECT_EQ(builtin->shaderProgram(), before);
     EXPECT_EQ(log.count("GameEngineShader: 'ShaderPositionTexture' has no shader files to rebuild from"), 1u);
     EXPECT_EQ(log.count("GameEngineShader: unable to rebuild the program 'red'"), 1u);
-    // Fixed again: a fresh program under the same key.
+    // A node drawn with the program: red while the old one stays.
+    Ref<CCLayerColor> patch = CCLayerColor::layerWithColor(ccc4(0, 0, 255, 255), 20, 20);
+    patch->setShaderProgram(red->shaderProgram());
+    clear();
+    patch->visit();
+    EXPECT_TRUE(near(pixel(10, 10), 255, 0, 0));
+    // Fixed again: rebuilt inside the same object, so the cache and the node
+    // holding it draw with the new program.
     writeText(bundle.file("red.fsh"), "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }");
+    const GLuint oldName = redBefore->program();
     red->reload();
-    EXPECT_NE(red->shaderProgram(), redBefore);
-    EXPECT_EQ(CCShaderCache::sharedShaderCache()->programForKey("red"), red->shaderProgram());
+    EXPECT_EQ(red->shaderProgram(), redBefore);
+    EXPECT_NE(redBefore->program(), oldName);
+    EXPECT_EQ(CCShaderCache::sharedShaderCache()->programForKey("red"), redBefore);
+    EXPECT_EQ(patch->shaderProgram(), redBefore);
+    clear();
+    patch->visit();
+    EXPECT_TRUE(near(pixel(10, 10), 0, 255, 0));
 }
 
 // A manager over a pool that spawns its objects at x = 100 apart.

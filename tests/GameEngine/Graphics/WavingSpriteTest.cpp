@@ -59,13 +59,13 @@ TEST_F(WavingSpriteTest, PhaseAdvancesPerDrawAndWrapsOnce) {
     EXPECT_NEAR(s->time(), 35 * 0.18f - 6.2831853f, 1e-4);
 }
 
-TEST_F(WavingSpriteTest, ColumnCountsOutsideTwoToSixtyFourAreRefused) {
+TEST_F(WavingSpriteTest, AnyColumnCountFromTwoIsTakenAndFewerRefused) {
     struct Case {
         uint32_t asked, kept;
         bool logged;
     };
     for (const Case& c : {Case{0, 10, true}, Case{1, 10, true}, Case{2, 2, false}, Case{64, 64, false},
-                          Case{65, 10, true}, Case{100000, 10, true}}) {
+                          Case{65, 65, false}, Case{500, 500, false}}) {
         LogCapture log;
         Ref<GameEngineWavingSprite> s = GameEngineWavingSprite::spriteWithFileName("flag.png", c.asked, 0, 10, {});
         ASSERT_TRUE(s);
@@ -73,11 +73,18 @@ TEST_F(WavingSpriteTest, ColumnCountsOutsideTwoToSixtyFourAreRefused) {
         EXPECT_EQ(log.count("GameEngineWavingSprite: segment count"), c.logged ? 1u : 0u) << c.asked;
         s->setSpeed(5);
         s->updateStrip();  // stays within its storage (the sanitizer watches)
+        // The last column ends at the image's right edge.
+        EXPECT_FLOAT_EQ(s->stripVertices()[2 * (c.kept - 1)].x, 40) << c.asked;
     }
     Ref<GameEngineWavingSprite> s = GameEngineWavingSprite::spriteWithFileName("flag.png");
-    s->setCntSegments(64);
+    s->setCntSegments(200);
     s->setCntSegments(1);
-    EXPECT_EQ(s->cntSegments(), 64u);
+    EXPECT_EQ(s->cntSegments(), 200u);
+    // The strip is sized with the count, not on each draw.
+    const ccVertex2F* strip = s->stripVertices();
+    for (int i = 0; i < 3; ++i) s->updateStrip();
+    EXPECT_EQ(s->stripVertices(), strip);
+    EXPECT_FLOAT_EQ(strip[2 * 199].x, 40);
 }
 
 TEST_F(WavingSpriteTest, DrawsTheImageInOneCall) {

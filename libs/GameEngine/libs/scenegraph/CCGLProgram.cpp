@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "Assert.h"
 #include "CCDirector.h"
@@ -165,6 +166,27 @@ void CCGLProgram::updateUniforms() {
 }
 
 void CCGLProgram::use() { ccGLUseProgramCached(_program); }
+
+void CCGLProgram::reset() {
+    if (_vertShader) glDeleteShader(_vertShader);
+    if (_fragShader) glDeleteShader(_fragShader);
+    if (_program) ccGLDeleteProgramCached(_program);
+    _vertShader = _fragShader = _program = 0;
+    for (GLint& location : _uniforms) location = -1;
+    _flags = {};
+    _hashForUniforms.clear();
+}
+
+void CCGLProgram::takeProgram(CCGLProgram& other) {
+    if (&other == this) return;
+    reset();
+    std::swap(_program, other._program);
+    std::swap(_vertShader, other._vertShader);
+    std::swap(_fragShader, other._fragShader);
+    std::swap(_uniforms, other._uniforms);
+    std::swap(_flags, other._flags);
+    std::swap(_hashForUniforms, other._hashForUniforms);
+}
 
 GLint CCGLProgram::uniformLocationForName(const char* name) const {
     VM_ASSERT(name != nullptr, "Invalid uniform name");

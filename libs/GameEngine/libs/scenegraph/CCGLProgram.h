@@ -80,6 +80,13 @@ public:
     void updateUniforms();
     // Makes the program current through the GL state cache.
     void use();
+    // Deletes the GL program and any shaders left, and forgets the uniform
+    // locations and the values sent, so the object can be built again.
+    void reset();
+    // Resets this object and takes over the GL program built in `other`,
+    // which is left empty: whoever holds this object draws with that program
+    // from then on.
+    void takeProgram(CCGLProgram& other);
 
     GLint uniformLocationForName(const char* name) const;
     // Stores the value for the location; true when it must be sent to GL.
