@@ -80,14 +80,16 @@ SEL_CallFuncO LrMenu::clickHandler(std::string_view selector) const {
 void LrMenu::initLayer() {
     if (GameEngineScene* scene = sceneDelegate()) _lrGame = dynamic_cast<LrGame*>(scene->getLayerWithName("LrGame"));
     _gh = GameHelper::Instance();
-    // Every button that slides with the menu; a button missing from the
-    // description is left out rather than ending the list.
+    // Every button that slides with the menu, in this order; the list ends
+    // at the first button missing from the description.
     _bottomNodes.clear();
     for (GameEngineImageButton* button :
          {btnPlay, btnOptions, btnMultiplayer, btnMoreGames, btnFacebook, btnTwitter, btnWebsite, btnGooglePlus,
           btnGooglePlusSignIn, btnGooglePlusAchievement, btnGooglePlusLeaderboard, btnControl, btnGhost, btnMusic,
-          btnSound})
-        if (button) _bottomNodes.push_back(button);
+          btnSound}) {
+        if (!button) break;
+        _bottomNodes.push_back(button);
+    }
     _bikesCount = BikeInfoManager::Instance()->getBikesCount();
 }
 

@@ -134,7 +134,8 @@ int32_t LrShopNodeCustomize::hasHit(const CGPoint& point) {
     if (btnSelect && btnSelect->visible()) return kHitSelect;
     if (btnActive && btnActive->visible()) {
         disableButtons(false);
-        ccDown(convertToNodeSpace(point));
+        // The arrows test the point against their own place in the world.
+        ccDown(point);
         disableButtons(true);
     }
     return kHitNone;

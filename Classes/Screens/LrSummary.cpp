@@ -1,5 +1,6 @@
 #include "LrSummary.h"
 
+#include "AlertView.h"
 #include "BikeInfoManager.h"
 #include "CCActionInstant.h"
 #include "CCActionInterval.h"
@@ -333,8 +334,10 @@ std::string LrSummary::replayShareText() {
 void LrSummary::showReplay() {
     GameEngineKamcord* recorder = GameEngineKamcord::Instance();
     if (!(recorder->isAvailable() && recorder->isEnabled())) {
-        // The alert "Video replay and sharing" with its one button, "Cancel".
-        VMLog("Video replay and sharing: Sorry, but video replay is not available on this device");
+        Ref<AlertView> alert = makeRef<AlertView>();
+        alert->initWithTitle("Video replay and sharing", "Sorry, but video replay is not available on this device",
+                             nullptr, std::string("Cancel"), {});
+        alert->show();
         return;
     }
     recorder->setMessageText(replayShareText());

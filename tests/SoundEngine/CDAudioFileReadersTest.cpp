@@ -106,14 +106,22 @@ TEST(CDAudioFileReaders, UnreadableFilesGiveNullAndLeaveTheOutValues) {
     ASSERT_TRUE(writeSine(dir.file("bigendian.wav"), kWav16 | SF_ENDIAN_BIG, 1, 22050, 100));
     ASSERT_TRUE(writeSine(dir.file("three.wav"), kWav16, 3, 22050, 100));
     ASSERT_TRUE(writeSine(dir.file("three.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 3, 22050, 100));
+    // Compressed data behind a wave name, or no extension, is not linear PCM.
+    ASSERT_TRUE(writeSine(dir.file("flac.wav"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 22050, 100));
+    ASSERT_TRUE(writeSine(dir.file("flac8.WAV"), SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, 2, 22050, 100));
+    ASSERT_TRUE(writeSine(dir.file("flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 22050, 100));
+    ASSERT_TRUE(writeSine(dir.file("ulaw.wav"), SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, 8000, 100));
+    const bool vorbis = writeSine(dir.file("vorbis.wav"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 1000);
     // A header that promises far more data than the file holds.
     ASSERT_TRUE(writeSine(dir.file("whole.wav"), kWav16, 1, 22050, 1000));
     Bytes whole = readFileBytes(dir.file("whole.wav")).value();
     writeBytes(dir.file("truncated.wav"), Bytes(whole.begin(), whole.begin() + 30));
 
     for (const char* name : {"missing.wav", "missing.mp3", "empty.wav", "garbage.wav", "garbage.mp3", "float.wav",
-                             "adpcm.wav", "bigendian.wav", "three.wav", "three.flac", "truncated.wav"}) {
+                             "adpcm.wav", "bigendian.wav", "three.wav", "three.flac", "truncated.wav", "flac.wav",
+                             "flac8.WAV", "flac", "ulaw.wav", "vorbis.wav"}) {
         SCOPED_TRACE(name);
+        if (!vorbis && std::string(name) == "vorbis.wav") continue;
         ReadResult r = readFile(dir.file(name));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.size, 12345u);

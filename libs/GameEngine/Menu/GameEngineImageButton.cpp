@@ -126,9 +126,7 @@ bool GameEngineImageButton::initFromDict(const Value& dict, CCNode* target) {
     _initialPosition = position();
     _initialScale = scale();
 
-    // Controllers send the key codes 1 to 16; any other code presses nothing.
-    const int64_t code = dict["controllerButton"].intValue();
-    _gameControllerButton = code >= 1 && code <= 16 ? int32_t(code) : 0;
+    _gameControllerButton = intIn(dict, "controllerButton");
     _gameControllerButtonOffset = CGPointMake(intIn(dict, "controllerOffset.x"), intIn(dict, "controllerOffset.y"));
     const Value* controllerScale = present(dict, "controllerScale");
     _gameControllerButtonScale = controllerScale ? controllerScale->floatValue() : 0.0f;
@@ -307,14 +305,12 @@ void GameEngineImageButton::update() {
 }
 
 void GameEngineImageButton::setListEntriesFromString(const std::string& text) {
+    // Every comma splits, so an empty text is one empty entry.
     _entries.clear();
-    // An empty text is a list without entries.
-    if (!text.empty()) {
-        size_t start = 0;
-        for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
-            _entries.push_back(text.substr(start, comma - start));
-        _entries.push_back(text.substr(start));
-    }
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        _entries.push_back(text.substr(start, comma - start));
+    _entries.push_back(text.substr(start));
     _countEntries = static_cast<int32_t>(_entries.size());
     if (_selectedEntry < 0 || _selectedEntry >= _countEntries) setSelectedEntry(0);
 }

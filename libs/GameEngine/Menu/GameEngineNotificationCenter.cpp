@@ -49,23 +49,25 @@ void GameEngineNotificationCenter::attachOverlay() {
     if (director->notificationNode() != _overlay.get()) director->setNotificationNode(_overlay.get());
 }
 
-Ref<GameEngineNotificationView> GameEngineNotificationCenter::makeView(const std::string& title,
-                                                                     const std::string& message) {
+Ref<GameEngineNotificationView> GameEngineNotificationCenter::newView() const {
     Ref<GameEngineNotificationView> view = ClassRegistry::createAs<GameEngineNotificationView>(_viewClass);
     if (!view) {
         VMLog("GameEngineNotificationCenter: '%s' is no banner view class; showing a %s", _viewClass.c_str(),
               kDefaultViewClass);
         view = makeRef<GameEngineNotificationView>();
     }
-    view->initWithFrame(CGRectMake(0, 0, _defaultViewSize.width, _defaultViewSize.height), title, message);
-    view->setBackgroundImage(_defaultBackgroundImage, kBackgroundLeftCap, kBackgroundTopCap);
     return view;
+}
+
+CGRect GameEngineNotificationCenter::defaultViewFrame() const {
+    return CGRectMake(0, 0, _defaultViewSize.width, _defaultViewSize.height);
 }
 
 void GameEngineNotificationCenter::notifyWithAchievementDescription(
     const GameEngineAchievementDescription& description) {
-    Ref<GameEngineNotificationView> view = makeView(description.title, description.achievedDescription);
-    view->setAchievementDescription(description);
+    Ref<GameEngineNotificationView> view = newView();
+    if (!view->initWithFrame(defaultViewFrame(), description)) return;
+    view->setBackgroundImage(_defaultBackgroundImage, kBackgroundLeftCap, kBackgroundTopCap);
     view->setDisplayTime(kDefaultDisplayTime);
     queueNotification(view.get());
 }
@@ -74,7 +76,9 @@ void GameEngineNotificationCenter::notifyWithTitleMessageImageDisplayTime(const 
                                                                           const std::string& message,
                                                                           const std::string& image,
                                                                           float displayTime) {
-    Ref<GameEngineNotificationView> view = makeView(title, message);
+    Ref<GameEngineNotificationView> view = newView();
+    if (!view->initWithFrame(defaultViewFrame(), title, message)) return;
+    view->setBackgroundImage(_defaultBackgroundImage, kBackgroundLeftCap, kBackgroundTopCap);
     view->setImage(image.empty() ? _image : image);
     view->setDisplayTime(displayTime);
     queueNotification(view.get());

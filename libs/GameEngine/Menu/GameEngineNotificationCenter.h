@@ -68,9 +68,10 @@ public:
     void setViewClass(const std::string& className) { _viewClass = className; }
 
 private:
-    // A banner of the view class, of the default size with the default
-    // background.
-    Ref<GameEngineNotificationView> makeView(const std::string& title, const std::string& message);
+    // A banner of the view class, not yet initialised.
+    Ref<GameEngineNotificationView> newView() const;
+    // Where a new banner starts before the center places it.
+    CGRect defaultViewFrame() const;
     void arrived();
     void startLeaving();
     void left();

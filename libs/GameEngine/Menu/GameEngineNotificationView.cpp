@@ -56,22 +56,19 @@ void GameEngineNotificationView::setFrame(const CGRect& frame) {
     _frame = frame;
     setContentSize(frame.size);
     setPosition(nodePositionForFrame(frame));
-    if (resized) {
-        if (_backgroundView) {
-            _backgroundView->scale9(frame.size);
-            _backgroundView->setPosition(CGPointMake(frame.size.width / 2, frame.size.height / 2));
-        }
-        layoutLabels();
-    }
+    if (resized) layoutSubviews();
+}
+
+void GameEngineNotificationView::setBackgroundView(Ref<GameEngineSprite9> background) {
+    if (_backgroundView == background) return;
+    if (_backgroundView) _backgroundView->removeFromParentAndCleanup(true);
+    _backgroundView = std::move(background);
+    if (_backgroundView) addChild(_backgroundView.get(), 0);
+    layoutSubviews();
 }
 
 void GameEngineNotificationView::setBackgroundImage(const std::string& image, float leftCap, float topCap) {
-    if (_backgroundView) _backgroundView->removeFromParentAndCleanup(true);
-    _backgroundView = GameEngineSprite9::spriteWithFile(image, leftCap, topCap);
-    if (!_backgroundView) return;
-    _backgroundView->scale9(_frame.size);
-    _backgroundView->setPosition(CGPointMake(_frame.size.width / 2, _frame.size.height / 2));
-    addChild(_backgroundView.get(), 0);
+    setBackgroundView(GameEngineSprite9::spriteWithFile(image, leftCap, topCap));
 }
 
 void GameEngineNotificationView::setAchievementDescription(const GameEngineAchievementDescription& description) {
@@ -95,26 +92,29 @@ void GameEngineNotificationView::setIconView(Ref<CCSprite> icon) {
         const CGSize size = _iconView->contentSize();
         const double longest = std::max(size.width, size.height);
         if (longest > 0) _iconView->setScale(float(kIconSide / longest));
-        _iconView->setPosition(
-            CGPointMake(kIconX + kIconSide / 2, _frame.size.height - kIconY - kIconSide / 2));
         addChild(_iconView.get(), 1);
     }
-    layoutLabels();
+    layoutSubviews();
 }
 
 void GameEngineNotificationView::setTitle(const std::string& title) {
     _title = title;
     if (_textLabel) _textLabel->setString(title);
-    layoutLabels();
+    layoutSubviews();
 }
 
 void GameEngineNotificationView::setMessage(const std::string& message) {
     _message = message;
     if (_detailLabel) _detailLabel->setString(message);
-    layoutLabels();
+    layoutSubviews();
 }
 
-void GameEngineNotificationView::layoutLabels() {
+void GameEngineNotificationView::layoutSubviews() {
+    if (_backgroundView) {
+        _backgroundView->scale9(_frame.size);
+        _backgroundView->setPosition(CGPointMake(_frame.size.width / 2, _frame.size.height / 2));
+    }
+    if (_iconView) _iconView->setPosition(CGPointMake(kIconX + kIconSide / 2, _frame.size.height - kIconY - kIconSide / 2));
     const double x = _iconView ? kLabelXWithIcon : kLabelX;
     const double width = _iconView ? kLabelWidthWithIcon : kLabelWidth;
     const double height = _frame.size.height;

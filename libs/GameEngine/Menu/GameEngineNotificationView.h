@@ -24,6 +24,9 @@ struct GameEngineAchievementDescription {
     std::string image;  // image file, empty for none
 };
 
+// The center makes its banners of a class it names, which may derive from
+// this one: the initialisers, the icon, the description and the layout are
+// virtual so that such a class can change them.
 class GameEngineNotificationView : public CCNode {
 public:
     // Bitmap fonts of the two lines (DejaVu Sans Bold 15 and Sans 11).
@@ -32,9 +35,9 @@ public:
     // The detail line shrinks to fit its width, down to this size of its 11.
     static constexpr float kDetailMinimumFontSize = 10;
 
-    bool initWithFrame(const CGRect& frame);
-    bool initWithFrame(const CGRect& frame, const std::string& title, const std::string& message);
-    bool initWithFrame(const CGRect& frame, const GameEngineAchievementDescription& description);
+    virtual bool initWithFrame(const CGRect& frame);
+    virtual bool initWithFrame(const CGRect& frame, const std::string& title, const std::string& message);
+    virtual bool initWithFrame(const CGRect& frame, const GameEngineAchievementDescription& description);
 
     // The frame in view coordinates; the node follows it.
     const CGRect& frame() const { return _frame; }
@@ -49,10 +52,12 @@ public:
     // lines and its image the icon, or the service's placeholder for a
     // completed achievement when it has no image that loads (the icon stays
     // as it was when neither loads).
-    void setAchievementDescription(const GameEngineAchievementDescription& description);
+    virtual void setAchievementDescription(const GameEngineAchievementDescription& description);
     const GameEngineAchievementDescription& achievementDescription() const { return _achievementDescription; }
     // The icon (an image file); empty takes the icon off the banner.
-    void setImage(const std::string& image);
+    virtual void setImage(const std::string& image);
+    // The stretchable background over the whole banner; null takes it off.
+    void setBackgroundView(Ref<GameEngineSprite9> background);
     void setBackgroundImage(const std::string& image, float leftCap, float topCap);
 
     void setTitle(const std::string& title);
@@ -67,11 +72,14 @@ public:
     float displayTime() const { return _displayTime; }
     void setDisplayTime(float seconds) { _displayTime = seconds; }
 
-private:
+protected:
     // Puts the sprite (or none) in the icon's place.
     void setIconView(Ref<CCSprite> icon);
-    // Places the labels beside the icon or across the banner.
-    void layoutLabels();
+    // Places the background over the banner and the labels beside the icon
+    // or across the banner; called whenever the frame, icon or texts change.
+    virtual void layoutSubviews();
+
+private:
 
     GameEngineAchievementDescription _achievementDescription;
     Ref<GameEngineSprite9> _backgroundView;

@@ -260,7 +260,7 @@ void GameEngineScrollLayer::tick(double dt) {
                 _moveSpeed = std::fabs(_moveSpeed) <= kCoastDeceleration ? 0 : _moveSpeed - sign * kCoastDeceleration;
                 if (_nextPageIndex != -1) {
                     const bool passed = _moveSpeed > 0 ? getNextPageRight() > _nextPageIndex
-                                                       : getNextPageLeft() >= 0 && getNextPageLeft() < _nextPageIndex;
+                                                       : getNextPageLeft() < _nextPageIndex;
                     if (passed) {
                         _nextPageIndex += _moveSpeed > 0 ? 1 : -1;
                         _moveSpeed *= 0.8f;
@@ -278,7 +278,8 @@ void GameEngineScrollLayer::tick(double dt) {
                 }
                 x -= factor * _moveSpeed * dt;
 
-                if (slow && _quickSnapPage != -1 && reached(_quickSnapPage, x, _moveSpeed > 0)) {
+                if (std::fabs(_moveSpeed) <= threshold && _quickSnapPage != -1 &&
+                    reached(_quickSnapPage, x, _moveSpeed > 0)) {
                     settleOnPage(_quickSnapPage, x);
                     break;
                 }

@@ -113,15 +113,15 @@ TEST_F(MenuScreensTest, TheMenuShowsItsButtonsAndEveryBottomNode) {
     ASSERT_TRUE(menu->spLogo);
 }
 
-TEST(MenuBottomNodes, AMissingButtonIsSkippedNotTheEndOfTheList) {
+TEST(MenuBottomNodes, TheListEndsAtTheFirstMissingButton) {
     Ref<LrMenu> layer = makeRef<LrMenu>();
     Ref<GameEngineImageButton> a = makeRef<GameEngineImageButton>(), b = makeRef<GameEngineImageButton>(),
                                c = makeRef<GameEngineImageButton>();
     layer->btnPlay = a.get();
-    layer->btnMultiplayer = b.get();  // btnOptions stays null
-    layer->btnSound = c.get();
+    layer->btnOptions = b.get();
+    layer->btnMoreGames = c.get();  // btnMultiplayer stays null
     layer->initLayer();
-    EXPECT_EQ(layer->bottomNodes(), (std::vector<GameEngineImageButton*>{a.get(), b.get(), c.get()}));
+    EXPECT_EQ(layer->bottomNodes(), (std::vector<GameEngineImageButton*>{a.get(), b.get()}));
 }
 
 TEST(MenuDemo, AnEmptyBikeTableRidesNoDemo) {

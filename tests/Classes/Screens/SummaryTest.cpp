@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "AlertView.h"
 #include "BikeInfoManager.h"
 #include "Clock.h"
 #include "PackUnlock.h"
@@ -185,6 +186,25 @@ TEST_F(SummaryTest, TheReplaysShareTextNamesTheRun) {
     track->setName("");
     EXPECT_EQ(LrSummary::replayShareText(), "Velmoratrix");
     track->setName(name);
+}
+
+// Without a replay recorder the replay says so in an alert.
+TEST_F(SummaryTest, AReplayWithoutARecorderShowsTheAlert) {
+    std::vector<std::string> shown;
+    AlertView::setPresenter([&](const AlertView& alert) -> std::optional<int> {
+        shown.push_back(alert.title() + "|" + alert.message());
+        EXPECT_EQ(alert.buttonTitles(), std::vector<std::string>{"Cancel"});
+        return 0;
+    });
+    raceOn(firstTrack());
+    endRun(true, 20);
+    LrSummary* summary = showSummary();
+    ASSERT_TRUE(summary);
+    EXPECT_FALSE(summary->btnReplay && summary->btnReplay->visible());
+    summary->showReplay();
+    EXPECT_EQ(shown, std::vector<std::string>{
+                         "Video replay and sharing|Sorry, but video replay is not available on this device"});
+    AlertView::setPresenter(nullptr);
 }
 
 TEST_F(SummaryTest, ButtonsFollowThePlaceOfTheTrackInItsPack) {

@@ -74,15 +74,16 @@ TEST_F(ImageButtonTest, ListsOfOneEntryOrNoneAndEntrySelection) {
     b->setSelectedEntryByName("xx");
     EXPECT_EQ(b->selectedEntry(), 1) << "no match changes nothing";
 
-    // A list without entries selects none and shows no caption.
+    // An empty text is a list of one empty entry.
+    b->setSelectedEntry(2);
     b->setListEntriesFromString("");
-    EXPECT_EQ(b->countEntries(), 0);
-    EXPECT_EQ(b->selectedEntry(), -1);
+    EXPECT_EQ(b->countEntries(), 1);
+    EXPECT_EQ(b->selectedEntry(), 0);
     EXPECT_EQ(b->selectedEntryName(), "");
     EXPECT_EQ(b->label()->string(), "");
     l->clicks.clear();
     l->ccDown(CGPointMake(70, 100));
-    EXPECT_EQ(b->selectedEntry(), -1);
+    EXPECT_EQ(b->selectedEntry(), 0);
     EXPECT_EQ(l->clicks.size(), 2u);
 }
 

@@ -148,8 +148,8 @@ TEST_F(MenuLayerTest, ControllerKeysReachTheButtonWithThatKey) {
 TEST_F(MenuLayerTest, DamagedValuesReadAsNone) {
     // Numbers written as words read 0, digits in a string count; a button
     // type outside 0 to 10 takes the press and calls nothing; a key code
-    // outside 1 to 16 presses nothing; a layer whose "children" is no list
-    // has no nodes.
+    // the controller never sends is kept but no key the controller sends
+    // presses the button; a layer whose "children" is no list has no nodes.
     writeLayers(Value::array(
         {layer("L", Value::array({button("btnA", 0, 0, {{"positionIPhone.x", "abc"}, {"positionIPhone.y", "120"},
                                                         {"type", 11}, {"controllerButton", 17}}),
@@ -163,8 +163,8 @@ TEST_F(MenuLayerTest, DamagedValuesReadAsNone) {
     EXPECT_TRUE(l->ccDown(CGPointMake(0, 120)));
     EXPECT_TRUE(l->ccDown(CGPointMake(300, 100)));
     EXPECT_TRUE(l->clicks.empty());
-    EXPECT_EQ(l->btnA->gameControllerButton(), 0);
-    for (int key : {17, 0, -1}) EXPECT_FALSE(l->onControllerKeyDown(key)) << key;
+    EXPECT_EQ(l->btnA->gameControllerButton(), 17);
+    for (int key = 0; key <= 16; ++key) EXPECT_FALSE(l->onControllerKeyDown(key)) << key;
 
     Ref<ClickLayer> flat = makeLayer("Flat");
     EXPECT_TRUE(flat->nodes().empty());

@@ -122,7 +122,34 @@ TEST_F(NotificationBannerTest, ThreeBannersInARowEachArriveStayAndLeave) {
     EXPECT_EQ(views[0]->parent(), nullptr);
 }
 
-class TintedBannerView : public GameEngineNotificationView {};
+// A banner class of its own: it shows no icon, puts "Well done: " before an
+// achievement's title, marks its title in its initialiser and lays its labels
+// out flush left.
+class TintedBannerView : public GameEngineNotificationView {
+public:
+    using GameEngineNotificationView::initWithFrame;
+    bool initWithFrame(const CGRect& frame) override {
+        if (!GameEngineNotificationView::initWithFrame(frame)) return false;
+        initialisedHere = true;
+        return true;
+    }
+    void setImage(const std::string& image) override {
+        askedImage = image;
+        GameEngineNotificationView::setImage("");
+    }
+    void setAchievementDescription(const GameEngineAchievementDescription& description) override {
+        GameEngineNotificationView::setAchievementDescription(description);
+        setTitle("Well done: " + description.title);
+    }
+    bool initialisedHere = false;
+    std::string askedImage;
+
+protected:
+    void layoutSubviews() override {
+        GameEngineNotificationView::layoutSubviews();
+        if (textLabel()) textLabel()->setPosition(CGPointMake(0, textLabel()->position().y));
+    }
+};
 
 // Banners are made of the view class the center names: a class derived from
 // the banner view is the one shown; a name of no banner class falls back to
@@ -148,8 +175,19 @@ TEST_F(NotificationBannerTest, BannersAreMadeOfTheViewClass) {
     };
     EXPECT_FALSE(isTinted(views[0]));
     ASSERT_TRUE(isTinted(views[1]));
-    EXPECT_EQ(views[1]->title(), "Tinted");
     EXPECT_EQ(views[1]->frame().size.width, 284);
+    // The center went through the class's own methods.
+    const TintedBannerView* tinted = static_cast<const TintedBannerView*>(views[1]);
+    EXPECT_TRUE(tinted->initialisedHere);
+    EXPECT_EQ(tinted->title(), "Well done: Tinted");
+    EXPECT_EQ(tinted->textLabel()->position().x, 0);
+    center->setViewClass("TintedBannerView");
+    center->notifyWithTitleMessageImageDisplayTime("Tinted", "with an icon", "gk-icon.png", 1.0f);
+    const TintedBannerView* second = static_cast<const TintedBannerView*>(center->queue().back().get());
+    EXPECT_EQ(second->askedImage, "gk-icon.png");
+    EXPECT_EQ(second->iconView(), nullptr);
+    EXPECT_EQ(second->title(), "Tinted");
+    EXPECT_EQ(second->textLabel()->position().x, 0);
     for (size_t i : {2u, 3u}) {
         EXPECT_FALSE(isTinted(views[i])) << i;
         EXPECT_EQ(views[i]->title(), "Fallback");

@@ -80,6 +80,31 @@ std::string lowercaseExtension(const std::string& path) {
     return ext;
 }
 
+// Whether the file's container keeps its samples as they are. FLAC reports
+// its samples as 8, 16 or 24-bit PCM too, but they are compressed, so the
+// wave reader refuses it like every other compressed format.
+bool storesSamplesUncompressed(int format) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX:
+        case SF_FORMAT_RF64:
+        case SF_FORMAT_W64:
+        case SF_FORMAT_AIFF:
+        case SF_FORMAT_CAF:
+        case SF_FORMAT_AU:
+        case SF_FORMAT_IRCAM:
+        case SF_FORMAT_NIST:
+        case SF_FORMAT_VOC:
+        case SF_FORMAT_PAF:
+        case SF_FORMAT_SVX:
+        case SF_FORMAT_SD2:
+        case SF_FORMAT_AVR:
+        case SF_FORMAT_SDS:
+        case SF_FORMAT_MPC2K: return true;
+        default: return false;
+    }
+}
+
 std::atomic<double> g_mixerOutputRate{0.0};
 
 }  // namespace
@@ -92,12 +117,13 @@ std::unique_ptr<uint8_t[]> readWaveFilePcm(const std::string& path, uint32_t& ou
     if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0 || info.frames < 0) return nullptr;
     // Big-endian sample data is refused, as it would need converting.
     if (sf_command(file.get(), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) return nullptr;
+    if (!storesSamplesUncompressed(info.format)) return nullptr;
     int bits;
     switch (info.format & SF_FORMAT_SUBMASK) {
         case SF_FORMAT_PCM_U8:
         case SF_FORMAT_PCM_S8: bits = 8; break;
         case SF_FORMAT_PCM_16: bits = 16; break;
-        default: return nullptr;  // compressed, float, 24 or 32 bits
+        default: return nullptr;  // compressed, companded, float, 24 or 32 bits
     }
     std::vector<short> samples;
     if (!decodeShorts(file.get(), info, path, samples)) return nullptr;

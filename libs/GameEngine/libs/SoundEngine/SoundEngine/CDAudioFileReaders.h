@@ -19,8 +19,8 @@ std::unique_ptr<uint8_t[]> readAudioFileForOpenAL(const std::string& path, uint3
                                                   int& outFormat, int& outFrequency);
 
 // Linear little-endian PCM of 8 or 16 bits and at most 2 channels, as the file
-// holds it (8-bit samples as OpenAL wants them, unsigned). Anything else is
-// refused, not converted.
+// holds it (8-bit samples as OpenAL wants them, unsigned). Anything else,
+// compressed data such as FLAC among it, is refused, not converted.
 std::unique_ptr<uint8_t[]> readWaveFilePcm(const std::string& path, uint32_t& outSize, int& outFormat,
                                            int& outFrequency);
 
