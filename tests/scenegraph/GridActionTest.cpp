@@ -146,21 +146,21 @@ TEST_F(GridActionTest, ReverseRunsFromOneToZeroOnAFreshGrid) {
 TEST_F(GridActionTest, AmplitudeWrappersDriveTheEffectsRate) {
     struct Case {
         const char* name;
-        std::function<Ref<CCAccelDeccelAmplitude>(CCActionInterval*)> wrap;
+        std::function<Ref<CCAmplitudeWrapper>(CCActionInterval*)> wrap;
         std::vector<float> rates;  // at t = 0, 0.25, 0.5, 0.75, 1
     };
     const Case cases[] = {
         {"accel-deccel", [](CCActionInterval* a) { return CCAccelDeccelAmplitude::actionWithAction(a, 1); },
          {0, 0.5f, 1, 0.5f, 0}},
-        {"accel", [](CCActionInterval* a) { return Ref<CCAccelDeccelAmplitude>(CCAccelAmplitude::actionWithAction(a, 1)); },
+        {"accel", [](CCActionInterval* a) { return Ref<CCAmplitudeWrapper>(CCAccelAmplitude::actionWithAction(a, 1)); },
          {0, 0.25f, 0.5f, 0.75f, 1}},
-        {"deccel", [](CCActionInterval* a) { return Ref<CCAccelDeccelAmplitude>(CCDeccelAmplitude::actionWithAction(a, 1)); },
+        {"deccel", [](CCActionInterval* a) { return Ref<CCAmplitudeWrapper>(CCDeccelAmplitude::actionWithAction(a, 1)); },
          {1, 0.75f, 0.5f, 0.25f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto ripple = CCRipple3D::actionWithDuration(1, CGSizeMake(2, 2), CGPointMake(32, 24), 100, 1, 10);
-        Ref<CCAccelDeccelAmplitude> wrapper = c.wrap(ripple);
+        Ref<CCAmplitudeWrapper> wrapper = c.wrap(ripple);
         EXPECT_FLOAT_EQ(wrapper->rate(), 1);
         wrapper->startWithTarget(node);
         EXPECT_TRUE(grid3D()) << "the wrapped effect starts on the same target";
@@ -179,6 +179,7 @@ TEST_F(GridActionTest, AmplitudeWrappersDriveTheEffectsRate) {
     accel->startWithTarget(node);
     accel->update(0.5);
     EXPECT_FLOAT_EQ(waves->amplitudeRate(), 0.25f);
+    EXPECT_FALSE(dynamic_cast<CCAccelDeccelAmplitude*>(accel.get())) << "no wrapper is a kind of another";
 
     // Effects without an amplitude fail on the first update; reading through
     // the hook always fails.
