@@ -521,4 +521,38 @@ TEST_F(GridActionTest, ShakeShatterWaveJumpAndSplit) {
     EXPECT_FLOAT_EQ(tileAt(1, 0).bl.y, 24);
 }
 
+TEST_F(GridActionTest, AGridWithoutColumnsOrRowsRunsQuietly) {
+    // Effects over a grid of 0 columns or 0 rows start, step and draw with
+    // nothing to move: turning off no tiles does nothing.
+    struct Case {
+        const char* what;
+        std::function<Ref<CCActionInterval>()> make;
+        size_t vertices;  // of the installed grid: vertices, or tiles
+    };
+    const std::vector<Case> cases = {
+        {"turn-off tiles 0 x 4", [] { return CCTurnOffTiles::actionWithDuration(1, CGSizeMake(0, 4)); }, 0},
+        {"turn-off tiles 4 x 0", [] { return CCTurnOffTiles::actionWithDuration(1, CGSizeMake(4, 0), 7); }, 0},
+        {"shuffle tiles 0 x 0", [] { return CCShuffleTiles::actionWithDuration(1, CGSizeMake(0, 0), 3); }, 0},
+        {"fade-out tiles 0 x 3", [] { return CCFadeOutTRTiles::actionWithDuration(1, CGSizeMake(0, 3)); }, 0},
+        {"split rows 0", [] { return CCSplitRows::actionWithDuration(1, 0); }, 0},
+        {"split columns 0", [] { return CCSplitCols::actionWithDuration(1, 0); }, 0},
+        {"waves 0 x 3", [] { return CCWaves3D::actionWithDuration(1, CGSizeMake(0, 3), 1, 5); }, 4},
+        {"liquid 3 x 0", [] { return CCLiquid::actionWithDuration(1, CGSizeMake(3, 0), 1, 5); }, 4},
+        {"twirl 0 x 0", [] { return CCTwirl::actionWithDuration(1, CGSizeMake(0, 0), CGPointMake(8, 8), 1, 5); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        node = CCNode::node();
+        Ref<CCActionInterval> action = c.make();
+        ASSERT_NO_THROW(action->startWithTarget(node));
+        ASSERT_TRUE(node->grid());
+        EXPECT_TRUE(node->grid()->active());
+        const size_t count = tiled() ? tiled()->vertices().size() : grid3D()->vertices().size();
+        EXPECT_EQ(count, c.vertices);
+        for (double t : {0.0, 0.5, 1.0}) EXPECT_NO_THROW(action->update(t));
+        EXPECT_NO_THROW(node->visit());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
 }  // namespace
