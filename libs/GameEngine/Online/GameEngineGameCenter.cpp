@@ -33,7 +33,10 @@ int GameEngineGameCenterLeaderboardTableEntry::compare(const GameEngineGameCente
 // ---- sign-in ----
 
 GameEngineGameCenter* GameEngineGameCenter::Instance() {
-    return EngineSingleton<GameEngineGameCenter>::instance("GameEngineGameCenter");
+    if (GameEngineGameCenter* existing = EngineSingleton<GameEngineGameCenter>::existing()) return existing;
+    GameEngineGameCenter* gc = EngineSingleton<GameEngineGameCenter>::instance("GameEngineGameCenter");
+    gc->init();
+    return gc;
 }
 
 GameEngineGameCenter::GameEngineGameCenter() {
@@ -41,6 +44,15 @@ GameEngineGameCenter::GameEngineGameCenter() {
     _achievementStorage->initWithFile(kAchievementFile);
     _leaderboardStorage = makeRef<GameEngineStorage>();
     _leaderboardStorage->initWithFile(kLeaderboardFile);
+}
+
+void GameEngineGameCenter::init() {
+    // Without the service nothing listens for sign-in changes, and the
+    // player stays signed out for the whole process.
+    if (!isGameCenterAPIAvailable()) {
+        _enabled = false;
+        return;
+    }
     WeakRef<GameEngineGameCenter> weak(this);
     LocalGameService::Instance()->setAuthenticationChangedHandler([weak] {
         if (GameEngineGameCenter* self = weak.get()) self->gameCenterAuthenticationChanged();

@@ -220,6 +220,24 @@ TEST_F(GameServiceTest, TheNotAvailableAlertOffersSignInOnlyToAPlayerNotSignedIn
     }
 }
 
+TEST_F(GameServiceTest, SignInIsAskedAtStartOnlyWhenTheServiceIsAvailable) {
+    for (bool available : {false, true}) {
+        SCOPED_TRACE(available ? "available" : "not available");
+        Singletons::resetAll();
+        AppPaths::setDocumentsDirectory(folders.documents.path());
+        AppPaths::setBundleDirectory(folders.bundle.path());
+        log.clear();
+        Ref<GameEngineGameCenter> gc =
+            available ? makeRef<GameEngineGameCenter>() : Ref<GameEngineGameCenter>(makeRef<NoServiceGameCenter>());
+        gc->init();
+        nextFrame();
+        nextFrame();
+        EXPECT_EQ(gc->enabled(), available);
+        EXPECT_EQ(LocalGameService::Instance()->isAuthenticated(), available);
+        EXPECT_EQ(log.contains("GameEngineGameCenter: Authentication changed: player authenticated."), available);
+    }
+}
+
 TEST_F(GameServiceTest, SignInOnTheAlertSignsThePlayerInAndOtherAnswersDoNothing) {
     struct Case {
         const char* what;
@@ -297,6 +315,7 @@ TEST_F(GameServiceTest, AnAlertThatCannotBeShownCountsAsCancelAndIsLogged) {
 
 TEST_F(GameServiceTest, AnAlertWhoseGameCenterIsGoneTellsNobody) {
     Ref<GameEngineGameCenter> gc = makeRef<GameEngineGameCenter>();
+    gc->init();
     MainThreadQueue::shared().clear();  // the sign-in asked at start-up never answers
     WeakRef<GameEngineGameCenter> watch(gc.get());
     AlertView::setPresenter([&](const AlertView&) -> std::optional<int> {
