@@ -339,7 +339,9 @@ void GameEngineGameCenter::queryScoreNearMe() {
 
 bool GameEngineGameCenter::arrayHasEntryForPlayer(const std::optional<std::string>& name,
                                                   const LeaderboardTable* array) {
-    if (!array) return false;
+    // No name equals a row's name, not even the missing name of a row whose
+    // name has not arrived yet.
+    if (!array || !name) return false;
     return std::any_of(array->begin(), array->end(), [&](const auto& e) { return e->name() == name; });
 }
 

@@ -395,6 +395,16 @@ TEST_F(GameServiceTest, ScoreTableAroundThePlayer) {
         for (int i = 0; i < 6; ++i) nextFrame();
         EXPECT_EQ(ranks(gc->getScoreTable(c.length)), c.expected);
     }
+
+    // Names are compared exactly; a missing name matches nothing, not even
+    // a row still waiting for its own.
+    auto named = makeRef<GameEngineGameCenterLeaderboardTableEntry>();
+    named->setName(std::string("Ann"));
+    const LeaderboardTable rows{named, makeRef<GameEngineGameCenterLeaderboardTableEntry>()};
+    EXPECT_TRUE(GameEngineGameCenter::arrayHasEntryForPlayer(std::string("Ann"), &rows));
+    EXPECT_FALSE(GameEngineGameCenter::arrayHasEntryForPlayer(std::string("ann"), &rows));
+    EXPECT_FALSE(GameEngineGameCenter::arrayHasEntryForPlayer(std::nullopt, &rows));
+    EXPECT_FALSE(GameEngineGameCenter::arrayHasEntryForPlayer(std::string("Ann"), nullptr));
 }
 
 TEST_F(GameServiceTest, AnAnswerOfAnOlderQueryIsDropped) {
