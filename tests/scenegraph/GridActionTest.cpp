@@ -146,21 +146,21 @@ TEST_F(GridActionTest, ReverseRunsFromOneToZeroOnAFreshGrid) {
 TEST_F(GridActionTest, AmplitudeWrappersDriveTheEffectsRate) {
     struct Case {
         const char* name;
-        std::function<Ref<CCAccelDeccelAmplitude>(CCActionInterval*)> wrap;
+        std::function<Ref<CCAmplitudeWrapper>(CCActionInterval*)> wrap;
         std::vector<float> rates;  // at t = 0, 0.25, 0.5, 0.75, 1
     };
     const Case cases[] = {
         {"accel-deccel", [](CCActionInterval* a) { return CCAccelDeccelAmplitude::actionWithAction(a, 1); },
          {0, 0.5f, 1, 0.5f, 0}},
-        {"accel", [](CCActionInterval* a) { return Ref<CCAccelDeccelAmplitude>(CCAccelAmplitude::actionWithAction(a, 1)); },
+        {"accel", [](CCActionInterval* a) { return Ref<CCAmplitudeWrapper>(CCAccelAmplitude::actionWithAction(a, 1)); },
          {0, 0.25f, 0.5f, 0.75f, 1}},
-        {"deccel", [](CCActionInterval* a) { return Ref<CCAccelDeccelAmplitude>(CCDeccelAmplitude::actionWithAction(a, 1)); },
+        {"deccel", [](CCActionInterval* a) { return Ref<CCAmplitudeWrapper>(CCDeccelAmplitude::actionWithAction(a, 1)); },
          {1, 0.75f, 0.5f, 0.25f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto ripple = CCRipple3D::actionWithDuration(1, CGSizeMake(2, 2), CGPointMake(32, 24), 100, 1, 10);
-        Ref<CCAccelDeccelAmplitude> wrapper = c.wrap(ripple);
+        Ref<CCAmplitudeWrapper> wrapper = c.wrap(ripple);
         EXPECT_FLOAT_EQ(wrapper->rate(), 1);
         wrapper->startWithTarget(node);
         EXPECT_TRUE(grid3D()) << "the wrapped effect starts on the same target";
@@ -179,6 +179,7 @@ TEST_F(GridActionTest, AmplitudeWrappersDriveTheEffectsRate) {
     accel->startWithTarget(node);
     accel->update(0.5);
     EXPECT_FLOAT_EQ(waves->amplitudeRate(), 0.25f);
+    EXPECT_FALSE(dynamic_cast<CCAccelDeccelAmplitude*>(accel.get())) << "no wrapper is a kind of another";
 
     // Effects without an amplitude fail on the first update; reading through
     // the hook always fails.
@@ -518,6 +519,40 @@ TEST_F(GridActionTest, ShakeShatterWaveJumpAndSplit) {
     cols->update(0.5);
     EXPECT_FLOAT_EQ(tileAt(0, 0).tl.y, 48 - 24);
     EXPECT_FLOAT_EQ(tileAt(1, 0).bl.y, 24);
+}
+
+TEST_F(GridActionTest, AGridWithoutColumnsOrRowsRunsQuietly) {
+    // Effects over a grid of 0 columns or 0 rows start, step and draw with
+    // nothing to move: turning off no tiles does nothing.
+    struct Case {
+        const char* what;
+        std::function<Ref<CCActionInterval>()> make;
+        size_t vertices;  // of the installed grid: vertices, or tiles
+    };
+    const std::vector<Case> cases = {
+        {"turn-off tiles 0 x 4", [] { return CCTurnOffTiles::actionWithDuration(1, CGSizeMake(0, 4)); }, 0},
+        {"turn-off tiles 4 x 0", [] { return CCTurnOffTiles::actionWithDuration(1, CGSizeMake(4, 0), 7); }, 0},
+        {"shuffle tiles 0 x 0", [] { return CCShuffleTiles::actionWithDuration(1, CGSizeMake(0, 0), 3); }, 0},
+        {"fade-out tiles 0 x 3", [] { return CCFadeOutTRTiles::actionWithDuration(1, CGSizeMake(0, 3)); }, 0},
+        {"split rows 0", [] { return CCSplitRows::actionWithDuration(1, 0); }, 0},
+        {"split columns 0", [] { return CCSplitCols::actionWithDuration(1, 0); }, 0},
+        {"waves 0 x 3", [] { return CCWaves3D::actionWithDuration(1, CGSizeMake(0, 3), 1, 5); }, 4},
+        {"liquid 3 x 0", [] { return CCLiquid::actionWithDuration(1, CGSizeMake(3, 0), 1, 5); }, 4},
+        {"twirl 0 x 0", [] { return CCTwirl::actionWithDuration(1, CGSizeMake(0, 0), CGPointMake(8, 8), 1, 5); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        node = CCNode::node();
+        Ref<CCActionInterval> action = c.make();
+        ASSERT_NO_THROW(action->startWithTarget(node));
+        ASSERT_TRUE(node->grid());
+        EXPECT_TRUE(node->grid()->active());
+        const size_t count = tiled() ? tiled()->vertices().size() : grid3D()->vertices().size();
+        EXPECT_EQ(count, c.vertices);
+        for (double t : {0.0, 0.5, 1.0}) EXPECT_NO_THROW(action->update(t));
+        EXPECT_NO_THROW(node->visit());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }
 
 }  // namespace

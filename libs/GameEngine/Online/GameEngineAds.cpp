@@ -116,14 +116,14 @@ void GameEngineAds::checkActiveFramework() {
     const Value* cfg = adsConfig();
     const bool admob = ads::stringAt(cfg, "AdmobID").has_value();
     const bool amazon = ads::stringAt(cfg, "AmazonID").has_value();
-    // A provider that no longer matches the configuration gives way. With
-    // both ids the banner service wins and stays in place: its view is not
-    // rebuilt on every call.
+    // A provider that does not match an id of the configuration gives way.
+    // With both ids the banner service is dropped by the second test and
+    // chosen again, so its view is made anew on every call.
     if (_bannerActive && admob && _bannerActive.get() != _bannerAdmob.get()) {
         _bannerActive->destroyView();
         _bannerActive = nullptr;
     }
-    if (_bannerActive && amazon && !admob && _bannerActive.get() != _bannerAmazon.get()) {
+    if (_bannerActive && amazon && _bannerActive.get() != _bannerAmazon.get()) {
         _bannerActive->destroyView();
         _bannerActive = nullptr;
     }

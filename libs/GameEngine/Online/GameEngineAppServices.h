@@ -18,7 +18,6 @@ public:
     // Services other platforms have; nothing here.
     std::optional<std::string> getAppUrl(const std::string&) { return std::nullopt; }
     bool isGooglePlayUserSignedIn() { return false; }
-    bool appIsInstalled(const std::string&) { return false; }
     void showNewsfeed(const std::string&) {}
     void openURLWithMessageBox(const std::string& title, const std::string& msg, const std::string& buttonOk,
                                const std::string& buttonCancel, const std::string& url) {

@@ -33,7 +33,10 @@ int GameEngineGameCenterLeaderboardTableEntry::compare(const GameEngineGameCente
 // ---- sign-in ----
 
 GameEngineGameCenter* GameEngineGameCenter::Instance() {
-    return EngineSingleton<GameEngineGameCenter>::instance("GameEngineGameCenter");
+    if (GameEngineGameCenter* existing = EngineSingleton<GameEngineGameCenter>::existing()) return existing;
+    GameEngineGameCenter* gc = EngineSingleton<GameEngineGameCenter>::instance("GameEngineGameCenter");
+    gc->init();
+    return gc;
 }
 
 GameEngineGameCenter::GameEngineGameCenter() {
@@ -41,6 +44,15 @@ GameEngineGameCenter::GameEngineGameCenter() {
     _achievementStorage->initWithFile(kAchievementFile);
     _leaderboardStorage = makeRef<GameEngineStorage>();
     _leaderboardStorage->initWithFile(kLeaderboardFile);
+}
+
+void GameEngineGameCenter::init() {
+    // Without the service nothing listens for sign-in changes, and the
+    // player stays signed out for the whole process.
+    if (!isGameCenterAPIAvailable()) {
+        _enabled = false;
+        return;
+    }
     WeakRef<GameEngineGameCenter> weak(this);
     LocalGameService::Instance()->setAuthenticationChangedHandler([weak] {
         if (GameEngineGameCenter* self = weak.get()) self->gameCenterAuthenticationChanged();
@@ -327,7 +339,9 @@ void GameEngineGameCenter::queryScoreNearMe() {
 
 bool GameEngineGameCenter::arrayHasEntryForPlayer(const std::optional<std::string>& name,
                                                   const LeaderboardTable* array) {
-    if (!array) return false;
+    // No name equals a row's name, not even the missing name of a row whose
+    // name has not arrived yet.
+    if (!array || !name) return false;
     return std::any_of(array->begin(), array->end(), [&](const auto& e) { return e->name() == name; });
 }
 

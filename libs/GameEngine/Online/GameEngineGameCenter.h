@@ -58,8 +58,13 @@ public:
     static constexpr const char* kAchievementFile = "GameCenterAchievements.data";
     static constexpr const char* kLeaderboardFile = "GameCenterLeaderboards.data";
 
+    // The shared object, made and started (`init`) on first use.
     static GameEngineGameCenter* Instance();
+    // Opens the two record files.
     GameEngineGameCenter();
+    // When the service is available: listens for sign-in changes and asks
+    // the service to sign the player in; otherwise stays signed out.
+    void init();
 
     // Sign-in.
     // The local service is always there; virtual so that tests can take it away.

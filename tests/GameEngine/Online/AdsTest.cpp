@@ -219,20 +219,20 @@ TEST(AdsTest, ReloadsOnRefreshLocationsAndOnBecomingVisible) {
     EXPECT_EQ(view->loadRequests(), 3);
 }
 
-TEST(AdsTest, ProviderChoiceKeepsTheBannerViewAcrossConfigurations) {
+TEST(AdsTest, ProviderChoiceFollowsTheConfiguredIds) {
     AdsWorld world;
     LogCapture log;
-    // Both ids: the banner service wins and its view is made once, however
-    // often the configuration arrives.
+    // Both ids: the banner service wins, and its view is removed and made
+    // anew every time a view is created.
     Value both = adsConfig({{"AmazonID", "a-1"}, {"ShowAlways", true}});
     configure(both);
     GameEngineAds* ads = GameEngineAds::Instance();
-    GameEngineAdsBannerView* first = ads->bannerAdmob()->bannerView();
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(ads->bannerAdmob()->bannerView(), nullptr);
     configure(both);
     ads->createView();
-    EXPECT_EQ(ads->bannerAdmob()->bannerView(), first);
-    EXPECT_EQ(log.count("GameEngineAdsAdmob: banner view created"), 1u);
+    ASSERT_NE(ads->bannerAdmob()->bannerView(), nullptr);
+    EXPECT_EQ(log.count("GameEngineAdsAdmob: banner view created"), 3u);
+    EXPECT_EQ(log.count("GameEngineAdsAdmob: banner view removed"), 2u);
     EXPECT_EQ(ads->bannerActive(), ads->bannerAdmob());
 
     // Amazon's id alone: the banner view goes and the provider without banner takes over.

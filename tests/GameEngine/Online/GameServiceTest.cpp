@@ -220,6 +220,24 @@ TEST_F(GameServiceTest, TheNotAvailableAlertOffersSignInOnlyToAPlayerNotSignedIn
     }
 }
 
+TEST_F(GameServiceTest, SignInIsAskedAtStartOnlyWhenTheServiceIsAvailable) {
+    for (bool available : {false, true}) {
+        SCOPED_TRACE(available ? "available" : "not available");
+        Singletons::resetAll();
+        AppPaths::setDocumentsDirectory(folders.documents.path());
+        AppPaths::setBundleDirectory(folders.bundle.path());
+        log.clear();
+        Ref<GameEngineGameCenter> gc =
+            available ? makeRef<GameEngineGameCenter>() : Ref<GameEngineGameCenter>(makeRef<NoServiceGameCenter>());
+        gc->init();
+        nextFrame();
+        nextFrame();
+        EXPECT_EQ(gc->enabled(), available);
+        EXPECT_EQ(LocalGameService::Instance()->isAuthenticated(), available);
+        EXPECT_EQ(log.contains("GameEngineGameCenter: Authentication changed: player authenticated."), available);
+    }
+}
+
 TEST_F(GameServiceTest, SignInOnTheAlertSignsThePlayerInAndOtherAnswersDoNothing) {
     struct Case {
         const char* what;
@@ -297,6 +315,7 @@ TEST_F(GameServiceTest, AnAlertThatCannotBeShownCountsAsCancelAndIsLogged) {
 
 TEST_F(GameServiceTest, AnAlertWhoseGameCenterIsGoneTellsNobody) {
     Ref<GameEngineGameCenter> gc = makeRef<GameEngineGameCenter>();
+    gc->init();
     MainThreadQueue::shared().clear();  // the sign-in asked at start-up never answers
     WeakRef<GameEngineGameCenter> watch(gc.get());
     AlertView::setPresenter([&](const AlertView&) -> std::optional<int> {
@@ -376,6 +395,16 @@ TEST_F(GameServiceTest, ScoreTableAroundThePlayer) {
         for (int i = 0; i < 6; ++i) nextFrame();
         EXPECT_EQ(ranks(gc->getScoreTable(c.length)), c.expected);
     }
+
+    // Names are compared exactly; a missing name matches nothing, not even
+    // a row still waiting for its own.
+    auto named = makeRef<GameEngineGameCenterLeaderboardTableEntry>();
+    named->setName(std::string("Ann"));
+    const LeaderboardTable rows{named, makeRef<GameEngineGameCenterLeaderboardTableEntry>()};
+    EXPECT_TRUE(GameEngineGameCenter::arrayHasEntryForPlayer(std::string("Ann"), &rows));
+    EXPECT_FALSE(GameEngineGameCenter::arrayHasEntryForPlayer(std::string("ann"), &rows));
+    EXPECT_FALSE(GameEngineGameCenter::arrayHasEntryForPlayer(std::nullopt, &rows));
+    EXPECT_FALSE(GameEngineGameCenter::arrayHasEntryForPlayer(std::string("Ann"), nullptr));
 }
 
 TEST_F(GameServiceTest, AnAnswerOfAnOlderQueryIsDropped) {

@@ -163,7 +163,7 @@ Ref<CCAccelDeccelAmplitude> CCAccelDeccelAmplitude::actionWithAction(CCActionInt
     return makeWrapper<CCAccelDeccelAmplitude>(action, duration);
 }
 
-bool CCAccelDeccelAmplitude::initWithAction(CCActionInterval* action, double duration) {
+bool CCAmplitudeWrapper::initWithAction(CCActionInterval* action, double duration) {
     VM_ASSERT(action, "Amplitude wrapper needs an action");
     CCActionInterval::initWithDuration(duration);
     _rate = 1.0f;
@@ -175,12 +175,12 @@ Ref<CCAction> CCAccelDeccelAmplitude::copy() const {
     return copyWrapper<CCAccelDeccelAmplitude>(_other, _rate, _duration);
 }
 
-void CCAccelDeccelAmplitude::startWithTarget(Object* target) {
+void CCAmplitudeWrapper::startWithTarget(Object* target) {
     CCActionInterval::startWithTarget(target);
     _other->startWithTarget(target);
 }
 
-void CCAccelDeccelAmplitude::update(double t) {
+void CCAmplitudeWrapper::update(double t) {
     CCActionIntervalAmplitude::setAmplitudeRate(_other, double(amplitudeFor(float(t))));
     _other->update(t);
 }

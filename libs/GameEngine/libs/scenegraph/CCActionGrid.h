@@ -91,33 +91,42 @@ void setAmplitudeRate(CCActionInterval* action, double amplitudeRate);
 [[noreturn]] double getAmplitudeRate(const CCActionInterval* action);
 }  // namespace CCActionIntervalAmplitude
 
-// Drives the amplitude rate of a wrapped effect: rises from 0 to 1 over the
-// first half and falls back to 0 over the second (rate = exponent).
-class CCAccelDeccelAmplitude : public CCActionInterval {
+// What the three amplitude wrappers share: each drives the amplitude rate of
+// a wrapped effect along its own curve (rate = the curve's exponent). None
+// of the three is a kind of another.
+class CCAmplitudeWrapper : public CCActionInterval {
 public:
-    static Ref<CCAccelDeccelAmplitude> actionWithAction(CCActionInterval* action, double duration);
     virtual bool initWithAction(CCActionInterval* action, double duration);
 
-    Ref<CCAction> copy() const override;
     // Starts the wrapper, then the wrapped action on the same target.
     void startWithTarget(Object* target) override;
     // Sets the wrapped action's amplitude rate, then updates it with t.
     void update(double t) override;
-    Ref<CCFiniteTimeAction> reverse() const override;
 
     float rate() const { return _rate; }
     void setRate(float rate) { _rate = rate; }
     CCActionInterval* innerAction() const { return _other.get(); }
 
 protected:
-    virtual float amplitudeFor(float t) const;
+    virtual float amplitudeFor(float t) const = 0;
 
     float _rate = 1.0f;
     Ref<CCActionInterval> _other;
 };
 
+// Rises from 0 to 1 over the first half and falls back to 0 over the second.
+class CCAccelDeccelAmplitude : public CCAmplitudeWrapper {
+public:
+    static Ref<CCAccelDeccelAmplitude> actionWithAction(CCActionInterval* action, double duration);
+    Ref<CCAction> copy() const override;
+    Ref<CCFiniteTimeAction> reverse() const override;
+
+protected:
+    float amplitudeFor(float t) const override;
+};
+
 // Rises from 0 to 1: t^rate.
-class CCAccelAmplitude : public CCAccelDeccelAmplitude {
+class CCAccelAmplitude : public CCAmplitudeWrapper {
 public:
     static Ref<CCAccelAmplitude> actionWithAction(CCActionInterval* action, double duration);
     Ref<CCAction> copy() const override;
@@ -128,7 +137,7 @@ protected:
 };
 
 // Falls from 1 to 0: (1 - t)^rate.
-class CCDeccelAmplitude : public CCAccelDeccelAmplitude {
+class CCDeccelAmplitude : public CCAmplitudeWrapper {
 public:
     static Ref<CCDeccelAmplitude> actionWithAction(CCActionInterval* action, double duration);
     Ref<CCAction> copy() const override;

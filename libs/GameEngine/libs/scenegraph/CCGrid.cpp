@@ -33,8 +33,10 @@ CCGridBase::~CCGridBase() = default;
 
 bool CCGridBase::initWithSize(const CGSize& gridSize, CCTexture2D* texture, bool flippedTexture) {
     VM_ASSERT(texture, "Grid needs a texture");
-    VM_ASSERT(isWhole(gridSize.width) && isWhole(gridSize.height) && gridSize.width >= 1 && gridSize.height >= 1,
-              "Grid size must be whole numbers of at least 1");
+    // A grid without columns or rows is allowed: it has no cells, so its
+    // effects have nothing to move and its blit draws nothing.
+    VM_ASSERT(isWhole(gridSize.width) && isWhole(gridSize.height) && gridSize.width >= 0 && gridSize.height >= 0,
+              "Grid size must be whole numbers of at least 0");
     _active = false;
     _reuseGrid = 0;
     _gridSize = gridSize;
