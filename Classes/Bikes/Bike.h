@@ -34,6 +34,7 @@
 #include "GameEnginePhysicModel.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicObjectDelegate.h"
+#include "GameEnginePhysicShapeDefinitionStorage.h"
 #include "GameEnginePhysicWorld.h"
 #include "Prefetch.h"
 #include "Geometry.h"
@@ -112,7 +113,7 @@ public:
     void setAsBikerBody(const std::string& bodyName);
 
     // The model moves there; all bodies stop.
-    void setPosition(const CGPoint& position);
+    void setPosition(const CGPoint& position) override;
     // Degrees, on frame, torso and head.
     void setRotation(float degrees);
     void show(bool visible);
@@ -287,7 +288,7 @@ public:
     void setParticleFutureRear(CCParticleSystem* p) { _particleFutureRear = p; }
     void setParticleFutureFront(CCParticleSystem* p) { _particleFutureFront = p; }
     GameEnginePhysicShapeDefinitionStorage* physicShapeDefintionStorage() const {
-        return _physicShapeDefintionStorage;
+        return _physicShapeDefintionStorage.get();
     }
     void setPhysicShapeDefintionStorage(GameEnginePhysicShapeDefinitionStorage* s) {
         _physicShapeDefintionStorage = s;
@@ -449,7 +450,7 @@ private:
     GameEngineAccelerometer* _accelerometer = nullptr;
     DirtParticleManager* _dirtParticleManager = nullptr;
     PlayerAudio* _audio = nullptr;
-    GameEnginePhysicShapeDefinitionStorage* _physicShapeDefintionStorage = nullptr;
+    Ref<GameEnginePhysicShapeDefinitionStorage> _physicShapeDefintionStorage;
 
     Ref<GameEnginePhysicObject> _poBikeFrame;
     Ref<GameEnginePhysicObject> _poWheelRear;

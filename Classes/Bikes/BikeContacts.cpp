@@ -18,6 +18,7 @@
 #include "GameEnginePhysic.h"
 #include "GameEnginePhysicContact.h"
 #include "GameEnginePhysicShapeDefinitionStorage.h"
+#include "GameEngineSpriteSheet.h"
 #include "GameHelper.h"
 
 namespace {
@@ -499,7 +500,7 @@ void Bike::createHelmet() {
     else chance = static_cast<int>(map(speed, 35, 350, 2, 50));
     if (!math()->getRandomBoolWithChance(chance)) return;
     Ref<GameEnginePhysicObject> helmet = GameEnginePhysicObject::objectWithDelegate(this);
-    if (!helmet->createFromDefintion(_physicShapeDefintionStorage, _bikeInfo->frameHelmetOnly(), world(),
+    if (!helmet->createFromDefintion(_physicShapeDefintionStorage.get(), _bikeInfo->frameHelmetOnly(), world(),
                                      _poHead->getPos(), CGPointZero, CGPoint{1, 1}, 0.3f, 0.7f, 0.15f, false, false))
         return;
     helmet->setGroupIndex(-2);
@@ -507,5 +508,12 @@ void Bike::createHelmet() {
     helmet->setLinearVelocity(_ptVelocityOnCrash);
     const float spin = math()->getRandomFrom(50, 100) * 0.1f;
     helmet->setAngularVelocity(math()->getRandomBool() ? spin : -spin);
+    if (GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet()) {
+        if (sheet->containsFrameName(_bikeInfo->frameHelmetOnly()))
+            if (Ref<CCSprite> image = sheet->spriteWithFrame(_bikeInfo->frameHelmetOnly(), helmet->getPos()))
+                helmet->setSprite(image.get());
+        if (_poHead->sprite() && sheet->containsFrameName(_bikeInfo->frameHeadOnly()))
+            sheet->setFrame(_bikeInfo->frameHeadOnly(), _poHead->sprite());
+    }
     _poHelmet = helmet;
 }

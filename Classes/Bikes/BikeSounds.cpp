@@ -439,7 +439,7 @@ VM_TICK_CODE void Bike::updateExhauster(double dt) {
     if (_isCrashed) _smokeEmitter->setIsEmitting(false);
     if (_poBikeFrame && _poBikeFrame->body()) {
         const float a = _poBikeFrame->getAngleInRadians() + _emitterAngleDFromCenter * kDegToRad;
-        const CGPoint origin = _poBikeFrame->getPosition();
+        const CGPoint origin = _poBikeFrame->getPos();
         _smokeEmitter->setEmitPos(GameEngineCamera::Instance()->getScreenPos(
             CGPoint{origin.x - _emitterDistanceFromCenter * std::cos(a),
                     origin.y - _emitterDistanceFromCenter * std::sin(a)}));

@@ -72,6 +72,6 @@ bool RubeModel::allowedToRemove() {
 }
 
 void RubeModel::onRemove() {
-    if (_vehicle) _vehicle->unparseVehicle();
+    if (_vehicle) _vehicle->unparse();
     GameEngineLandscapeGameObject::onRemove();
 }

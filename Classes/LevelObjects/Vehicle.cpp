@@ -39,7 +39,7 @@ bool Vehicle::createPhysics() {
               "the vehicle stays inert",
               _file.c_str());
         _usable = false;
-        unparseVehicle();
+        unparse();
         return false;
     }
     _poFrame->setFriction(kFrameFriction);
@@ -77,8 +77,8 @@ CGPoint Vehicle::getPosition() const {
     return _position;
 }
 
-void Vehicle::unparseVehicle() {
+void Vehicle::unparse() {
     _poFrame = nullptr;
     _jtFront = _jtRear = nullptr;
-    unparse();
+    GameEnginePhysicModel::unparse();
 }

@@ -41,7 +41,8 @@ public:
     void tick(double dt);
     // The frame's position (points), or the stored position while unbuilt.
     CGPoint getPosition() const;
-    void unparseVehicle();
+    // Lets the frame and wheel joints go, then the model's parts.
+    void unparse() override;
 
     bool isUsable() const { return _usable; }
     GameEnginePhysicObject* poFrame() const { return _poFrame.get(); }

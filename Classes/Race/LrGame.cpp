@@ -309,6 +309,7 @@ void LrGame::initBike() {
         return;
     }
     setBike(Bike::bikeWithDefinition(BikeInfoManager::Instance()->selectedBike(), CGPoint{200, 200}, this).get());
+    if (_bike) _bike->setPhysicShapeDefintionStorage(_landscape ? _landscape->physicShapeDefinitionStorage() : nullptr);
 }
 
 void LrGame::setBikeToStartPosition() {
@@ -390,15 +391,16 @@ void LrGame::reset() {
         w->SetAllowSleeping(true);
         w->ClearForces();
     }
+    // The level's dirt textures; without a level (the menu) the list is empty.
     DirtParticleManager* dirt = DirtParticleManager::Instance();
+    std::vector<std::string> textures;
     if (_landscape) {
-        std::vector<std::string> textures;
         for (const std::string* t : {&_landscape->particle1(), &_landscape->particle2(), &_landscape->particle3()}) {
             if (t->empty()) break;  // the list ends at the first missing name
             textures.push_back(*t);
         }
-        dirt->setParticleTextures(textures);
     }
+    dirt->setParticleTextures(textures);
     MetalSoundPlayer::Instance()->reset();
     if (_gh->vehicleCount() != 0) MetalSoundPlayer::Instance()->createStream();
     dirt->reset();

@@ -41,13 +41,14 @@ public:
     void parseJoint(const Value& entry);
     void parseImage(const Value& entry);
     void parseImage(const Value& entry, GameEnginePhysicModelBody* body);
-    // Lets the parts go; parse may run again.
-    void unparse();
+    // Lets the parts go; parse may run again. A subclass that keeps parts of
+    // its own lets them go first.
+    virtual void unparse();
     bool isParsed() const { return _isParsed; }
 
     // A second body built from the named body's entry, like it in state.
     GameEnginePhysicModelBody* clonePhysicObject(const std::string& name);
-    void setPosition(const CGPoint& position);
+    virtual void setPosition(const CGPoint& position);
     GameEnginePhysicObject* getPhysicObject(const std::string& name) const;
     GameEnginePhysicModelBody* getModelBody(const std::string& name) const;
     GameEnginePhysicModelJoint* getModelJoint(const std::string& name) const;
@@ -77,6 +78,8 @@ public:
     // The model body built from the body entry at that file position (joints
     // and images index bodies by entry), or null.
     GameEnginePhysicModelBody* bodyForEntry(int64_t index) const;
+    // The number of body entries of the build in progress or the last one.
+    int64_t bodyEntryCount() const { return static_cast<int64_t>(_entryBodies.size()); }
     // The joint built from the joint entry at that file position, or null.
     GameEnginePhysicModelJoint* jointForEntry(int64_t index) const;
 

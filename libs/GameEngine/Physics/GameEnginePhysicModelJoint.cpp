@@ -20,9 +20,13 @@ Ref<GameEnginePhysicModelJoint> GameEnginePhysicModelJoint::jointWithDefinition(
     GameEnginePhysicModelValues in(entry);
     const std::string name = in.string("name");
     if (!model) return nullptr;
-    GameEnginePhysicModelBody* mbA = model->bodyForEntry(in.index("bodyA"));
-    GameEnginePhysicModelBody* mbB = model->bodyForEntry(in.index("bodyB"));
-    if (!mbA || !mbB || !mbA->body() || !mbB->body()) return refuse(name, "body index out of range");
+    const int64_t indexA = in.index("bodyA"), indexB = in.index("bodyB");
+    // A joint naming a body the file does not have is left out without a word.
+    const int64_t count = model->bodyEntryCount();
+    if (indexA < 0 || indexA >= count || indexB < 0 || indexB >= count) return nullptr;
+    GameEnginePhysicModelBody* mbA = model->bodyForEntry(indexA);
+    GameEnginePhysicModelBody* mbB = model->bodyForEntry(indexB);
+    if (!mbA || !mbB || !mbA->body() || !mbB->body()) return refuse(name, "its body was not built");
     b2Body* bodyA = mbA->body();
     b2Body* bodyB = mbB->body();
     if (bodyA == bodyB) return refuse(name, "bodyA is bodyB");

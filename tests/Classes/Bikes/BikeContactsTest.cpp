@@ -4,6 +4,8 @@
 #include "DirtParticleManager.h"
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineMath.h"
+#include "GameEnginePhysicShapeDefinitionStorage.h"
+#include "GameEngineSpriteSheet.h"
 
 using namespace bikefixture;
 
@@ -201,6 +203,39 @@ TEST_F(BikeTest, CrashTurnsTheRiderIntoARagdoll) {
     EXPECT_EQ(bike->motorJoint(1), nullptr);
     bike->crash();  // a second crash changes nothing
     EXPECT_EQ(bike->bikerBodies().size(), 10u);
+}
+
+// A loose helmet flies off in the crash's direction with its own image, and
+// the head shows its bare frame from then on.
+TEST_F(BikeTest, ALooseHelmetFliesWithItsImageAndBaresTheHead) {
+    info->setFrameHelmetOnly("dirtA.png");
+    info->setFrameHeadOnly("dirtB.png");
+    Bike* bike = standingBike();
+    ASSERT_TRUE(bike);
+    GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+    ASSERT_TRUE(sheet);
+    Ref<CCSprite> head = sheet->spriteWithFrame("dirtC.png", bike->poHead()->getPos());
+    bike->poHead()->setSprite(head.get());
+    auto shapes = makeRef<GameEnginePhysicShapeDefinitionStorage>();
+    shapes->loadFromValue(Value::dictionary(
+        {{"images", Value::array({Value::dictionary(
+                        {{"image", "dirtA.png"},
+                         {"shapes", Value::array({Value::dictionary({{"type", "circle"}, {"radius", 16}})})}})})}}));
+    bike->setPhysicShapeDefintionStorage(shapes.get());
+    // A head crash above 275 m/s always loses the helmet.
+    bike->setIsHeadCrash(true);
+    bike->setPtVelocityOnCrash(CGPoint{300, 0});
+    bike->createHelmet();
+    GameEnginePhysicObject* helmet = bike->poHelmet();
+    ASSERT_TRUE(helmet && helmet->body());
+    EXPECT_EQ(helmet->physicType(), 4);
+    EXPECT_FLOAT_EQ(helmet->getVelocity().x, 300);
+    ASSERT_TRUE(helmet->sprite());
+    EXPECT_TRUE(helmet->sprite()->isFrameDisplayed(sheet->getFrame("dirtA.png")));
+    EXPECT_TRUE(head->isFrameDisplayed(sheet->getFrame("dirtB.png")));
+    // One helmet per crash.
+    bike->createHelmet();
+    EXPECT_EQ(bike->poHelmet(), helmet);
 }
 
 TEST_F(BikeTest, SlowCrashesNeverSplitHipOrFeet) {

@@ -336,7 +336,11 @@ TEST_F(BikeSoundsTest, ExhaustSitsOnTheFrame) {
     bike->setEmitterAngleDFromCenter(30);
     bike->setEmitterDistanceFromCenter(20);
     bike->setEmitterAngleOffsetR(0.5f);
+    // A weight on the frame's nose moves its centre of mass off its origin;
+    // the exhaust keeps to the origin.
+    ASSERT_TRUE(bike->poBikeFrame()->addCircleAtPosition(CGPoint{40, 0}, 8, 20, 0.5f, 0, false));
     bike->poBikeFrame()->setPos(CGPoint{200, 120}, 0);
+    ASSERT_GT(bike->poBikeFrame()->getPosition().x, 210);
     GameEngineCamera::Instance()->setPosition({50, 20});
     bike->updateExhauster(1 / 60.0);
     const double a = 30 * M_PI / 180;

@@ -1,6 +1,8 @@
-// A game scene replaced by another one is freed with its race: the race
+// A race built in a game scene and the scene's replacement: the race hands
+// its level's shapes to the bike and the menu takes the level's dirt away;
+// a game scene replaced by another one is freed with its race (the race
 // layer, its level and its bike go with the scene once the director has
-// switched, and the engine's shared objects follow the new scene's race.
+// switched), and the engine's shared objects follow the new scene's race.
 #include <gtest/gtest.h>
 
 #include "../../GameEngine/Graphics/GraphicsTestSupport.h"
@@ -56,6 +58,30 @@ protected:
 
     TempDir docs;
 };
+
+// The bike of a race gets the level's shape definitions; back in the menu,
+// with no level, the dirt keeps none of the level's textures.
+TEST_F(RaceSceneReplaceTest, TheBikeGetsTheLevelsShapesAndTheMenuDropsTheLevelsDirt) {
+    CCDirector* director = CCDirector::sharedDirector();
+    Ref<ScGame> scene = gameScene();
+    director->pushScene(scene.get());
+    director->setNextScene();
+    LrGame* game = raceLayer(scene.get());
+    ASSERT_TRUE(game);
+    GameTestDriver::selectTrackForLevel("testTriggers");
+    scene->hideLayerWithNameCreateIfNonExist("LrMenu", false);
+    scene->hideMenu();
+    ASSERT_TRUE(game->bike());
+    ASSERT_TRUE(game->landscape());
+    ASSERT_TRUE(game->landscape()->physicShapeDefinitionStorage());
+    EXPECT_EQ(game->bike()->physicShapeDefintionStorage(), game->landscape()->physicShapeDefinitionStorage());
+    EXPECT_FALSE(DirtParticleManager::Instance()->orginalTextureNames().empty());
+
+    scene->showMenu("LrMenu");
+    EXPECT_EQ(game->landscape(), nullptr);
+    EXPECT_EQ(game->bike(), nullptr);
+    EXPECT_TRUE(DirtParticleManager::Instance()->orginalTextureNames().empty());
+}
 
 TEST_F(RaceSceneReplaceTest, AReplacedGameSceneIsFreedWithItsRace) {
     CCDirector* director = CCDirector::sharedDirector();

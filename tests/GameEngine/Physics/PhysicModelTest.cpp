@@ -221,7 +221,7 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
         {"NaN position", nanBody, false, "Ignoring body 'nanBody' (non-finite value)"},
         {"unknown body type", body("t", 7, 0, 0), false, "Ignoring body 't' of unknown type 7"},
         {"bodyA = bodyB", joint("j", "revolute", 1, 1), true, "Ignoring joint 'j' (bodyA is bodyB)"},
-        {"body index", joint("j", "weld", 0, 99), true, "body index out of range"},
+        {"joint on a body that was not built", joint("j", "weld", 0, 4), true, "its body was not built"},
         {"gear indices", joint("j", "gear", 0, 1, {{"joint1", 5}, {"joint2", -1}, {"ratio", 1}}), true,
          "gear joint index out of range"},
         {"gear over a weld", joint("j", "gear", 0, 1, {{"joint1", 0}, {"joint2", 0}, {"ratio", 1}}), true,
@@ -236,7 +236,7 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Value bodies = Value::array({body("base", 2, 0, 0), body("other", 2, 3, 0), body("anchor", 0, 6, 0),
-                                     body("anchor2", 0, 9, 0)});
+                                     body("anchor2", 0, 9, 0), body("unbuilt", 9, 0, 0)});
         Value joints = Value::array({joint("weld", "weld", 0, 1), joint("ra", "revolute", 0, 2),
                                      joint("rb", "revolute", 1, 3)});
         if (c.isJoint) joints.push(c.entry);
@@ -257,6 +257,26 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
             }
         }
         world->tick(GameEnginePhysicWorld::kFixedStep);
+    }
+}
+
+// A joint whose body index lies outside the file's bodies is left out
+// silently; the joints around it are built.
+TEST_F(PhysicsTest, AJointOnABodyIndexOutsideTheFileIsLeftOutSilently) {
+    for (int index : {-1, 2, 99}) {
+        SCOPED_TRACE(index);
+        LogCapture log;
+        auto m = makeRef<GameEnginePhysicModel>();
+        m->setWorld(world);
+        ASSERT_TRUE(m->initWithData(Value::dictionary(
+            {{"body", Value::array({body("a", 2, 0, 0), body("b", 2, 3, 0)})},
+             {"joint", Value::array({joint("before", "weld", 0, 1), joint("lost", "weld", 0, index),
+                                     joint("after", "revolute", 1, 0)})}})));
+        EXPECT_FALSE(log.contains("GameEnginePhysicModelJoint")) << (log.lines().empty() ? "" : log.lines().front());
+        EXPECT_EQ(m->getModelJoint("lost"), nullptr);
+        EXPECT_EQ(m->joints().size(), 2u);
+        EXPECT_NE(m->getJoint("before"), nullptr);
+        EXPECT_NE(m->getJoint("after"), nullptr);
     }
 }
 
