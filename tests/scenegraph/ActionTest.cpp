@@ -266,6 +266,26 @@ TEST_F(FollowTest, EndsOnTheFirstFrameAfterTheFollowedNodeLeaves) {
     EXPECT_EQ(manager->numberOfRunningActionsInTarget(layer.get()), 0u);
 }
 
+// Following no node leaves the layer where it is, with or without a world,
+// and ends on the first frame.
+TEST_F(FollowTest, FollowingNothingChangesNothingAndEndsOnTheFirstFrame) {
+    auto manager = makeRef<CCActionManager>();
+    auto layer = makeRef<CCNode>();
+    enter(layer.get());
+    layer->setPosition(CGPoint{7, 9});
+    Ref<CCFollow> follows[] = {CCFollow::actionWithTarget(nullptr),
+                               CCFollow::actionWithTarget(nullptr, CGRectMake(0, 0, 2000, 320))};
+    for (auto& follow : follows) {
+        manager->addAction(follow.get(), layer.get(), false);
+        manager->addAction(ccCopyAction<CCFollow>(follow.get()).get(), layer.get(), false);
+    }
+    EXPECT_EQ(manager->numberOfRunningActionsInTarget(layer.get()), 4u);
+    manager->update(1.0 / 60);
+    EXPECT_EQ(manager->numberOfRunningActionsInTarget(layer.get()), 0u);
+    EXPECT_EQ(layer->position(), (CGPoint{7, 9}));
+    leave(layer.get());
+}
+
 TEST_F(ActionTest, ReverseAssertsWhereNoneIsDefined) {
     Ref<CCActionInterval> noReverse[] = {
         CCActionInterval::actionWithDuration(1),
@@ -296,6 +316,16 @@ TEST_F(ActionTest, CopiesAreFreshAndCarryOnlyTheirArguments) {
     auto move = CCMoveBy::actionWithDuration(1, CGPoint{1, 2});
     move->setTag(7);
     EXPECT_EQ(move->copy()->tag(), -1);
+    // A plain finite-time action copies as one, with its duration and tag.
+    auto finite = makeRef<CCFiniteTimeAction>();
+    finite->init();
+    finite->setDuration(2.5);
+    finite->setTag(3);
+    Ref<CCFiniteTimeAction> copy = ccCopyAction<CCFiniteTimeAction>(finite.get());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, finite);
+    EXPECT_DOUBLE_EQ(copy->duration(), 2.5);
+    EXPECT_EQ(copy->tag(), 3);
 }
 
 // --- node changes -------------------------------------------------------------------------
@@ -322,17 +352,30 @@ TEST_F(NodeActionTest, RotateToTakesTheShorterWay) {
     }
 }
 
-TEST_F(NodeActionTest, SkewToReducesByAWholeTurn) {
+TEST_F(NodeActionTest, SkewToReducesXByAHalfTurnAndYByAWholeTurn) {
     node->setSkewX(200);
     node->setSkewY(-400);
     auto skew = CCSkewTo::actionWithDuration(1, 0, 0);
     run(skew, 0);
-    // The start keeps its shape: 200 is not shown as 20, -400 is -40.
-    EXPECT_FLOAT_EQ(node->skewX(), 200);
+    // 200 has the same tangent as 20, so x starts there; -400 is -40.
+    EXPECT_FLOAT_EQ(node->skewX(), 20);
     EXPECT_FLOAT_EQ(node->skewY(), -40);
+    skew->update(0.5);
+    EXPECT_FLOAT_EQ(node->skewX(), 10);
+    EXPECT_FLOAT_EQ(node->skewY(), -20);
     skew->update(1);
-    EXPECT_FLOAT_EQ(node->skewX(), 360);
+    EXPECT_FLOAT_EQ(node->skewX(), 0);
     EXPECT_FLOAT_EQ(node->skewY(), 0);
+
+    // Below zero x is reduced by -180; the delta still takes the shorter way.
+    node->setSkewX(-190);
+    node->setSkewY(190);
+    run(CCSkewTo::actionWithDuration(1, 170, 0), 0);
+    EXPECT_FLOAT_EQ(node->skewX(), -10);
+    EXPECT_FLOAT_EQ(node->skewY(), 190);
+    run(CCSkewTo::actionWithDuration(1, 170, 0), 1);
+    EXPECT_FLOAT_EQ(node->skewX(), 170);  // a delta of exactly 180 is kept
+    EXPECT_FLOAT_EQ(node->skewY(), 360);
 }
 
 TEST_F(NodeActionTest, CopiesMadeAfterStartCarryTheGivenArguments) {

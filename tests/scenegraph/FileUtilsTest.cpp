@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "AppPaths.h"
+#include "Assert.h"
 #include "CCFileUtils.h"
 #include "DeviceProfile.h"
 #include "PropertyList.h"
@@ -72,6 +73,17 @@ TEST_F(FileUtilsTest, FindsTheBestVariantForARetinaPhone) {
         }
     }
     EXPECT_EQ(fu->fullPathFromRelativePath("missing.png"), "missing.png");
+    // No name is a misuse; the lookups that answer "not found" take it quietly.
+    for (auto call : {+[](CCFileUtils* u) { u->fullPathFromRelativePath(""); },
+                      +[](CCFileUtils* u) { int32_t t; u->fullPathFromRelativePath("", &t); }}) {
+        try {
+            call(fu);
+            ADD_FAILURE() << "no assertion";
+        } catch (const AssertionError& e) {
+            EXPECT_EQ(e.message(), "CCFileUtils: Invalid path");
+        }
+    }
+    EXPECT_EQ(fu->fullPathForFilename(""), "");
     int32_t type = -1;
     EXPECT_EQ(fu->fullPathForFilename("/no/such/dir/a.png", &type), "/no/such/dir/a.png");
     EXPECT_EQ(type, 0);

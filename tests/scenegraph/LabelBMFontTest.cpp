@@ -156,6 +156,10 @@ TEST_F(LabelBMFontTest, DamagedFontFilesAreLoggedAndGiveNoLabel) {
          "LabelBMFont file could not be found"},
         {"huge page", "common lineHeight=12 base=10 scaleW=32 scaleH=9999999 pages=1\npage id=0 file=\"page.png\"\n",
          "CCLabelBMFont: page can't be larger than supported"},
+        // Text in another encoding, or a binary font, is no UTF-8 text file.
+        {"Latin-1 face name", "info face=\"Caf\xe9\" size=12\n" + std::string(kFont), "the file is not UTF-8 text"},
+        {"binary", std::string("BMF\x03\x01\x00\x00\x00\xff\xfe", 10), "the file is not UTF-8 text"},
+        {"cut-off sequence", std::string(kFont) + "\xe2\x82", "the file is not UTF-8 text"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -176,7 +180,7 @@ TEST_F(LabelBMFontTest, DamagedFontFilesAreLoggedAndGiveNoLabel) {
         size_t glyphs;
     } noPages[] = {
         {"glyphs only", "common lineHeight=12 base=10 scaleW=32 scaleH=16 pages=1\n" + charA, 1},
-        {"binary", std::string("BMF\x03\x01\x00\x00\x00\xff\xfe", 10), 0},
+        {"a replacement character in a comment line", "comment \xef\xbf\xbd\n", 0},
         {"empty", "", 0},
     };
     Ref<CCLabelBMFont> switching = CCLabelBMFont::labelWithString("A", fnt);
@@ -201,13 +205,56 @@ TEST_F(LabelBMFontTest, DamagedFontFilesAreLoggedAndGiveNoLabel) {
         EXPECT_EQ(switching->fntFile(), fnt);
     }
 
-    // A readable font whose page image is missing gives no label either.
-    const std::string noPage = writeFont("nopage.fnt", std::string(kFont).replace(
-                                                           std::string(kFont).find("page.png"), 8, "none.png"));
-    LogCapture log;
-    EXPECT_FALSE(CCLabelBMFont::labelWithString("A", noPage));
-    EXPECT_TRUE(log.contains("Impossible to create font"));
     EXPECT_FALSE(CCLabelBMFont::labelWithString("A", dir.file("missing.fnt")));
+}
+
+TEST_F(LabelBMFontTest, FontWhosePageImageDoesNotLoadMakesALabelThatDrawsNothing) {
+    std::string text(kFont);
+    const std::string imageless = writeFont("imageless.fnt", text.replace(text.find("page.png"), 8, "none.png"));
+    auto pixel = [](int x, int y) {
+        uint8_t p[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return ccc3(p[0], p[1], p[2]);
+    };
+    // Draws the root and answers the draw calls made and the pixel where A is.
+    auto drawn = [&](CCLabelBMFont* l) {
+        l->setPosition(CGPointMake(20, 20));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const unsigned before = ccDrawCallCount;
+        root->visit();
+        return std::make_pair(ccDrawCallCount - before, pixel(9, 20));
+    };
+    const std::string said = "CCLabelBMFont: the page image '" + dir.file("none.png") + "' of font file '" +
+                             imageless + "' does not load; the label draws nothing";
+
+    LogCapture log;
+    Ref<CCLabelBMFont> l = CCLabelBMFont::labelWithString("AB C", imageless);
+    ASSERT_TRUE(l);
+    root->addChild(l);
+    EXPECT_EQ(log.count(said), 1u);
+    EXPECT_EQ(l->texture(), nullptr);
+    EXPECT_EQ(l->fntFile(), imageless);
+    // The glyphs are laid out as with the image.
+    EXPECT_EQ(childCount(l), 4u);
+    EXPECT_EQ(l->contentSize(), CGSizeMake(32, 12));
+    EXPECT_EQ(drawn(l), std::make_pair(0u, ccc3(0, 0, 0)));
+
+    // A label with a drawable font switches to it, and then draws nothing.
+    Ref<CCLabelBMFont> switching = label("AB C");
+    ASSERT_TRUE(switching && switching->texture());
+    root->removeChild(l, true);
+    switching->setFntFile(imageless);
+    EXPECT_EQ(log.count(said), 2u);
+    EXPECT_EQ(switching->fntFile(), imageless);
+    EXPECT_EQ(switching->configuration(), ccBMFontConfigurationForFile(imageless));
+    EXPECT_EQ(switching->texture(), nullptr);
+    EXPECT_EQ(drawn(switching), std::make_pair(0u, ccc3(0, 0, 0)));
+    // Back on the font with its page it draws again.
+    switching->setFntFile(fnt);
+    ASSERT_TRUE(switching->texture());
+    switching->texture()->setAliasTexParameters();
+    EXPECT_EQ(drawn(switching), std::make_pair(1u, ccc3(255, 0, 0)));
 }
 
 // A file cut in its glyph list still reads, and says that it is short.

@@ -145,7 +145,6 @@ TEST(MenuItemLabelTest, DisablingGreysTheLabelAndEnablingRestoresItsColour) {
 
 TEST(MenuItemLabelTest, LabelMustBeATextAndColourNode) {
     EXPECT_THROW(CCMenuItemLabel::itemWithLabel(CCNodeRGBA::node()), AssertionError);
-    EXPECT_THROW(CCMenuItemLabel::itemWithLabel(nullptr), AssertionError);
 
     Ref<TextLabel> first = TextLabel::withString("a");
     Ref<CCMenuItemLabel> item = CCMenuItemLabel::itemWithLabel(first);
@@ -154,6 +153,38 @@ TEST(MenuItemLabelTest, LabelMustBeATextAndColourNode) {
     EXPECT_EQ(first->parent(), nullptr);
     EXPECT_EQ(item->children()->count(), 1u);
     EXPECT_EQ(item->contentSize(), CGSizeMake(30, 20));
+    // Taking the label away is a misuse.
+    EXPECT_THROW(item->setLabel(nullptr), AssertionError);
+    EXPECT_EQ(item->label(), second.get());
+}
+
+// An item made without a label is an empty item that still selects,
+// enables and calls back; it can be given a label later.
+TEST(MenuItemLabelTest, ItemWithoutALabelWorksAndTakesOneLater) {
+    int calls = 0;
+    Ref<CCMenuItemLabel> item;
+    ASSERT_NO_THROW(item = CCMenuItemLabel::itemWithLabel(nullptr, [&](CCMenuItem*) { ++calls; }));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->label(), nullptr);
+    EXPECT_EQ(item->children(), nullptr);
+    EXPECT_EQ(item->contentSize(), CGSizeZero);
+    ASSERT_TRUE(CCMenuItemLabel::itemWithLabel(nullptr));
+    enter(item);
+    item->setString("ignored");
+    item->setIsEnabled(false);
+    item->setIsEnabled(true);
+    item->selected();
+    item->unselected();
+    item->activate();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(item->label(), nullptr);
+    EXPECT_NO_THROW(item->setLabel(nullptr));
+
+    Ref<TextLabel> label = TextLabel::withString("abc");
+    item->setLabel(label);
+    EXPECT_EQ(label->parent(), item.get());
+    EXPECT_EQ(item->contentSize(), CGSizeMake(30, 20));
+    leave(item);
 }
 
 TEST(MenuItemLabelTest, PressingAgainWhileZoomingZoomsFromTheUnzoomedScale) {

@@ -180,7 +180,6 @@ TEST_F(ParticleSystemTest, BadFilesAreLoggedAndGiveNoSystem) {
         const char* log;
     };
     const Case cases[] = {
-        {"no budget", [](Value& d) { d.erase("maxParticles"); }, "maxParticles 0"},
         {"negative budget", [](Value& d) { d.set("maxParticles", -5); }, "maxParticles -5"},
         {"huge budget", [](Value& d) { d.set("maxParticles", 100000); }, "maxParticles 100000"},
         {"emitter type", [](Value& d) { d.set("emitterType", 2); }, "Invalid emitterType in config file"},
@@ -233,6 +232,35 @@ TEST_F(ParticleSystemTest, BadFilesAreLoggedAndGiveNoSystem) {
         EXPECT_EQ(unreadable.count("Particles: cannot read '" + bundle.file("unreadable.plist") + "'"), 1u);
         EXPECT_FALSE(unreadable.contains("file not found"));
     }
+}
+
+TEST_F(ParticleSystemTest, AZeroBudgetGivesASystemThatShowsNothing) {
+    std::filesystem::copy_file(bundle.file("red.png"), bundle.file("spark.png"));
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing key" : "0");
+        Value d = sparkDictionary();
+        if (missing)
+            d.erase("maxParticles");
+        else
+            d.set("maxParticles", 0);
+        writePlist("empty.plist", d, false);
+        LogCapture log;
+        Ref<CCParticleSystemQuad> system = CCParticleSystemQuad::particleWithFile("empty.plist");
+        ASSERT_TRUE(system);
+        EXPECT_FALSE(log.contains("maxParticles"));
+        EXPECT_EQ(system->totalParticles(), 0u);
+        EXPECT_FLOAT_EQ(system->emissionRate(), 0);
+        EXPECT_TRUE(system->texture());
+        for (int i = 0; i < 3; ++i) system->update(1);
+        EXPECT_EQ(system->particleCount(), 0u);
+        EXPECT_EQ(drawAndRead(system, 32, 24)[0], 0) << "nothing at the emitter";
+    }
+    // Without a lifespan the rate is 0 / 0; the empty pool still takes nothing.
+    Value bare = Value::dictionary({{"maxParticles", 0}, {"textureFileName", "spark.png"}});
+    Ref<CCParticleSystemQuad> b = quadFromDictionary(bare);
+    ASSERT_TRUE(b);
+    b->update(0.5);
+    EXPECT_EQ(b->particleCount(), 0u);
 }
 
 TEST_F(ParticleSystemTest, ModeKeysAndMissingKeys) {

@@ -8,6 +8,9 @@
 #include "Assert.h"
 #include "CCAnimation.h"
 #include "CCAnimationCache.h"
+#include "CCConfiguration.h"
+#include "CCImage.h"
+#include "CCTextureCache.h"
 #include "CCDirector.h"
 #include "CCSprite.h"
 #include "CCSpriteBatchNode.h"
@@ -110,6 +113,27 @@ TEST_F(SpriteTest, PlainSpriteStartsWhiteOpaqueAndUntextured) {
     EXPECT_EQ(bound, 0);
 
     EXPECT_FALSE(CCSprite::spriteWithFile(dir.file("missing.png")));
+}
+
+TEST_F(SpriteTest, ImageThatGivesNoTextureStillMakesAnUntexturedSprite) {
+    // On a device whose textures are at most 64 texels wide.
+    CCConfiguration::sharedConfiguration()->setMaxTextureSize(64);
+    const uint32_t wide = 65;
+    Ref<CCImage> tooWide = CCImage::imageWithPixels(wide, 1, std::vector<uint8_t>(size_t(wide) * 4, 255), true);
+    ASSERT_TRUE(tooWide);
+    Ref<CCSprite> sprite = CCSprite::spriteWithCGImage(tooWide, "too-wide");
+    ASSERT_TRUE(sprite);
+    EXPECT_FALSE(sprite->texture());
+    EXPECT_FALSE(CCTextureCache::sharedTextureCache()->textureForKey("too-wide"));
+    EXPECT_EQ(sprite->contentSize(), CGSizeZero);
+    EXPECT_EQ(sprite->textureRect(), CGRectZero);
+    EXPECT_NO_THROW(sprite->visit());
+
+    // An image that fits gives the whole texture.
+    Ref<CCSprite> fits = CCSprite::spriteWithCGImage(CCImage::imageWithPixels(4, 4, quadrants(), true), "fits");
+    ASSERT_TRUE(fits && fits->texture());
+    EXPECT_EQ(fits->texture(), CCTextureCache::sharedTextureCache()->textureForKey("fits").get());
+    EXPECT_EQ(fits->textureRect(), CGRectMake(0, 0, 4, 4));
 }
 
 TEST_F(SpriteTest, SpriteFromPNGDrawsItsImageUprightAndFlipsMirrorIt) {

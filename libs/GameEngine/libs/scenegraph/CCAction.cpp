@@ -47,6 +47,15 @@ void CCAction::update(double) {}
 
 // --- CCFiniteTimeAction ------------------------------------------------------------
 
+// A plain finite-time action copies as one, with its tag and its duration.
+Ref<CCAction> CCFiniteTimeAction::copy() const {
+    auto a = makeRef<CCFiniteTimeAction>();
+    a->init();
+    a->setTag(_tag);
+    a->_duration = _duration;
+    return a;
+}
+
 Ref<CCFiniteTimeAction> CCFiniteTimeAction::reverse() const { return nullptr; }
 
 // --- CCRepeatForever ---------------------------------------------------------------
@@ -194,6 +203,8 @@ Ref<CCAction> CCFollow::copy() const {
 }
 
 void CCFollow::step(double) {
+    // Following nothing changes nothing; the action is done after this step.
+    if (!_followedNode) return;
     auto* node = dynamic_cast<CCNode*>(_target);
     VM_ASSERT(node, "CCFollow: target must be a node");
     CGPoint followed = _followedNode->position();
@@ -206,6 +217,6 @@ void CCFollow::step(double) {
     node->setPosition(p);
 }
 
-bool CCFollow::isDone() const { return !_followedNode->isRunning(); }
+bool CCFollow::isDone() const { return !_followedNode || !_followedNode->isRunning(); }
 
 void CCFollow::stop() { CCAction::stop(); }

@@ -73,6 +73,7 @@ Ref<T> ccCopyAction(const T* action) {
 // An action with a duration and a reverse.
 class CCFiniteTimeAction : public CCAction {
 public:
+    Ref<CCAction> copy() const override;
     double duration() const { return _duration; }
     void setDuration(double duration) { _duration = duration; }
     // The action that performs the reverse movement; null where none exists.

@@ -431,8 +431,10 @@ bool CCRotateTo::initWithDuration(double duration, float angleX, float angleY) {
 
 Ref<CCAction> CCRotateTo::copy() const { return actionWithDuration(_duration, _dstAngleX, _dstAngleY); }
 
-static void shortestTurn(float current, float destination, float* start, float* diff) {
-    *start = current > 0 ? std::fmod(current, 360.0f) : std::fmod(current, -360.0f);
+// Reduces the current angle by `period` towards zero, then takes the shorter way to the
+// destination.
+static void shortestTurn(float current, float destination, float* start, float* diff, float period = 360.0f) {
+    *start = current > 0 ? std::fmod(current, period) : std::fmod(current, -period);
     *diff = destination - *start;
     if (*diff > 180) *diff -= 360;
     if (*diff < -180) *diff += 360;
@@ -576,8 +578,9 @@ Ref<CCAction> CCSkewTo::copy() const { return actionWithDuration(_duration, _end
 void CCSkewTo::startWithTarget(Object* target) {
     CCActionInterval::startWithTarget(target);
     _node = requireNode(this, target);
-    // Both skews are reduced by a whole turn, as rotations are.
-    shortestTurn(_node->skewX(), _endSkewX, &_startSkewX, &_deltaX);
+    // A skew is drawn through its tangent, which repeats every half turn, so the horizontal skew
+    // is reduced by 180: 200 and 20 look the same. The vertical one is reduced by a whole turn.
+    shortestTurn(_node->skewX(), _endSkewX, &_startSkewX, &_deltaX, 180.0f);
     shortestTurn(_node->skewY(), _endSkewY, &_startSkewY, &_deltaY);
 }
 

@@ -112,6 +112,10 @@ bool CCConfiguration::checkForGLExtension(const std::string& name) {
 }
 
 int CCConfiguration::maxTextureSize() { getOpenGLvariables(); return _maxTextureSize; }
+void CCConfiguration::setMaxTextureSize(int size) {
+    getOpenGLvariables();
+    _maxTextureSize = size;
+}
 int CCConfiguration::maxTextureUnits() { getOpenGLvariables(); return _maxTextureUnits; }
 int CCConfiguration::maxSamplesAllowed() { getOpenGLvariables(); return _maxSamplesAllowed; }
 bool CCConfiguration::supportsNPOT() { getOpenGLvariables(); return _supportsNPOT; }

@@ -23,6 +23,9 @@ public:
     static CCConfiguration* sharedConfiguration();
 
     int maxTextureSize();
+    // Replaces the limit read from GL by a smaller one, as a device with a
+    // smaller limit has; the next reset of the shared object reads GL again.
+    void setMaxTextureSize(int size);
     int maxTextureUnits();
     int maxSamplesAllowed();
     bool supportsNPOT();

@@ -27,6 +27,16 @@ constexpr size_t kMaxFntFileBytes = size_t(64) << 20;
 
 // --- UTF-8 / UTF-16 ---
 
+// Whether the bytes are well-formed UTF-8. The decoder reads each malformed
+// byte as U+FFFD; a U+FFFD that is really in the text takes its three bytes.
+bool isUTF8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        if (nextUTF8CodePoint(text, i) == 0xFFFD && i - start != 3) return false;
+    }
+    return true;
+}
+
 // Replaces out with the UTF-16 form of UTF-8 text; malformed bytes become
 // U+FFFD. Reuses out's storage.
 void utf8ToUTF16(std::string_view in, std::u16string* out) {
@@ -230,6 +240,10 @@ bool CCBMFontConfiguration::parseConfigFile(const std::string& fntFile, std::str
     std::optional<Bytes> bytes = readFileBytes(fullpath, error, kMaxFntFileBytes);
     if (!bytes) return false;
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!isUTF8(text)) {
+        *error = "the file is not UTF-8 text";
+        return false;
+    }
 
     // The count lines are only compared with the glyph and kerning lines, to
     // tell of a file that was cut short.
@@ -345,6 +359,16 @@ bool hasPageImage(const CCBMFontConfiguration* configuration, const std::string&
     VMLog("scenegraph: CCLabelBMFont: font file '%s' names no page image, nothing to draw from", fntFile.c_str());
     return false;
 }
+
+// The font's page texture, or null (logged) when its image does not load.
+Ref<CCTexture2D> pageTexture(const CCBMFontConfiguration* configuration, const std::string& fntFile) {
+    Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(configuration->atlasName());
+    if (!texture)
+        VMLog("scenegraph: CCLabelBMFont: the page image '%s' of font file '%s' does not load; the label draws "
+              "nothing",
+              configuration->atlasName().c_str(), fntFile.c_str());
+    return texture;
+}
 }  // namespace
 
 void CCLabelBMFont::purgeCachedData() {
@@ -381,6 +405,11 @@ CCLabelBMFont::~CCLabelBMFont() = default;
 
 bool CCLabelBMFont::init() { return initWithString("", "", -1, 0, CGPointZero); }
 
+void CCLabelBMFont::draw() {
+    if (!texture()) return;
+    CCSpriteBatchNode::draw();
+}
+
 bool CCLabelBMFont::initWithString(const std::string& string, const std::string& fntFile) {
     return initWithString(string, fntFile, -1, 0, CGPointZero);
 }
@@ -400,11 +429,9 @@ bool CCLabelBMFont::initWithString(const std::string& string, const std::string&
         CCBMFontConfiguration* configuration = ccBMFontConfigurationForFile(fntFile);
         if (!configuration) return false;
         if (!hasPageImage(configuration, fntFile)) return false;
-        texture = CCTextureCache::sharedTextureCache()->addImage(configuration->atlasName());
-        if (!texture) {
-            VMLog("scenegraph: CCLabelBMFont: Impossible to create font. Please check file: '%s'", fntFile.c_str());
-            return false;
-        }
+        // A page image that does not load leaves the label without a texture: it lays its
+        // glyphs out and draws nothing.
+        texture = pageTexture(configuration, fntFile);
         _configuration = configuration;
         _fntFile = fntFile;
     } else {
@@ -419,7 +446,7 @@ bool CCLabelBMFont::initWithString(const std::string& string, const std::string&
     _displayedColor = _realColor = ccWHITE;
     _cascadeOpacityEnabled = _cascadeColorEnabled = true;
     _contentSize = CGSizeZero;
-    _opacityModifyRGB = _textureAtlas->texture()->hasPremultipliedAlpha();
+    _opacityModifyRGB = texture && texture->hasPremultipliedAlpha();
     CCNode::setAnchorPoint(CGPointMake(0.5, 0.5));
     _imageOffset = imageOffset;
 
@@ -654,13 +681,13 @@ void CCLabelBMFont::setAlignment(int32_t alignment) {
 void CCLabelBMFont::setFntFile(const std::string& fntFile) {
     if (fntFile == _fntFile && _configuration) return;
     CCBMFontConfiguration* configuration = fntFile.empty() ? nullptr : ccBMFontConfigurationForFile(fntFile);
-    if (configuration && !hasPageImage(configuration, fntFile)) return;
-    Ref<CCTexture2D> texture =
-        configuration ? CCTextureCache::sharedTextureCache()->addImage(configuration->atlasName()) : nullptr;
-    if (!texture) {
+    if (!configuration) {
         VMLog("scenegraph: CCLabelBMFont: Impossible to create font. Please check file: '%s'", fntFile.c_str());
         return;
     }
+    if (!hasPageImage(configuration, fntFile)) return;
+    // As at creation, a page image that does not load leaves the label without a texture.
+    Ref<CCTexture2D> texture = pageTexture(configuration, fntFile);
     _fntFile = fntFile;
     _configuration = configuration;
     setTexture(texture);

@@ -103,11 +103,14 @@ public:
     ~CCLabelBMFont() override;
 
     bool init() override;
+    // Without a page texture nothing is drawn.
+    void draw() override;
     virtual bool initWithString(const std::string& string, const std::string& fntFile);
     virtual bool initWithString(const std::string& string, const std::string& fntFile, float width,
                                 int32_t alignment);
     // The designated initializer. An empty fntFile means no font, which only an
-    // empty text may have. False when the font or its page cannot be loaded.
+    // empty text may have. False when the font cannot be read or names no page
+    // image; a page image that does not load gives a label that draws nothing.
     virtual bool initWithString(const std::string& string, const std::string& fntFile, float width,
                                 int32_t alignment, const CGPoint& imageOffset);
 
@@ -145,7 +148,9 @@ public:
     float width() const { return _width; }
     virtual void setAlignment(int32_t alignment);
     virtual int32_t alignment() const { return _alignment; }
-    // Switches to another font; an unloadable one is logged and ignored.
+    // Switches to another font; one that cannot be read or names no page image
+    // is logged and ignored. A font whose page image does not load is taken,
+    // and the label then draws nothing.
     virtual void setFntFile(const std::string& fntFile);
     const std::string& fntFile() const { return _fntFile; }
     CCBMFontConfiguration* configuration() const { return _configuration; }

@@ -138,10 +138,11 @@ bool CCMenuItemLabel::initWithLabel(CCNode* label, CCMenuItemBlock block) {
 }
 
 void CCMenuItemLabel::setLabel(CCNode* label) {
+    // The same label changes nothing; so an item made without a label stays without one.
+    if (label == _label.get()) return;
     VM_ASSERT(label != nullptr, "Argument must be non-nil");
     VM_ASSERT(dynamic_cast<CCLabelProtocol*>(label) && labelColor(label),
               "Label must implement CCLabelProtocol and CCRGBAProtocol");
-    if (label == _label.get()) return;
     if (_label) removeChild(_label, true);
     addChild(label);
     _label = label;

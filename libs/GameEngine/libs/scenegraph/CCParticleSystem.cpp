@@ -113,8 +113,10 @@ bool CCParticleSystem::initWithDictionary(const Value& dictionary) { return init
 
 bool CCParticleSystem::initWithDictionary(const Value& dict, const std::string& dirname) {
     int64_t maxParticles = dict["maxParticles"].intValue();
-    if (maxParticles < 1 || uint64_t(maxParticles) > kCCParticleMaxBudget) {
-        VMLog("scenegraph: Particles: maxParticles %lld is outside 1 to %llu", static_cast<long long>(maxParticles),
+    // A budget of 0 is a system that shows nothing; a negative one would read as a huge count,
+    // and quads past the limit cannot be reached with 16-bit indices.
+    if (maxParticles < 0 || uint64_t(maxParticles) > kCCParticleMaxBudget) {
+        VMLog("scenegraph: Particles: maxParticles %lld is outside 0 to %llu", static_cast<long long>(maxParticles),
               static_cast<unsigned long long>(kCCParticleMaxBudget));
         return false;
     }

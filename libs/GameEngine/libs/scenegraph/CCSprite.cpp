@@ -143,10 +143,11 @@ bool CCSprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
 
 bool CCSprite::initWithCGImage(const CCImage* image, const std::string& key) {
     VM_ASSERT(image, "Invalid CGImageRef for sprite");
+    // An image that gives no texture (too large for GL) still makes the sprite, empty and
+    // untextured, as `init` makes it.
     Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addCGImage(image, key);
-    if (!texture) return false;
     CGRect rect = CGRectZero;
-    rect.size = texture->contentSize();
+    if (texture) rect.size = texture->contentSize();
     return initWithTexture(texture, rect);
 }
 

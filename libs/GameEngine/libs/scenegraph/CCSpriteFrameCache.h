@@ -27,7 +27,8 @@ public:
 
     // --- loading ---
     // The texture is the sheet's metadata textureFileName (beside the sheet)
-    // or the sheet's name with the extension "png".
+    // or, when that is missing or empty, the sheet's name with the extension
+    // "png".
     void addSpriteFramesWithFile(const std::string& plist);
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFilename);
     void addSpriteFramesWithFile(const std::string& plist, CCTexture2D* texture);

@@ -322,6 +322,7 @@ std::string CCFileUtils::fullPathForFilename(const std::string& filename, int32_
 }
 
 std::string CCFileUtils::fullPathFromRelativePath(const std::string& relPath, int32_t* resolutionType) {
+    VM_ASSERT(!relPath.empty(), "CCFileUtils: Invalid path");
     std::string ret = fullPathForFilename(relPath, resolutionType);
     return ret.empty() ? relPath : ret;
 }
