@@ -127,6 +127,56 @@ TEST_F(AudioManagerTest, TrackEndTellsTheCompletionListenerOnlyWhenNotLooping) {
     EXPECT_TRUE(pollUntil([&] { return !manager->isBackgroundMusicPlaying(); }));
 }
 
+// The decoder runs more than a second ahead of what is heard, several passes
+// of a short track; a loop count set during play still counts from the pass
+// being heard, whether it shortens or lengthens the music.
+TEST_F(AudioManagerTest, ALoopCountSetDuringPlayCountsFromThePassHeard) {
+    ASSERT_TRUE(writeSine(bundle.file("bar.wav"), kWav16, 1, 22050, 6615));  // 0.3 s, part of a buffer
+    auto listener = makeRef<CompletionListener>();
+    manager->setBackgroundMusicCompletionListener(listener, callfunc_selector(CompletionListener::finished));
+    struct Change {
+        int atPass;
+        int64_t loops;
+    };
+    const struct {
+        const char* what;
+        int64_t loops;
+        std::vector<Change> changes;
+        int lastPass;
+    } cases[] = {
+        {"forever, then once in the first pass", -1, {{0, 0}}, 0},
+        {"forever, then one more in the second pass", -1, {{1, 1}}, 2},
+        {"three more, then one more in the second pass", 3, {{1, 1}}, 2},
+        {"once, then two more", 0, {{0, 2}}, 2},
+        {"once, then forever, then once in the second pass", 0, {{0, -1}, {1, 0}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int heardBefore = listener->calls;
+        manager->preloadBackgroundMusic("bar.wav");
+        music->setNumberOfLoops(c.loops);
+        music->play();
+        CDAudioPlayer* player = music->audioSourcePlayer();
+        ASSERT_NE(player, nullptr);
+        // Passes are counted as the heard position goes back to the start.
+        int pass = 0;
+        double last = 0.0;
+        size_t next = 0;
+        ASSERT_TRUE(pollUntil([&] {
+            for (; next < c.changes.size() && c.changes[next].atPass == pass; ++next)
+                music->setNumberOfLoops(c.changes[next].loops);
+            const double now = player->currentTime();
+            if (!player->isPlaying()) return listener->calls > heardBefore;
+            if (now + 0.1 < last) ++pass;
+            last = now;
+            return false;
+        }));
+        EXPECT_EQ(next, c.changes.size());
+        EXPECT_EQ(pass, c.lastPass);
+        EXPECT_EQ(listener->calls, heardBefore + 1);
+    }
+}
+
 TEST_F(AudioManagerTest, ResignAndBecomeActive) {
     // Notifications reach the manager only once it handles them itself.
     manager->setResignBehavior(kAMRBStopPlay, false);
@@ -253,6 +303,14 @@ TEST_F(AudioManagerTest, MissingOrBrokenMusicLeavesTheChannelSilent) {
     EXPECT_EQ(manager->audioSourceLoad("theme.wav", -1), nullptr);
     // A good file afterwards plays.
     manager->playBackgroundMusic("theme.wav", true);
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+
+    // A file that failed to load is opened again when it is loaded again.
+    manager->playBackgroundMusic("late.wav", true);
+    EXPECT_EQ(music->audioSourcePlayer(), nullptr);
+    ASSERT_TRUE(writeSine(bundle.file("late.wav"), kWav16, 1, 22050, 2205));
+    manager->playBackgroundMusic("late.wav", true);
+    EXPECT_NE(music->audioSourcePlayer(), nullptr);
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../GameEngine/Online/OnlineTestSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 
@@ -18,8 +19,9 @@ size_t count(const std::string& text, const std::string& what) {
 }
 
 TEST(LiveRaceCancel, EscapeOrATapOnTheWaitingMessageStopsMatchmaking) {
-    setenv("VELMORATRIX_LAN_PORT", "47945", 1);
-    setenv("VELMORATRIX_LAN_BROADCAST", "127.255.255.255", 1);
+    // A port of this test program's own, so that suites run at once on one
+    // machine do not meet.
+    online_test::LanTestPort port{45000};
     struct Case {
         const char* what;
         const char* lines;
@@ -43,8 +45,6 @@ TEST(LiveRaceCancel, EscapeOrATapOnTheWaitingMessageStopsMatchmaking) {
         // The menu is still there and no match started.
         EXPECT_EQ(count(r.output, "ads: location TrackSelect"), 0u);
     }
-    unsetenv("VELMORATRIX_LAN_PORT");
-    unsetenv("VELMORATRIX_LAN_BROADCAST");
 }
 
 TEST(LiveRaceCancel, AWaitLineNeedsALayerName) {

@@ -225,13 +225,14 @@ void GameEngineAudio::tick(double dt) {
         const float v = engine->backgroundMusicVolume();
         const float d = _backgroundFadeDestination;
         float next;
+        // The fade ends on the step that reaches or passes the destination;
+        // that step lands on it exactly.
         if (v < d) {
             next = v + kFadeStep;
-            // A step that lands within rounding of the destination reaches it.
-            if (next >= d - 1e-6f) _isFading = false;
+            if (next >= d) _isFading = false;
         } else {
             next = v - kFadeStep;
-            if (next <= d + 1e-6f) _isFading = false;
+            if (next <= d) _isFading = false;
         }
         engine->setBackgroundMusicVolume(_isFading ? next : d);
     }

@@ -179,7 +179,12 @@ TEST_F(GameEngineAudioTest, FadesOneStepPerTick) {
     struct Case {
         float from, to;
         int ticks;
-    } cases[] = {{0.5f, 0.52f, 2}, {0.5f, 0.5f, 1}, {0.5f, 0.47f, 3}, {0.0f, 0.015f, 2}};
+    } cases[] = {
+        {0.5f, 0.52f, 2}, {0.5f, 0.5f, 1}, {0.0f, 0.015f, 2},
+        // Three float steps of 0.01 down from 0.5 stop a hair above 0.47,
+        // and ten up from 0.2 a hair below 0.3: one more step is taken.
+        {0.5f, 0.47f, 4}, {0.2f, 0.3f, 11},
+    };
     audio()->playBackgroundMusic("theme.wav", true);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);

@@ -2,9 +2,11 @@
 // The audio manager: the sound engine for effects, two long-audio channels
 // (channel 0 is the background music) and the audio session. On Linux the
 // session is a small stand-in: no other application's audio is ever playing,
-// activation always succeeds, and interruptions come only from the
-// application's resign and become-active events, which the engine forwards
-// with CDAudioManager::postApplicationNotification.
+// activation always succeeds, and it is never interrupted, so nothing calls
+// the interruption pair (beginInterruption, endInterruption). The
+// application's resign, become-active and terminate events, which the engine
+// forwards with CDAudioManager::postApplicationNotification, drive the resign
+// behaviour.
 
 #include <cstdint>
 #include <mutex>
@@ -76,6 +78,8 @@ public:
     CDLongAudioSource() = default;
     ~CDLongAudioSource() override;
 
+    // Loading the file that is loaded rewinds its player; a file whose
+    // earlier load failed is opened again.
     void load(const std::string& filePath);
     void play();
     void stop();
@@ -134,6 +138,8 @@ public:
     static void initAsynchronously(int mode);
     // 0 not created, 1 being created in the background, 2 created.
     static int sharedManagerState();
+    // Releases the shared manager. With none left the state reads 0 again,
+    // so that a later creation, a background one too, can run.
     static void end();
     // Delivers one of the application notifications (kCDApplication...) to
     // the shared manager when it exists and observes them.

@@ -24,6 +24,7 @@ Ref<CDAudioPlayer> CDAudioPlayer::playerWithContentsOfFile(const std::string& pa
     player->_channels = info.channels;
     player->_rate = info.samplerate;
     player->_frames = info.frames;
+    player->_passFrames = info.frames;
     player->_format = info.channels > 1 ? kCDFormatStereo16 : kCDFormatMono16;
     player->_chunkFrames = std::max(1024, int(std::lround(info.samplerate * kBufferSeconds)));
     player->_scratch.resize(size_t(player->_chunkFrames) * size_t(info.channels));
@@ -70,6 +71,7 @@ ALint CDAudioPlayer::sourceState() const {
 bool CDAudioPlayer::fillBuffer(ALuint buffer, int slot) {
     if (_endOfData) return false;
     const int64_t start = _readPos;
+    const int64_t pass = _decodePass;
     int filled = 0;
     bool wrapped = false;
     while (filled < _chunkFrames) {
@@ -83,12 +85,23 @@ bool CDAudioPlayer::fillBuffer(ALuint buffer, int slot) {
         }
         // The end of a pass: go on with the next one in the same buffer, so
         // that a loop has no gap. A pass that yields nothing ends the sound.
-        if (wrapped || (_numberOfLoops >= 0 && _passesLeft <= 0) || sf_seek(_file, 0, SEEK_SET) != 0) {
+        if (wrapped) {
             _endOfData = true;
             break;
         }
+        if (_numberOfLoops >= 0 && _passesLeft <= 0) {
+            _passesUsed = true;
+            _endOfData = true;
+            break;
+        }
+        if (sf_seek(_file, 0, SEEK_SET) != 0) {
+            _endOfData = true;
+            break;
+        }
+        if (_readPos > 0) _passFrames = _readPos;
         if (_numberOfLoops >= 0) --_passesLeft;
         _readPos = 0;
+        ++_decodePass;
         wrapped = true;
     }
     if (filled == 0) return false;
@@ -99,6 +112,7 @@ bool CDAudioPlayer::fillBuffer(ALuint buffer, int slot) {
     }
     _ringBuffer[slot] = int(buffer);
     _ringStart[slot] = start;
+    _ringPass[slot] = pass;
     _ringFrames[slot] = filled;
     return true;
 }
@@ -139,7 +153,33 @@ void CDAudioPlayer::resetStream(int64_t frame) {
     frame = std::clamp<int64_t>(frame, 0, _frames);
     _readPos = sf_seek(_file, frame, SEEK_SET) == frame ? frame : 0;
     if (_readPos != frame) sf_seek(_file, 0, SEEK_SET);
+    _decodePass = 0;
     _endOfData = false;
+    _passesUsed = false;
+}
+
+void CDAudioPlayer::heardPosition(int64_t& pass, int64_t& frame) const {
+    ALint processed = 0;
+    if (_queued > 0) alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
+    if (_queued == 0 || processed >= _queued) {
+        // Everything queued has been heard: the position is the decoder's.
+        pass = _decodePass;
+        frame = _readPos;
+        return;
+    }
+    // The offset counts from the start of the oldest queued buffer; the
+    // queued sound runs on across the ends of passes without a break.
+    ALint offset = 0;
+    alGetSourcei(_source, AL_SAMPLE_OFFSET, &offset);
+    const int64_t at = _ringStart[_head] + offset;
+    const int64_t length = std::max<int64_t>(_passFrames, 1);
+    pass = _ringPass[_head] + at / length;
+    frame = at % length;
+    if (pass > _decodePass) {
+        // Exactly at the end of the last pass decoded.
+        pass = _decodePass;
+        frame = length;
+    }
 }
 
 bool CDAudioPlayer::play() {
@@ -178,13 +218,9 @@ bool CDAudioPlayer::isPlaying() const {
 
 double CDAudioPlayer::currentTime() const {
     if (!_source || _rate <= 0) return 0.0;
-    if (_queued == 0) return double(_readPos) / _rate;
-    ALint offset = 0;
-    alGetSourcei(_source, AL_SAMPLE_OFFSET, &offset);
-    // The offset counts from the start of the oldest queued buffer; the
-    // buffers may run across the end of a pass.
-    int64_t frame = _ringStart[_head] + offset;
-    if (_frames > 0) frame %= _frames;
+    int64_t pass = 0;
+    int64_t frame = 0;
+    heardPosition(pass, frame);
     return double(frame) / _rate;
 }
 
@@ -217,7 +253,36 @@ void CDAudioPlayer::setVolume(float volume) {
 
 void CDAudioPlayer::setNumberOfLoops(int64_t loops) {
     _numberOfLoops = loops;
-    _passesLeft = std::max<int64_t>(loops, 0);
+    if (!_started || !_source) {
+        _passesLeft = std::max<int64_t>(loops, 0);
+        return;
+    }
+    // While playing, the count runs from the pass being heard; the decoder
+    // may have begun later passes already.
+    int64_t pass = 0;
+    int64_t frame = 0;
+    heardPosition(pass, frame);
+    const int64_t ahead = _decodePass - pass;
+    if (loops >= 0 && ahead > loops) {
+        // Sound of passes the new count leaves out is queued: decode again
+        // from the frame being heard.
+        const bool wasPlaying = sourceState() == AL_PLAYING;
+        resetStream(frame);
+        _passesLeft = loops;
+        if (wasPlaying) {
+            refill();
+            if (_queued > 0) alSourcePlay(_source);
+        }
+        alGetError();
+        return;
+    }
+    _passesLeft = loops >= 0 ? loops - ahead : 0;
+    // A decoder that stopped for want of passes goes on when the new count
+    // allows more.
+    if (_passesUsed && (loops < 0 || _passesLeft > 0)) {
+        _passesUsed = false;
+        _endOfData = false;
+    }
 }
 
 void CDAudioPlayer::update() {

@@ -53,7 +53,9 @@ public:
     double duration() const { return _duration; }
     float volume() const { return _volume; }
     void setVolume(float volume);
-    // -1 repeats forever, 0 plays once, n plays n further passes.
+    // -1 repeats forever, 0 plays once, n plays n further passes. Set while
+    // playing, the count runs from the pass being heard, whatever the decoder
+    // has queued ahead of it.
     int64_t numberOfLoops() const { return _numberOfLoops; }
     void setNumberOfLoops(int64_t loops);
 
@@ -79,6 +81,9 @@ private:
     void refill();
     // Empties the queue and moves the decoder to the frame.
     void resetStream(int64_t frame);
+    // The pass being heard (counted as the decoder counts them) and the frame
+    // of the file being heard.
+    void heardPosition(int64_t& pass, int64_t& frame) const;
 
     sf_private_tag* _file = nullptr;
     int _channels = 0;
@@ -91,17 +96,22 @@ private:
     ALuint _source = 0;
     ALuint _buffers[kBufferCount] = {};
     // The queue in play order: the ring's slots from _head, _queued of them;
-    // each slot remembers its buffer, the file frame it starts at and its
-    // length in frames.
+    // each slot remembers its buffer, the file frame it starts at, the pass
+    // that frame belongs to and its length in frames (which may run on into
+    // later passes).
     int _ringBuffer[kBufferCount] = {};
     int64_t _ringStart[kBufferCount] = {};
+    int64_t _ringPass[kBufferCount] = {};
     int _ringFrames[kBufferCount] = {};
     int _head = 0;
     int _queued = 0;
     std::vector<ALuint> _free;
 
     int64_t _readPos = 0;     // next frame the decoder reads
+    int64_t _decodePass = 0;  // passes the decoder has begun since the stream was reset
+    int64_t _passFrames = 0;  // frames of one pass (as decoded, once a pass has ended)
     bool _endOfData = false;  // the last pass is decoded
+    bool _passesUsed = false; // the decoder stopped because the loop count ran out
     bool _started = false;    // a play began and has not ended or been rewound
 
     double _duration = 0.0;
