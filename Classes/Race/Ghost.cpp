@@ -55,12 +55,19 @@ bool Ghost::initWithBikeForMultiplayer(Bike* bike) {
 }
 
 void Ghost::recordUpdate() {
-    Bike* bike = _bike.get();
-    if (!bike) return;
+    // The record is made (and offered to the live-race peer) with or without
+    // a bike: a part without a sprite, and every part of a missing bike,
+    // leaves its entry inactive, so playback keeps that sprite's pose.
     GameEngineGhostRecordSpriteUpdate* r = newSpriteUpdate(3);
     if (!r) return;
     r->base.identifier = 0;
-    GameEnginePhysicObject* parts[3] = {bike->poBikeFrame(), bike->poWheelFront(), bike->poWheelRear()};
+    Bike* bike = _bike.get();
+    GameEnginePhysicObject* parts[3] = {nullptr, nullptr, nullptr};
+    if (bike) {
+        parts[0] = bike->poBikeFrame();
+        parts[1] = bike->poWheelFront();
+        parts[2] = bike->poWheelRear();
+    }
     for (int i = 0; i < 3; ++i) {
         CCSprite* s = parts[i] ? parts[i]->sprite() : nullptr;
         if (!s) continue;

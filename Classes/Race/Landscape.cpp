@@ -1,6 +1,5 @@
 #include "Landscape.h"
 
-#include "GameEngineLandscapeClasses.h"
 
 Ref<Landscape> Landscape::landscape() { return makeRef<Landscape>(); }
 
@@ -11,7 +10,7 @@ const LandscapeParameterTable& Landscape::landscapeParameters() {
     using P = LandscapeParameterType;
     using Table = LandscapeParameterTable;
     static const Table table(
-        &GameEngineLandscapeClasses::levelParameters(),
+        &GameEngineLandscape::landscapeParameters(),
         {
             {"seconds1Stars", P::Float, Table::setter<T>([](T& l, const Value& v) { l.setSeconds1Stars(v.floatValue()); })},
             {"seconds2Stars", P::Float, Table::setter<T>([](T& l, const Value& v) { l.setSeconds2Stars(v.floatValue()); })},

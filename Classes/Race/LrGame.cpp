@@ -4,6 +4,7 @@
 #include "LrGame.h"
 #include "Prefetch.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "Bike.h"
@@ -56,6 +57,16 @@ constexpr int32_t kTerrainFilterGroup = -7;
 // particles.
 constexpr int64_t kScenerySheetZ = -5;
 constexpr int64_t kDefaultSheetZ = 1;
+
+// Whether a text starts with a number as the platform's text-to-number
+// reading takes it: blanks, a sign, then a digit or a point and a digit.
+bool startsWithNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
 }  // namespace
 
 LrGame* LrGame::current() { return g_current; }
@@ -235,13 +246,15 @@ void LrGame::applyConfiguredStarTimes(Landscape* landscape) {
                            Key{"seconds3Stars", &Landscape::setSeconds3Stars}}) {
         const Value* v = entry->find(key.name);
         if (!v) continue;
-        const double seconds = v->isNumber() ? v->doubleValue() : -1.0;
-        if (!v->isNumber() || !std::isfinite(seconds) || seconds < 0 || seconds > double(FLT_MAX)) {
-            VMLog("Levels: %s of %s is not a time of at least 0 seconds; the level's own is kept", key.name,
+        const double seconds = v->doubleValue();
+        if (!(v->isNumber() || (v->isString() && startsWithNumber(v->asString()))) || std::isnan(seconds)) {
+            VMLog("Levels: %s of %s is not a number; the level's own is kept", key.name,
                   landscape->filePath().c_str());
             continue;
         }
-        (landscape->*key.set)(float(seconds));
+        // Beyond the range of a float the time is an infinite one.
+        (landscape->*key.set)(std::fabs(seconds) > double(FLT_MAX) ? float(std::copysign(INFINITY, seconds))
+                                                                    : float(seconds));
     }
 }
 

@@ -115,8 +115,11 @@ public:
     bool onControllerKeyUp(int key) override;
 
     // The star times of the app configuration's "Levels" entry for the level
-    // replace the level's own: only finite numbers of at least 0 count; any
-    // other value is logged and skipped.
+    // replace the level's own. Each is read as a number of seconds: a number
+    // as it is (a negative one too), a text by its leading number ("45"
+    // is 45). A value that is no number (NaN, a text without a leading
+    // number, a boolean or any other kind) is logged and keeps the level's
+    // own.
     static void applyConfiguredStarTimes(Landscape* landscape);
 
     // Accessors.

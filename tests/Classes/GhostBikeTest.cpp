@@ -17,6 +17,7 @@
 #include "GameEnginePhysicWorld.h"
 #include "GameEngineStorage.h"
 #include "GameHelper.h"
+#include "GameEngineGhostRecordSpriteUpdate.h"
 #include "Ghost.h"
 #include "Log.h"
 #include "TestPaths.h"
@@ -135,6 +136,37 @@ TEST_F(GhostBikeTest, RecordedRunPlaysOntoAGhostBike) {
     // A ghost bike shows nothing when hidden.
     ghostBike->show(true);
     EXPECT_FALSE(ghostBike->spGhostBody()->visible());
+}
+
+// A recorder without a bike still makes its record every call, stamped with
+// its tick, with every entry inactive; played onto a ghost bike, such a
+// record leaves the ghost's sprites where they are.
+TEST_F(GhostBikeTest, ARecorderWithoutABikeRecordsInactiveEntries) {
+    Ref<Ghost> recorder = Ghost::ghostWithBike(nullptr, "bikeless");
+    recorder->record(false);
+    recorder->newTick();
+    recorder->record(true);
+    ASSERT_EQ(recorder->dataSize(), 2 * 152);
+    for (int i = 0; i < 2; ++i) {
+        const auto* r = reinterpret_cast<const GameEngineGhostRecordSpriteUpdate*>(recorder->data() + 152 * i);
+        EXPECT_EQ(r->base.type, 2);
+        EXPECT_EQ(r->base.identifier, 0u);
+        EXPECT_EQ(r->base.length, 152);
+        EXPECT_EQ(r->base.tick, i);
+        ASSERT_EQ(r->count, 3);
+        for (int e = 0; e < 3; ++e) EXPECT_EQ(r->sprites()[e].active, 0) << i << " " << e;
+    }
+
+    Ref<Bike> ghostBike = Bike::ghost();
+    ghostBike->setGhostConfiguration(Value::dictionary({{"Bike", Value("Dirt Bike")}}));
+    ASSERT_NE(ghostBike->spGhostBody(), nullptr);
+    ghostBike->spGhostBody()->setPosition(CGPoint{30, 40});
+    Ref<Ghost> player = Ghost::ghostWithBikeFromOtherGhost(ghostBike.get(), recorder.get());
+    player->playback();
+    player->newTick();
+    player->playback();
+    EXPECT_EQ(ghostBike->spGhostBody()->position().x, 30);
+    EXPECT_EQ(ghostBike->spGhostBody()->position().y, 40);
 }
 
 // A file written by python (gzip, struct, plistlib) with two sprite updates

@@ -98,10 +98,14 @@ void GameEngineLandscape::load() {
                             {(*root)["levelSize.width"].floatValue() * 0.5f,
                              (*root)["levelSize.height"].floatValue() * 0.5f}};
 
+    // A level that names no shape-definition file has no image bodies to
+    // shape: it gets an empty storage of its own, kept out of the cache.
     const Value& shapeFile = (*root)["physicShapeDefitionFile"];
     if (shapeFile.isString() && !shapeFile.asString().empty())
         _physicShapeDefinitionStorage =
             GameEnginePhysicShapeDefinitionStorage::definitionFromFile(lastPathComponent(shapeFile.asString()));
+    else
+        _physicShapeDefinitionStorage = makeRef<GameEnginePhysicShapeDefinitionStorage>();
 
     if (offered > kMaxNodes)
         VMLog("GameEngineLandscape: Level '%s' has %zu nodes, only the first %zu are made", _filePath.c_str(), offered,
@@ -150,8 +154,42 @@ void GameEngineLandscape::load() {
     levelParameters().apply(*this, (*root)["Keys"]);
 }
 
-const LandscapeParameterTable& GameEngineLandscape::levelParameters() const {
-    return GameEngineLandscapeClasses::levelParameters();
+const LandscapeParameterTable& GameEngineLandscape::levelParameters() const { return landscapeParameters(); }
+
+const LandscapeParameterTable& GameEngineLandscape::landscapeParameters() {
+    using T = GameEngineLandscape;
+    using P = LandscapeParameterType;
+    using Table = LandscapeParameterTable;
+    static const Table table(
+        nullptr,
+        {
+            {"visible", P::Boolean, Table::setter<T>([](T& l, const Value& v) { l.setVisible(v.boolValue()); })},
+            {"debugShowBoundingBoxes", P::Boolean,
+             Table::setter<T>([](T& l, const Value& v) { l.setDebugShowBoundingBoxes(v.boolValue()); })},
+            {"debugShowStatistics", P::Boolean,
+             Table::setter<T>([](T& l, const Value& v) { l.setDebugShowStatistics(v.boolValue()); })},
+            {"bezierBaseZOrder", P::Integer,
+             Table::setter<T>([](T& l, const Value& v) { l.setBezierBaseZOrder(int32_t(v.intValue())); })},
+            {"bezierMinimumFriction", P::Float,
+             Table::setter<T>([](T& l, const Value& v) { l.setBezierMinimumFriction(v.floatValue()); })},
+            {"bezierMaximumRestitution", P::Float,
+             Table::setter<T>([](T& l, const Value& v) { l.setBezierMaximumRestitution(v.floatValue()); })},
+            {"minimumSpritePhysicsFriction", P::Float,
+             Table::setter<T>([](T& l, const Value& v) { l.setMinimumSpritePhysicsFriction(v.floatValue()); })},
+            {"minimumSpritePhysicsDensity", P::Float,
+             Table::setter<T>([](T& l, const Value& v) { l.setMinimumSpritePhysicsDensity(v.floatValue()); })},
+            {"triangularPointsFrame", P::Integer,
+             Table::setter<T>([](T& l, const Value& v) { l.setTriangularPointsFrame(int32_t(v.intValue())); })},
+            {"triangularPoints", P::Integer,
+             Table::setter<T>([](T& l, const Value& v) { l.setTriangularPoints(int32_t(v.intValue())); })},
+            {"physicType", P::Integer,
+             Table::setter<T>([](T& l, const Value& v) { l.setPhysicType(int32_t(v.intValue())); })},
+            {"physicFilterGroupIndex", P::Integer,
+             Table::setter<T>([](T& l, const Value& v) { l.setPhysicFilterGroupIndex(int32_t(v.intValue())); })},
+            {"createNodesOnLoad", P::Boolean,
+             Table::setter<T>([](T& l, const Value& v) { l.setCreateNodesOnLoad(v.boolValue()); })},
+        });
+    return table;
 }
 
 void GameEngineLandscape::createAllNodes() { createNodesFrom(0, {}, 0); }

@@ -99,8 +99,15 @@ public:
     // The nodes draw themselves through the layer: nothing to draw here.
     virtual void draw() {}
 
-    // The parameters a level's root "Keys" may set.
+    // The parameters a level's root "Keys" may set: a subclass adds its own
+    // to the landscape's.
     virtual const LandscapeParameterTable& levelParameters() const;
+    // The landscape's own: its visibility, debug flags, terrain and image
+    // material bounds, z order base, physic type and filter group and the
+    // diagnostic counts of terrain vertices. The counters of active nodes,
+    // the file path and the object-valued fields are the landscape's own
+    // bookkeeping and are not set from a level.
+    static const LandscapeParameterTable& landscapeParameters();
 
     // Accessors.
     const std::vector<Ref<GameEngineLandscapeNode>>& nodes() const { return _nodes; }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "GameEngineLandscape.h"
 #include "GameEngineLandscapeCamera.h"
 #include "GameEngineLandscapeGameObject.h"
 #include "GameEngineLandscapeLabel.h"
@@ -36,11 +37,6 @@ struct Registry {
 Registry& registry() {
     static Registry r;
     return r;
-}
-
-const LandscapeParameterTable& emptyLevelParameters() {
-    static const LandscapeParameterTable table(nullptr, {});
-    return table;
 }
 
 }  // namespace
@@ -88,5 +84,5 @@ void GameEngineLandscapeClasses::setLevelParameters(const LandscapeParameterTabl
 
 const LandscapeParameterTable& GameEngineLandscapeClasses::levelParameters() {
     const LandscapeParameterTable* t = registry().levelParameters;
-    return t ? *t : emptyLevelParameters();
+    return t ? *t : GameEngineLandscape::landscapeParameters();
 }

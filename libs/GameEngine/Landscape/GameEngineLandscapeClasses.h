@@ -39,8 +39,9 @@ public:
     // The "Type" whose keys a kind reads.
     static const char* typeForKind(Kind kind);
 
-    // The parameters a level's root "Keys" may set on the landscape; the
-    // game's landscape class replaces the engine's (empty) table.
+    // The parameters a level's root "Keys" may set on the landscape, as the
+    // level compiler checks them: the engine landscape's own unless the game
+    // names its landscape class's table (which adds to the engine's).
     static void setLevelParameters(const LandscapeParameterTable* table);
     static const LandscapeParameterTable& levelParameters();
 };

@@ -29,14 +29,22 @@ std::vector<std::pair<std::string, LandscapeParameterType>> LandscapeParameterTa
     return out;
 }
 
-bool LandscapeParameterTable::accepts(LandscapeParameterType type, const Value& value) {
+bool LandscapeParameterTable::accepts(LandscapeParameterType, const Value& value) {
+    return value.isNumber() || value.isBoolean() || value.isString();
+}
+
+Value LandscapeParameterTable::converted(LandscapeParameterType type, const Value& value) {
+    if (!accepts(type, value)) return value;
     switch (type) {
         case LandscapeParameterType::Integer:
-        case LandscapeParameterType::Float: return value.isNumber();
-        case LandscapeParameterType::Boolean: return value.isBoolean() || value.isInteger();
-        case LandscapeParameterType::String: return value.isString();
+            // Numbers go to the setter as they are: it decides how a real
+            // or a value beyond 32 bits fits the field.
+            return value.isNumber() ? value : Value(value.intValue());
+        case LandscapeParameterType::Float: return value.isNumber() ? value : Value(value.doubleValue());
+        case LandscapeParameterType::Boolean: return value.isBoolean() ? value : Value(value.boolValue());
+        case LandscapeParameterType::String: return value.isString() ? value : Value(value.stringValue());
     }
-    return false;
+    return value;
 }
 
 size_t LandscapeParameterTable::apply(Object& object, const Value& keys) const {
@@ -47,7 +55,7 @@ size_t LandscapeParameterTable::apply(Object& object, const Value& keys) const {
         for (const auto& [key, value] : dict.asDictionary()) {
             const Entry* e = find(key);
             if (!e || !accepts(e->type, value)) continue;
-            e->set(object, value);
+            e->set(object, converted(e->type, value));
             ++applied;
         }
     }

@@ -1,9 +1,12 @@
 #pragma once
 // Typed parameters that a level's "Keys" may set on a node or on the
 // landscape. A class declares the parameters it understands, each with its
-// type and setter; a key the class does not declare is skipped, and a value
-// of the wrong type is skipped too, so the field keeps its default. The level
-// compiler checks a level's "Keys" against the same tables.
+// type and setter; a key the class does not declare is skipped. A number,
+// boolean or text converts to the declared type ("12" sets an integer, a
+// number a boolean, a boolean a number); a value of any other kind (a
+// dictionary, array, date or data) is skipped, so the field keeps its
+// default. The level compiler checks a level's "Keys" against the same
+// tables.
 
 #include <functional>
 #include <initializer_list>
@@ -32,12 +35,19 @@ public:
     const Entry* find(const std::string& name) const;
     // Every declared name with its type, base entries first.
     std::vector<std::pair<std::string, LandscapeParameterType>> all() const;
-    // Whether a value read from a file has the declared type.
+    // Whether a value read from a file can be set on a field of the declared
+    // type: numbers, booleans and texts can, other kinds cannot.
     static bool accepts(LandscapeParameterType type, const Value& value);
+    // The value as the declared type reads it: a number stays as it is for a
+    // number field, text reads its leading number ("12" is 12, "abc" 0), a
+    // boolean reads 1 or 0; a boolean field reads a number's or text's truth
+    // ("YES", "true", "1"); a text field reads a number or boolean as text.
+    // Values that accepts() refuses come back unchanged.
+    static Value converted(LandscapeParameterType type, const Value& value);
 
     // Applies every dictionary of a "Keys" array to the object: declared keys
-    // with values of their type are set; everything else is skipped. Returns
-    // the number of values set.
+    // with values that convert to their type are set; everything else is
+    // skipped. Returns the number of values set.
     size_t apply(Object& object, const Value& keys) const;
 
     // A setter for a field of class T (the object is cast; a wrong class is

@@ -85,12 +85,24 @@ TEST_F(RaceSetupTest, LevelKeysAndTheirDefaults) {
     EXPECT_EQ(full->dirtRock(), "rock.png");
     EXPECT_FLOAT_EQ(full->cameraStartScale(), 0.8f);
 
-    Ref<Landscape> wrongType = loadLevel("wrong", keys({{"seconds2Stars", Value("fast")}, {"particle1", Value(int64_t(3))}}));
-    EXPECT_EQ(wrongType->seconds2Stars(), 0) << "a value of the wrong type is skipped";
-    EXPECT_TRUE(wrongType->particle1().empty());
+    // Texts and numbers convert to the property's type; other kinds are
+    // skipped. The engine's own properties are level keys too.
+    Ref<Landscape> converted = loadLevel(
+        "converted", keys({{"seconds2Stars", Value("45")}, {"seconds3Stars", Value("fast")},
+                           {"particle1", Value(int64_t(3))}, {"userData", Value(true)},
+                           {"cameraStartScale", Value::array()}, {"particle2", Value::dictionary()},
+                           {"bezierBaseZOrder", Value("9")}, {"minimumSpritePhysicsDensity", Value(0.25)}}));
+    EXPECT_FLOAT_EQ(converted->seconds2Stars(), 45.0f);
+    EXPECT_EQ(converted->seconds3Stars(), 0) << "a text without a number reads 0";
+    EXPECT_EQ(converted->particle1(), "3");
+    EXPECT_EQ(converted->userData(), 1);
+    EXPECT_EQ(converted->cameraStartScale(), 0);
+    EXPECT_TRUE(converted->particle2().empty());
+    EXPECT_EQ(converted->bezierBaseZOrder(), 9);
+    EXPECT_FLOAT_EQ(converted->minimumSpritePhysicsDensity(), 0.25f);
 }
 
-TEST_F(RaceSetupTest, ConfiguredStarTimesReplaceOnlyWithUsableNumbers) {
+TEST_F(RaceSetupTest, ConfiguredStarTimesReplaceTheLevelsUnlessTheyAreNoNumber) {
     // Only "seconds2Stars" configured: only that time changes.
     Value entry = Value::dictionary();
     entry.set("seconds2Stars", Value(33.5));
@@ -109,36 +121,50 @@ TEST_F(RaceSetupTest, ConfiguredStarTimesReplaceOnlyWithUsableNumbers) {
     LrGame::applyConfiguredStarTimes(other.get());
     EXPECT_FLOAT_EQ(other->seconds2Stars(), 45.0f);
 
-    // Texts, negative numbers, infinities and NaN are skipped with a log
-    // line each; 0 and integers count.
-    Value bad = Value::dictionary();
-    bad.set("seconds1Stars", Value("12"));
-    bad.set("seconds2Stars", Value(-1.0));
-    bad.set("seconds3Stars", Value(std::numeric_limits<double>::infinity()));
-    Value good = Value::dictionary();
-    good.set("seconds1Stars", Value(int64_t(0)));
-    good.set("seconds2Stars", Value(std::nan("")));
-    good.set("seconds3Stars", Value(int64_t(7)));
-    Value both = Value::dictionary();
-    both.set("bad", bad);
-    both.set("good", good);
-    configure(both);
+    // Each configured time reads as a number of seconds: numbers as they
+    // are (negative and infinite ones too), texts by their leading number.
+    // Only a value that is no number keeps the level's own, with a log line.
+    struct Case {
+        const char* level;
+        Value configured;
+        float seconds;  // the level's own is 50
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"text", Value("12"), 12.0f},
+        {"textWithUnit", Value(" 45s"), 45.0f},
+        {"textFraction", Value(".5"), 0.5f},
+        {"negative", Value(-1.0), -1.0f},
+        {"negativeText", Value("-3"), -3.0f},
+        {"zero", Value(int64_t(0)), 0.0f},
+        {"integer", Value(int64_t(7)), 7.0f},
+        {"infinite", Value(std::numeric_limits<double>::infinity()), inf},
+        {"beyondFloat", Value(1e300), inf},
+        {"nan", Value(std::nan("")), 50.0f},
+        {"noNumberText", Value("fast"), 50.0f},
+        {"emptyText", Value(""), 50.0f},
+        {"boolean", Value(true), 50.0f},
+        {"array", Value::array({Value(int64_t(3))}), 50.0f},
+    };
+    Value levels2 = Value::dictionary();
+    for (const Case& c : cases) {
+        Value e = Value::dictionary();
+        e.set("seconds1Stars", c.configured);
+        levels2.set(c.level, e);
+    }
+    configure(levels2);
     LogCapture log;
-    Ref<Landscape> b = loadLevel("bad", keys({{"seconds1Stars", Value(50.0)}, {"seconds2Stars", Value(45.0)},
-                                              {"seconds3Stars", Value(30.0)}}));
-    LrGame::applyConfiguredStarTimes(b.get());
-    EXPECT_FLOAT_EQ(b->seconds1Stars(), 50.0f);
-    EXPECT_FLOAT_EQ(b->seconds2Stars(), 45.0f);
-    EXPECT_FLOAT_EQ(b->seconds3Stars(), 30.0f);
-    Ref<Landscape> g = loadLevel("good", keys({{"seconds1Stars", Value(50.0)}, {"seconds2Stars", Value(45.0)}}));
-    LrGame::applyConfiguredStarTimes(g.get());
-    EXPECT_FLOAT_EQ(g->seconds1Stars(), 0.0f);
-    EXPECT_FLOAT_EQ(g->seconds2Stars(), 45.0f) << "NaN is skipped";
-    EXPECT_FLOAT_EQ(g->seconds3Stars(), 7.0f);
-    size_t skipped = 0;
+    for (const Case& c : cases) {
+        Ref<Landscape> level = loadLevel(c.level, keys({{"seconds1Stars", Value(50.0)}}));
+        LrGame::applyConfiguredStarTimes(level.get());
+        EXPECT_EQ(level->seconds1Stars(), c.seconds) << c.level;
+    }
+    size_t logged = 0;
     for (const std::string& line : log.lines())
-        if (line.find("Levels: seconds") != std::string::npos) ++skipped;
-    EXPECT_EQ(skipped, 4u);
+        if (line.find("Levels: seconds1Stars of ") != std::string::npos &&
+            line.find("is not a number; the level's own is kept") != std::string::npos)
+            ++logged;
+    EXPECT_EQ(logged, 5u);
 }
 
 TEST(RaceSummary, StarsNeedStrictlyFasterTimes) {

@@ -15,6 +15,7 @@
 #include "GameEngineLandscapeLabel.h"
 #include "GameEnginePhysicObject.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEnginePhysicShapeDefinitionStorage.h"
 
 namespace {
 
@@ -59,22 +60,135 @@ TEST_F(LandscapeTest, DeviceFlagsSkipNodesOnTheirLevelOnly) {
     EXPECT_EQ(l->nodes()[0]->name(), "off4");
 }
 
-TEST_F(LandscapeTest, KeysSetOnlyDeclaredParametersOfTheirType) {
+TEST_F(LandscapeTest, KeysSetDeclaredParametersConvertingNumbersAndTexts) {
     Value n = object("n", 0, 0);
     n.set("Keys", keys({{"manualCreate", true},
                         {"unknownKey", Value(int64_t(5))},
                         {"className", "Hacked"},
                         {"layer", Value(int64_t(1))},
-                        {"zOrder", "not a number"},
-                        {"opacity", Value(int64_t(77))}}));
-    auto l = loadLevel(level({n}));
-    ASSERT_EQ(l->nodes().size(), 1u);
+                        // A text reads its leading number, a number sets a
+                        // boolean, a boolean a number.
+                        {"zOrder", "12"},
+                        {"friction", " 0.5 "},
+                        {"manual", Value(2.5)},
+                        {"fixtureTag", true},
+                        {"isSensor", "YES"},
+                        {"opacity", Value(int64_t(77))},
+                        // Other kinds are skipped: the defaults stay.
+                        {"density", Value::array({Value(int64_t(3))})},
+                        {"physicType", Value(Value::Data{1, 2})},
+                        {"isDynamic", Value::dictionary({{"a", Value(true)}})}}));
+    Value restituted = object("r", 0, 0);
+    restituted.set("restitution", Value(0.3));
+    restituted.set("Keys", keys({{"restitution", "no number"}}));
+    auto l = loadLevel(level({n, restituted}));
+    ASSERT_EQ(l->nodes().size(), 2u);
     auto* node = dynamic_cast<GameEngineLandscapeGameObject*>(l->nodes()[0].get());
     EXPECT_TRUE(node->manualCreate());
     EXPECT_EQ(node->opacity(), 77);
-    EXPECT_EQ(node->zOrder(), 0);  // wrong type: the default stays
+    EXPECT_EQ(node->zOrder(), 12);
+    EXPECT_FLOAT_EQ(node->friction(), 0.5f);
+    EXPECT_TRUE(node->manual());
+    EXPECT_EQ(node->fixtureTag(), 1);
+    EXPECT_TRUE(node->isSensor());
+    EXPECT_EQ(node->density(), 0);
+    EXPECT_EQ(node->physicType(), 0);
+    EXPECT_FALSE(node->isDynamic());
     EXPECT_EQ(node->className(), "GameEngineLandscapeGameObject");
     EXPECT_EQ(l->layer(), layer.get());
+    // A text without a number reads 0, as the platform's reading gives it.
+    EXPECT_EQ(l->nodes()[1]->restitution(), 0);
+}
+
+namespace {
+
+// An object node that notes what the landscape holds when the node is made
+// ready and what visibility the landscape gives it.
+class ReadyProbe : public GameEngineLandscapeGameObject {
+public:
+    static Ref<GameEngineLandscapeNode> make(const Value& d, GameEngineLandscape* l) {
+        auto n = makeRef<ReadyProbe>();
+        if (!n->initWithDict(d, l)) return {};
+        return n;
+    }
+    void onLandscapeReady() override { zOrderAtReady = landscape()->bezierBaseZOrder(); }
+    void setVisible(bool v) override {
+        GameEngineLandscapeGameObject::setVisible(v);
+        shown = v;
+    }
+    int32_t zOrderAtReady = -1;
+    bool shown = true;
+};
+
+}  // namespace
+
+// The level's own "Keys" set the landscape's properties by name, converting
+// numbers and texts, once every node is made and ready.
+TEST_F(LandscapeTest, LevelKeysSetTheLandscapesOwnProperties) {
+    GameEngineLandscapeClasses::registerNodeClass({"ReadyProbe", GameEngineLandscapeClasses::Kind::Object,
+                                                   &ReadyProbe::make,
+                                                   &GameEngineLandscapeGameObject::objectParameters()});
+    Value probe = object("probe", 0, 0);
+    probe.set("className", "ReadyProbe");
+    probe.set("persistant", true);
+    auto l = loadLevel(level({probe}, keys({{"bezierBaseZOrder", Value(int64_t(7))},
+                                            {"bezierMinimumFriction", Value(0.2)},
+                                            {"bezierMaximumRestitution", "0.6"},
+                                            {"minimumSpritePhysicsFriction", "0.4"},
+                                            {"minimumSpritePhysicsDensity", Value(int64_t(2))},
+                                            {"visible", Value(int64_t(0))},
+                                            {"physicType", Value(int64_t(5))},
+                                            {"physicFilterGroupIndex", "-3"},
+                                            {"debugShowStatistics", true},
+                                            // The landscape's own bookkeeping is not a level's to set.
+                                            {"activeObjects", Value(int64_t(99))},
+                                            {"filePath", "elsewhere"},
+                                            {"noSuchProperty", Value(int64_t(1))}})));
+    EXPECT_EQ(l->bezierBaseZOrder(), 7);
+    EXPECT_FLOAT_EQ(l->bezierMinimumFriction(), 0.2f);
+    EXPECT_FLOAT_EQ(l->bezierMaximumRestitution(), 0.6f);
+    EXPECT_FLOAT_EQ(l->minimumSpritePhysicsFriction(), 0.4f);
+    EXPECT_FLOAT_EQ(l->minimumSpritePhysicsDensity(), 2.0f);
+    EXPECT_FALSE(l->visible());
+    EXPECT_EQ(l->physicType(), 5);
+    ASSERT_NE(l->physicObject(), nullptr);
+    EXPECT_EQ(l->physicObject()->physicType(), 5) << "the anchor body takes the level's type";
+    EXPECT_EQ(l->physicFilterGroupIndex(), -3);
+    EXPECT_TRUE(l->debugShowStatistics());
+    EXPECT_FALSE(l->debugShowBoundingBoxes());
+    EXPECT_EQ(l->activeObjects(), 1);
+    EXPECT_EQ(l->filePath(), "");
+    auto* node = dynamic_cast<ReadyProbe*>(l->getNodeWithName("probe"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->zOrderAtReady, 3) << "a node made ready sees the race's value, not the level's";
+    EXPECT_FALSE(node->shown) << "the active node is hidden with the landscape";
+}
+
+// A level that names no shape-definition file gets an empty storage of its
+// own, never one shared with another level or kept from an earlier load.
+TEST_F(LandscapeTest, ALevelWithoutShapeDefinitionsGetsAnEmptyStorageOfItsOwn) {
+    LogCapture log;
+    auto a = loadLevel(level({object("a", 0, 0)}));
+    auto b = loadLevel(level({object("b", 0, 0)}));
+    GameEnginePhysicShapeDefinitionStorage* first = a->physicShapeDefinitionStorage();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(b->physicShapeDefinitionStorage(), nullptr);
+    EXPECT_NE(first, b->physicShapeDefinitionStorage());
+    EXPECT_TRUE(first->definitions().empty());
+    EXPECT_EQ(first->getPhysicShapeDefinitionFor("anything.png"), nullptr);
+    Value emptyName = level({});
+    emptyName.set("physicShapeDefitionFile", "");
+    Value notAName = level({});
+    notAName.set("physicShapeDefitionFile", Value(int64_t(4)));
+    for (const Value& root : {emptyName, notAName}) {
+        a->setData(*GameEngineDataFile::pack(root, DataFileType::Landscape));
+        a->load();
+        ASSERT_NE(a->physicShapeDefinitionStorage(), nullptr);
+        EXPECT_NE(a->physicShapeDefinitionStorage(), first) << "a new load gets a new storage";
+        EXPECT_TRUE(a->physicShapeDefinitionStorage()->definitions().empty());
+        first = a->physicShapeDefinitionStorage();
+    }
+    EXPECT_FALSE(log.contains("GameEnginePhysicShapeDefinitionStorage")) << "no file was looked for";
 }
 
 TEST_F(LandscapeTest, ObjectKeysAndBoxes) {
