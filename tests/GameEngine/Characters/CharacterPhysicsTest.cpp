@@ -306,6 +306,9 @@ TEST_F(CharacterPhysicsTest, EachPartTellsItsOwnCollisionDelegate) {
     for (const std::string& name : left.parts) EXPECT_EQ(name, "leftLeg");
     for (const std::string& name : right.parts) EXPECT_EQ(name, "rightLeg");
     EXPECT_EQ(part("torso")->collisionDelegate(), nullptr);
+    // The delegates are not held: the bodies, whose contacts end as they
+    // go, go before them.
+    rider->reset();
 
     struct Held : Object, GameEngineAnimatedCharacterCollisionDelegate {
         void animatedCharacterCollision(GameEngineAnimatedCharacterComponent*, GameEnginePhysicObject*,
