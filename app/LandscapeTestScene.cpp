@@ -75,11 +75,13 @@ public:
         _landscape->spriteSheets().emplace_back(sheet);
         _landscape->load();
 
-        _rider = GameEngineAnimatedCharacter::character();
+        // The rider's parts are frames of the default sheet: it is a
+        // character of that sheet, drawn in the sheet's batch.
+        _rider = GameEngineAnimatedCharacter::characterWithSpriteSheet(sheet);
+        sheet->addSprite(_rider.get(), 5);
         _rider->playAnimation("riderWave");
         if (GameEngineLandscapeNode* crate = _landscape->getNodeWithName("crate"))
             _rider->setPosition({crate->position().x + 60, crate->position().y - 32});
-        addChild(_rider.get(), 5);
         scheduleUpdate();
         return true;
     }
@@ -143,6 +145,7 @@ public:
         // The landscape holds this layer; letting it go here ends the cycle.
         unscheduleUpdate();
         _rider->reset();
+        _rider->removeFromParentAndCleanup(true);  // the default sheet outlives the scene
         _crateBody = nullptr;
         _landscape = nullptr;
         CCLayer::onExit();

@@ -57,9 +57,6 @@ Ref<Bike> Bike::ghost() {
 Bike::Bike() { _bikerBodies.reserve(16); }
 
 Bike::~Bike() {
-    if (GameEngineAnimatedCharacterComponent::sharedCollisionDelegate() ==
-        static_cast<GameEngineAnimatedCharacterCollisionDelegate*>(this))
-        GameEngineAnimatedCharacterComponent::setSharedCollisionDelegate(nullptr);
     _bikerBodies.clear();
     _poBikeFrame = nullptr;
     _poWheelRear = nullptr;
@@ -94,9 +91,6 @@ bool Bike::initWithDefinition(BikeInfo* definition, const CGPoint& position, CCL
     if (!initFromFile(definition->model())) return false;
     _lrGame = parentLayer;
     _isGhost = false;
-    // The parts of animated characters in physics mode tell this bike of
-    // their contacts.
-    GameEngineAnimatedCharacterComponent::setSharedCollisionDelegate(this);
     _accelerometer = GameEngineAccelerometer::Instance();
     _accelerometer->start();
     _gh = GameHelper::Instance();

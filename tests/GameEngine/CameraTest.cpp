@@ -73,10 +73,14 @@ TEST(Camera, ConvertsBetweenWorldAndScreen) {
     expectPoint(camera.getScreenPos({110, 60}), 20, 20);
     expectPoint(camera.getWorldPos({10, 10}), 110, 60);
     expectPoint(camera.getWorldPos({20, 20}, true), 110, 60);
-    expectPoint(camera.getWorldPos({20, 20}, false), 120, 70);
+    // Unlike the screen conversions, the scaled world conversions divide by
+    // the zoom whether or not the flag asks for it.
+    expectPoint(camera.getWorldPos({20, 20}, false), 110, 60);
     EXPECT_FLOAT_EQ(camera.getScreenX(110), 10);
     EXPECT_FLOAT_EQ(camera.getScreenY(60, true), 20);
     EXPECT_FLOAT_EQ(camera.getWorldX(20, true), 110);
+    EXPECT_FLOAT_EQ(camera.getWorldX(20, false), 110);
+    EXPECT_FLOAT_EQ(camera.getScreenY(60, false), 10);
     EXPECT_FLOAT_EQ(camera.getWorldY(5), 55);
 
     CGSize screen = GameEngineDevice::Instance()->logicalScreenSize();

@@ -173,12 +173,98 @@ TEST(Controller, LayersHearOnlyWhetherAControllerIsThere) {
     EXPECT_EQ(f.first->connectionChanges, 1);
 
     controller->notifyKeyEvent(3, true);
+    // One leaving while another stays: still connected, the other kept.
+    controller->gameControllerDidDisconnect(7);
+    EXPECT_EQ(controller->connectedController(), kGameEngineControllerPlatform);
+    EXPECT_EQ(controller->controllerId(), 8);
+    EXPECT_EQ(f.first->connectionChanges, 1);
+    controller->gameControllerDidConnect(7);
+    controller->gameControllerDidDisconnect(7);  // the kept one leaves: the other takes its place
+    EXPECT_EQ(controller->controllerId(), 8);
+    EXPECT_EQ(f.first->connectionChanges, 1);
+
     controller->gameControllerDidDisconnect(8);
     EXPECT_EQ(controller->connectedController(), kGameEngineControllerNone);
+    EXPECT_EQ(controller->controllerId(), 0);
     EXPECT_EQ(f.first->connectionChanges, 2);
     EXPECT_EQ(f.second->connectionChanges, 2);
     EXPECT_TRUE(controller->isKeyDown(3));  // keys still down stay marked
     EXPECT_EQ(controller->connectedControllerLast(), kGameEngineControllerNone);
+}
+
+namespace {
+
+// SDL's virtual game controllers stand for plugged-in pads: attaching and
+// detaching one, and pressing its buttons, raise the events a real pad does.
+struct VirtualPad {
+    static SDL_JoystickID attach() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        desc.name = "test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
+    }
+    static void detach(SDL_JoystickID id) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    static void press(SDL_JoystickID id, int button) {
+        SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+        ASSERT_TRUE(joystick);
+        for (Uint8 state : {Uint8(1), Uint8(0)}) {
+            SDL_JoystickSetVirtualButton(joystick, button, state);
+            SDL_JoystickUpdate();
+        }
+    }
+    static void tilt(SDL_JoystickID id, int axis, Sint16 value) {
+        SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+        ASSERT_TRUE(joystick);
+        SDL_JoystickSetVirtualAxis(joystick, axis, value);
+        SDL_JoystickUpdate();
+    }
+};
+
+}  // namespace
+
+// Every controller plugged in sends keys; unplugging one leaves the other
+// working, and the lean follows the stick of the one kept.
+TEST(Controller, ASecondControllerWorksBesideTheFirstAndGoesOnWithoutIt) {
+    SceneFixture f;
+    GameControllerInput::start();
+    auto* controller = GameEngineGameController::Instance();
+    const SDL_JoystickID first = VirtualPad::attach();
+    ASSERT_GE(first, 0) << SDL_GetError();
+    EXPECT_EQ(controller->connectedController(), kGameEngineControllerPlatform);
+    const SDL_JoystickID second = VirtualPad::attach();
+    ASSERT_GE(second, 0) << SDL_GetError();
+    EXPECT_EQ(controller->controllerId(), int64_t(second) + 1) << "the latest is kept";
+    EXPECT_EQ(f.first->connectionChanges, 1);
+
+    VirtualPad::press(first, SDL_CONTROLLER_BUTTON_A);
+    VirtualPad::press(second, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(f.first->events, (Events{{"down", 1}, {"up", 1}, {"down", 2}, {"up", 2}}));
+    // Only the kept controller's stick leans.
+    VirtualPad::tilt(first, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    EXPECT_EQ(controller->leftStickX(), 0.0f);
+
+    VirtualPad::detach(second);
+    EXPECT_EQ(controller->connectedController(), kGameEngineControllerPlatform);
+    EXPECT_EQ(controller->controllerId(), int64_t(first) + 1);
+    EXPECT_EQ(f.first->connectionChanges, 1) << "a controller is still there";
+    EXPECT_NEAR(controller->leftStickX(), 0.5f, 1e-3) << "read from where the first's stick stands";
+    VirtualPad::press(first, SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(f.first->events.size(), 6u);
+    EXPECT_EQ(f.first->events.back(), (std::pair<std::string, int>{"up", 3}));
+
+    VirtualPad::detach(first);
+    EXPECT_EQ(controller->connectedController(), kGameEngineControllerNone);
+    EXPECT_EQ(f.first->connectionChanges, 2);
+    GameControllerInput::stop();
 }
 
 TEST(Controller, ButtonImagesFollowTheControllerFamily) {

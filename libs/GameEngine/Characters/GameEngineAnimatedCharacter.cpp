@@ -195,7 +195,10 @@ void GameEngineAnimatedCharacter::advanceClock() {
             ++_animationFinishCount;
             _internalAnimationTime = 0;
             if (_delegate) _delegate->animationRestarted(this);
-        } else if (!_animationEnded) {
+        } else {
+            // Every look at the clock past the end of a single play tells the
+            // delegate: the tick that passes it (the ticks after it stand),
+            // and each later setAnimationTime or updateAllComponents past it.
             if (_delegate) _delegate->animationEnded(this);
             _animationEnded = true;
         }

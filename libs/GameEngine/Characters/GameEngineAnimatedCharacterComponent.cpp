@@ -14,7 +14,6 @@
 #include "GameEnginePhysicWorld.h"
 #include "GameEngineSpriteSheet.h"
 #include "Log.h"
-#include "Singletons.h"
 
 namespace {
 
@@ -33,24 +32,6 @@ CGPoint pointFromString(const std::string& s) {
 }
 
 float finite(float v) { return std::isfinite(v) ? v : 0.f; }
-
-struct SharedCollisionDelegate {
-    WeakRef<Object> object;
-    GameEngineAnimatedCharacterCollisionDelegate* delegate = nullptr;
-};
-
-// Never destroyed: the bike that is the delegate may be held by a static
-// and leave it while the program exits, after statics made earlier are gone.
-SharedCollisionDelegate& sharedDelegate() {
-    static auto& shared = *new SharedCollisionDelegate;
-    static const bool registered = [] {
-        Singletons::registerReset("GameEngineAnimatedCharacterComponent.sharedCollisionDelegate",
-                                  [] { sharedDelegate() = SharedCollisionDelegate{}; });
-        return true;
-    }();
-    (void)registered;
-    return shared;
-}
 
 }  // namespace
 
@@ -152,10 +133,11 @@ void GameEngineAnimatedCharacterComponent::resolveImage(GameEngineAnimatedCharac
     }
     // An empty mapped name shows nothing (the caches take no empty name).
     if (shown.empty()) return;
-    CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(shown);
     if (GameEngineSpriteSheet* sheet = _character ? _character->spriteSheet() : nullptr) {
-        // A part of a sheet shows the sheet's frames only: a batched sprite
-        // cannot draw from another texture.
+        // A part of a sheet shows the frames of the shared frame cache, and
+        // only the sheet's own: a batched sprite cannot draw from another
+        // texture.
+        CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(shown);
         CCSpriteBatchNode* batch = sheet->spriteBatchNode();
         if (frame && batch && frame->texture().get() == batch->texture()) {
             slot.frame = frame;
@@ -163,12 +145,8 @@ void GameEngineAnimatedCharacterComponent::resolveImage(GameEngineAnimatedCharac
         }
         return;
     }
-    if (frame) {
-        slot.frame = frame;
-        slot.texture = frame->texture();
-    } else {
-        slot.texture = CCTextureCache::sharedTextureCache()->addImage(shown);
-    }
+    // A character without a sheet shows image files, loaded by name.
+    slot.texture = CCTextureCache::sharedTextureCache()->addImage(shown);
 }
 
 void GameEngineAnimatedCharacterComponent::setKeyframeTexture(const GameEngineAnimatedCharacterKeyframe* slot,
@@ -390,29 +368,31 @@ void GameEngineAnimatedCharacterComponent::physicCreate() {
         GameEnginePhysicWorld* world = GameEnginePhysicWorld::Instance();
         const CGPoint at = sprite->position();
         const float sx = std::fabs(data.scaleX), sy = std::fabs(data.scaleY);
-        bool made = false;
+        // The creators answer whether every shape was added; a shape part
+        // whose definition (or storage) is missing still gets its body, made
+        // before the shapes were looked up, and goes on as a part without
+        // fixtures. Only a part that got no body at all is left out.
         switch (slot->physicType) {
             case 1:
-                made = _physicObject->createCircleBody(world, at, float(slot->physicSize.x) * 0.5f * sx, slot->density,
-                                                       slot->friction, slot->restitution, false, false);
+                _physicObject->createCircleBody(world, at, float(slot->physicSize.x) * 0.5f * sx, slot->density,
+                                                slot->friction, slot->restitution, false, false);
                 break;
             case 2:
-                made = _physicObject->createBoxBody(world, at, float(slot->physicSize.x) * 0.5f * sx,
-                                                    float(slot->physicSize.y) * 0.5f * sy, slot->density,
-                                                    slot->friction, slot->restitution, false, false);
+                _physicObject->createBoxBody(world, at, float(slot->physicSize.x) * 0.5f * sx,
+                                             float(slot->physicSize.y) * 0.5f * sy, slot->density, slot->friction,
+                                             slot->restitution, false, false);
                 break;
-            case 3:
-                if (GameEnginePhysicShapeDefinitionStorage* storage = animation->physicShapeDefintionStorage()) {
-                    const CGSize size = sprite->contentSize();
-                    made = _physicObject->createFromDefintion(
-                        storage, slot->spriteName, world, at, {-size.width * 0.5, -size.height * 0.5},
-                        {data.scaleX, data.scaleY}, slot->density, slot->friction, slot->restitution, false, false);
-                }
+            case 3: {
+                const CGSize size = sprite->contentSize();
+                _physicObject->createFromDefintion(animation->physicShapeDefintionStorage(), slot->spriteName, world,
+                                                   at, {-size.width * 0.5, -size.height * 0.5},
+                                                   {data.scaleX, data.scaleY}, slot->density, slot->friction,
+                                                   slot->restitution, false, false);
                 break;
+            }
             default: break;
         }
-        if (!made || !_physicObject->hasBody()) {
-            // No body: the part stays a plain sprite.
+        if (!_physicObject->hasBody()) {
             _physicObject->setSprite(nullptr);
             _physicObject = nullptr;
             _hasPhysicsDefinitions = false;
@@ -477,23 +457,24 @@ void GameEngineAnimatedCharacterComponent::removePhysicObjects() {
     _hasPhysicsDefinitions = false;
 }
 
-GameEngineAnimatedCharacterCollisionDelegate* GameEngineAnimatedCharacterComponent::sharedCollisionDelegate() {
-    const SharedCollisionDelegate& shared = sharedDelegate();
-    return shared.object.get() ? shared.delegate : nullptr;
+void GameEngineAnimatedCharacterComponent::setCollisionDelegate(GameEngineAnimatedCharacterCollisionDelegate* d) {
+    _collisionDelegate = d;
+    Object* object = dynamic_cast<Object*>(d);
+    _collisionDelegateObject = object;
+    _collisionDelegateIsObject = object != nullptr;
 }
 
-void GameEngineAnimatedCharacterComponent::setSharedCollisionDelegate(Object* delegate) {
-    SharedCollisionDelegate& shared = sharedDelegate();
-    shared.object = delegate;
-    shared.delegate = dynamic_cast<GameEngineAnimatedCharacterCollisionDelegate*>(delegate);
+GameEngineAnimatedCharacterCollisionDelegate* GameEngineAnimatedCharacterComponent::collisionDelegate() const {
+    if (!_collisionDelegateIsObject) return _collisionDelegate;
+    return _collisionDelegateObject.get() ? _collisionDelegate : nullptr;
 }
 
 void GameEngineAnimatedCharacterComponent::collisionWith(GameEnginePhysicObject* other, b2Contact* contact) {
-    GameEngineAnimatedCharacterCollisionDelegate* d = _collisionDelegate ? _collisionDelegate : sharedCollisionDelegate();
-    if (d) d->animatedCharacterCollision(this, other, contact);
+    if (GameEngineAnimatedCharacterCollisionDelegate* d = collisionDelegate())
+        d->animatedCharacterCollision(this, other, contact);
 }
 
 void GameEngineAnimatedCharacterComponent::endCollisionWith(GameEnginePhysicObject* other, b2Contact* contact) {
-    GameEngineAnimatedCharacterCollisionDelegate* d = _collisionDelegate ? _collisionDelegate : sharedCollisionDelegate();
-    if (d) d->endAnimatedCharacterCollision(this, other, contact);
+    if (GameEngineAnimatedCharacterCollisionDelegate* d = collisionDelegate())
+        d->endAnimatedCharacterCollision(this, other, contact);
 }

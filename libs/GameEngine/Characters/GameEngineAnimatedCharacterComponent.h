@@ -85,14 +85,12 @@ public:
 
     void collisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
     void endCollisionWith(GameEnginePhysicObject* other, b2Contact* contact) override;
-    // The delegate of the parts that have none of their own (the race's
-    // bike); not retained, and gone once that object is.
-    static void setSharedCollisionDelegate(Object* delegate);
-    static GameEngineAnimatedCharacterCollisionDelegate* sharedCollisionDelegate();
 
     GameEnginePhysicObject* physicObject() const { return _physicObject.get(); }
-    GameEngineAnimatedCharacterCollisionDelegate* collisionDelegate() const { return _collisionDelegate; }
-    void setCollisionDelegate(GameEngineAnimatedCharacterCollisionDelegate* d) { _collisionDelegate = d; }
+    // The part's own delegate for its contacts in physics mode; not
+    // retained (a delegate that is an engine object reads null once gone).
+    GameEngineAnimatedCharacterCollisionDelegate* collisionDelegate() const;
+    void setCollisionDelegate(GameEngineAnimatedCharacterCollisionDelegate* d);
     b2RevoluteJoint* joint() const { return static_cast<b2RevoluteJoint*>(_joint.get()); }
     void clearJoint() { _joint.reset(); }
     bool hasPhysicsDefinitions() const { return _hasPhysicsDefinitions; }
@@ -145,6 +143,8 @@ private:
     CGPoint _physicPosition{0, 0};
     bool _hasPhysicsDefinitions = false;
     GameEngineAnimatedCharacterCollisionDelegate* _collisionDelegate = nullptr;
+    WeakRef<Object> _collisionDelegateObject;  // the same delegate, when it is an object
+    bool _collisionDelegateIsObject = false;
     bool _physicFlipped = false;
     GameEnginePhysicJointRef _joint;
     WeakRef<CCSprite> _sprite;

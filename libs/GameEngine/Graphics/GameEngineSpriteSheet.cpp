@@ -57,16 +57,22 @@ bool GameEngineSpriteSheet::initWithFile(const std::string& name) {
     Ref<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(textureFile);
     setSpriteFramesFile(name + ".plist");
     _spriteBatchNode = makeRef<CCSpriteBatchNode>();
+    CCSpriteFrameCache* cache = frameCache();
+    const bool listLoaded = cache->isLoaded(_spriteFramesFile);
     if (!texture) {
-        // No frames without their texture; an empty batch node keeps callers safe.
+        // An empty batch node keeps callers safe. The frame list is read all
+        // the same, its frames naming the sheet's texture file: their names
+        // and sizes still answer, and sprites made from them show nothing.
         VMLog("GameEngineSpriteSheet: unable to load texture %s", textureFile.c_str());
-        return _spriteBatchNode->init();
+        if (!_spriteBatchNode->init()) return false;
+        if (!listLoaded && !cache->addFramesFromFile(_spriteFramesFile, &textureFile, nullptr))
+            VMLog("GameEngineSpriteSheet: unable to read frame list %s", _spriteFramesFile.c_str());
+        return true;
     }
     if (!_spriteBatchNode->initWithTexture(texture, 64)) return false;
     // The frames hold the sheet's texture, so showing a frame never looks
     // the texture up by file name again (no allocation per frame change).
-    CCSpriteFrameCache* cache = frameCache();
-    if (!cache->isLoaded(_spriteFramesFile) && !cache->addFramesFromFile(_spriteFramesFile, nullptr, texture.get()))
+    if (!listLoaded && !cache->addFramesFromFile(_spriteFramesFile, nullptr, texture.get()))
         VMLog("GameEngineSpriteSheet: unable to read frame list %s", _spriteFramesFile.c_str());
     return true;
 }

@@ -10,8 +10,15 @@
 namespace GameControllerInput {
 namespace {
 
-SDL_GameController* g_controller = nullptr;
-SDL_JoystickID g_controllerId = -1;
+// Every controller plugged in, by SDL instance id, with which of its triggers
+// are past the threshold. Each works on its own: a second one works beside
+// the first and goes on when the first is unplugged.
+struct OpenController {
+    SDL_GameController* controller = nullptr;
+    bool rightTrigger = false;
+    bool leftTrigger = false;
+};
+std::map<SDL_JoystickID, OpenController> g_controllers;
 bool g_started = false;
 // The keyboard keys held (by lower-case name) and, per code, how many of them.
 std::set<std::string> g_keysDown;
@@ -39,35 +46,58 @@ void sendKey(int code, bool down) {
 }
 
 void attach(int deviceIndex) {
-    if (g_controller) return;  // one controller at a time
+    // A controller already open (announced again when support starts) stays as it is.
+    const SDL_JoystickID known = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (known >= 0 && g_controllers.count(known)) return;
     SDL_GameController* opened = SDL_GameControllerOpen(deviceIndex);
     if (!opened) {
         VMLog("GameControllerInput: cannot open controller %d: %s", deviceIndex, SDL_GetError());
         return;
     }
-    g_controller = opened;
-    g_controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(opened));
-    GameEngineGameController::Instance()->gameControllerDidConnect(int64_t(g_controllerId) + 1);
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(opened));
+    if (g_controllers.count(id)) {
+        SDL_GameControllerClose(opened);  // opening again only added a reference
+        return;
+    }
+    g_controllers[id].controller = opened;
+    GameEngineGameController::Instance()->gameControllerDidConnect(int64_t(id) + 1);
 }
 
 void detach(SDL_JoystickID id) {
-    if (!g_controller || id != g_controllerId) return;
-    SDL_GameControllerClose(g_controller);
-    g_controller = nullptr;
-    g_controllerId = -1;
-    GameEngineGameController::Instance()->gameControllerDidDisconnect(int64_t(id) + 1);
+    auto it = g_controllers.find(id);
+    if (it == g_controllers.end()) return;
+    SDL_GameControllerClose(it->second.controller);
+    g_controllers.erase(it);
+    GameEngineGameController* engine = GameEngineGameController::Instance();
+    engine->gameControllerDidDisconnect(int64_t(id) + 1);
+    // A controller left in the kept place reads its stick from where it is.
+    auto kept = g_controllers.find(SDL_JoystickID(engine->controllerId() - 1));
+    if (engine->controllerId() != 0 && kept != g_controllers.end()) {
+        SDL_GameController* c = kept->second.controller;
+        engine->setLeftStickX(float(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f);
+        engine->setLeftStickY(-float(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.0f);
+    }
 }
 
-void axis(int sdlAxis, float value) {
+void axis(SDL_JoystickID id, OpenController& open, int sdlAxis, float value) {
     GameEngineGameController* controller = GameEngineGameController::Instance();
     if (int code = keyForTriggerAxis(sdlAxis); code != kNoKey) {
-        // Triggers report every bit of travel; only crossing the threshold is a key event.
-        bool pressed = value >= kAxisThreshold;
-        if (pressed != controller->isKeyDown(code)) controller->notifyKeyEvent(code, pressed);
+        // Triggers report every bit of travel; only this controller's crossing
+        // of the threshold is a key event.
+        bool& held = sdlAxis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? open.rightTrigger : open.leftTrigger;
+        const bool pressed = value >= kAxisThreshold;
+        if (pressed != held) {
+            held = pressed;
+            controller->notifyKeyEvent(code, pressed);
+        }
         return;
     }
-    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTX) controller->setLeftStickX(value);
-    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTY) controller->setLeftStickY(-value);  // up is positive
+    // The stick values are those of the controller the engine keeps (the
+    // latest to arrive).
+    if (int64_t(id) + 1 == controller->controllerId()) {
+        if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTX) controller->setLeftStickX(value);
+        if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTY) controller->setLeftStickY(-value);  // up is positive
+    }
     if ((sdlAxis == SDL_CONTROLLER_AXIS_LEFTX || sdlAxis == SDL_CONTROLLER_AXIS_RIGHTX) &&
         controller->emulateDigitalPads()) {
         controller->notifyKeyEvent(11, value <= -kAxisThreshold);
@@ -151,14 +181,16 @@ void handleEvent(const SDL_Event& event) {
         case SDL_CONTROLLERDEVICEREMOVED: detach(SDL_JoystickID(event.cdevice.which)); break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            if (event.cbutton.which != g_controllerId) break;
+            if (!g_controllers.count(event.cbutton.which)) break;
             if (int code = keyForButton(event.cbutton.button); code != kNoKey)
                 sendKey(code, event.type == SDL_CONTROLLERBUTTONDOWN);
             break;
-        case SDL_CONTROLLERAXISMOTION:
-            if (event.caxis.which != g_controllerId) break;
-            axis(event.caxis.axis, float(event.caxis.value) / 32767.0f);
+        case SDL_CONTROLLERAXISMOTION: {
+            auto it = g_controllers.find(event.caxis.which);
+            if (it == g_controllers.end()) break;
+            axis(it->first, it->second, event.caxis.axis, float(event.caxis.value) / 32767.0f);
             break;
+        }
         default: break;
     }
 }
@@ -176,9 +208,8 @@ void start() {
 void stop() {
     if (!g_started) return;
     SDL_DelEventWatch(watch, nullptr);
-    if (g_controller) SDL_GameControllerClose(g_controller);
-    g_controller = nullptr;
-    g_controllerId = -1;
+    for (auto& [id, open] : g_controllers) SDL_GameControllerClose(open.controller);
+    g_controllers.clear();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     g_started = false;
 }

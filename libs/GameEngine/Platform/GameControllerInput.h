@@ -5,7 +5,7 @@
 // Left/A 11 (lean back), Right/D 14 (lean forward), Enter/Space 1,
 // Backspace 2, R 3, G 4, Escape 9 (pause). The mapping functions are pure so
 // they can be checked without a device. The keyboard alone is not a
-// connected controller.
+// connected controller. Every controller plugged in is opened and sends keys.
 
 #include <SDL.h>
 

@@ -102,8 +102,9 @@ VM_TICK_CODE CGPoint GameEngineCamera::getScreenPos(const CGPoint& p) const {
 
 CGPoint GameEngineCamera::getWorldPos(const CGPoint& p) const { return {p.x + _position.x, p.y + _position.y}; }
 
-CGPoint GameEngineCamera::getWorldPos(const CGPoint& p, bool includeScale) const {
-    if (!includeScale) return getWorldPos(p);
+// The flag is accepted for callers but the zoom is always taken out: the
+// screen point is divided by the scale whatever it says.
+CGPoint GameEngineCamera::getWorldPos(const CGPoint& p, bool /*includeScale*/) const {
     float z = scale();
     return {p.x / z + _position.x, p.y / z + _position.y};
 }
@@ -118,8 +119,8 @@ float GameEngineCamera::getScreenY(float y, bool includeScale) const {
 }
 float GameEngineCamera::getWorldX(float x) const { return float(x + _position.x); }
 float GameEngineCamera::getWorldY(float y) const { return float(y + _position.y); }
-float GameEngineCamera::getWorldX(float x, bool includeScale) const {
-    return includeScale ? float(x / scale() + _position.x) : getWorldX(x);
+float GameEngineCamera::getWorldX(float x, bool /*includeScale*/) const {
+    return float(x / scale() + _position.x);
 }
 
 void GameEngineCamera::moveBy(const CGPoint& d) {

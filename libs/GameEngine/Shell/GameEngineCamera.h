@@ -50,6 +50,7 @@ public:
 
     CGPoint getScreenPos(const CGPoint& worldPoint) const;
     CGPoint getWorldPos(const CGPoint& screenPoint) const;
+    // Both divide by the zoom whatever the flag says.
     CGPoint getWorldPos(const CGPoint& screenPoint, bool includeScale) const;
     float getScreenX(float x) const;
     float getScreenY(float y) const;
@@ -57,7 +58,7 @@ public:
     float getScreenY(float y, bool includeScale) const;
     float getWorldX(float x) const;
     float getWorldY(float y) const;
-    float getWorldX(float x, bool includeScale) const;
+    float getWorldX(float x, bool includeScale) const;  // divides by the zoom whatever the flag
 
     // Moves; each does nothing while locked.
     void moveBy(const CGPoint& delta);

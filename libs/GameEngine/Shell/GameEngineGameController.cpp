@@ -71,15 +71,25 @@ GameEngineGameController::GameEngineGameController() {
 }
 
 void GameEngineGameController::gameControllerDidConnect(int64_t controllerId) {
+    std::erase(_connectedIds, controllerId);
+    _connectedIds.push_back(controllerId);
     _controllerId = controllerId;
     _connectedController = kGameEngineControllerPlatform;
     notifyControllerChange();
 }
 
-void GameEngineGameController::gameControllerDidDisconnect(int64_t /*controllerId*/) {
-    // Keys still marked down stay marked.
-    _controllerId = 0;
-    _connectedController = kGameEngineControllerNone;
+void GameEngineGameController::gameControllerDidDisconnect(int64_t controllerId) {
+    // Keys still marked down stay marked. While another controller is still
+    // plugged in it goes on working and takes the kept place, so the screens
+    // keep its button images and the lean keeps its stick.
+    std::erase(_connectedIds, controllerId);
+    if (_connectedIds.empty()) {
+        _controllerId = 0;
+        _connectedController = kGameEngineControllerNone;
+    } else if (_controllerId != _connectedIds.back()) {
+        _controllerId = _connectedIds.back();
+        _leftStickX = _leftStickY = 0;  // the next reading comes from the new one
+    }
     notifyControllerChange();
 }
 

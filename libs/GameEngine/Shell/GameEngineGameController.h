@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "CCSprite.h"
 #include "Ref.h"
@@ -45,7 +46,10 @@ public:
     // controllers as they come and go (GameControllerInput).
     void configureConnectedControllers() {}
 
-    // A controller came (identified by the platform's id) or went.
+    // A controller came (identified by the platform's id) or went. Every
+    // connected controller sends keys; the latest to arrive is the one kept
+    // (its stick is read). One leaving while others stay hands the place to
+    // the latest of those, and the family falls to none only with the last.
     void gameControllerDidConnect(int64_t controllerId);
     void gameControllerDidDisconnect(int64_t controllerId);
 
@@ -87,6 +91,7 @@ private:
     int _connectedControllerLast = kGameEngineControllerNone;
     bool _emulateDigitalPads = false;
     int64_t _controllerId = 0;  // 0: none
+    std::vector<int64_t> _connectedIds;  // in order of arrival
     bool _controllerSupportAvailable = false;
     float _leftStickX = 0;
     float _leftStickY = 0;

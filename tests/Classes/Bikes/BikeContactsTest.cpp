@@ -284,8 +284,9 @@ TEST_F(BikeTest, ImpactSpeedCrashThresholds) {
     }
 }
 
-// The bike is the delegate of animated characters in physics mode: a part
-// that bumps into something throws dust, unless the bike is a demo bike.
+// A part of an animated character in physics mode whose collision delegate
+// is the bike: bumping into something throws dust, unless the bike is a demo
+// bike.
 TEST_F(BikeTest, AnAnimatedCharacterPartThatHitsTheGroundThrowsDust) {
     Value key = Value::dictionary({{"index", int64_t(0)},
                                    {"relativeImagePath", "parts/dirtA-hd.png"},
@@ -314,13 +315,17 @@ TEST_F(BikeTest, AnAnimatedCharacterPartThatHitsTheGroundThrowsDust) {
         Bike* bike = standingBike();
         ASSERT_TRUE(bike);
         bike->setDemoType(demoType);
-        Ref<GameEngineAnimatedCharacter> character = GameEngineAnimatedCharacter::character();
+        // The part's image is a frame of the default sheet: a character of
+        // that sheet shows it.
+        GameEngineSpriteSheet* sheet = GameEngineSpriteSheet::defaultSpriteSheet();
+        Ref<GameEngineAnimatedCharacter> character = GameEngineAnimatedCharacter::characterWithSpriteSheet(sheet);
         character->addAnimation(GameEngineAnimatedCharacterAnimation::animationWithData(bytes, "block", character.get()).get());
-        layer->addChild(character.get());
+        sheet->addSprite(character.get(), 0);
         character->setPosition({40, 40});
         character->playAnimation("block");
         character->toPhysic();
         ASSERT_EQ(character->physicObjects().size(), 1u);
+        character->activeAnimation()->root()->setCollisionDelegate(bike);
         character->setLinearVelocity({0, -10});
         DirtParticleManager* dirt = DirtParticleManager::Instance();
         dirt->reset();

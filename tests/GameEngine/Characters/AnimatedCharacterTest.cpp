@@ -84,6 +84,26 @@ TEST_F(CharacterTest, SinglePlayEndsOnceAndStops) {
     EXPECT_TRUE(character->animationEnded());
     EXPECT_EQ(counter.ended, 1);
     EXPECT_EQ(character->internalAnimationTime(), 112);
+
+    // Each later look at a clock past the end tells the delegate again; a
+    // clock at the end counts as inside.
+    character->setAnimationTime(0.1);
+    EXPECT_FALSE(character->animationEnded());
+    EXPECT_EQ(counter.ended, 1);
+    character->setAnimationTime(0.15);
+    EXPECT_TRUE(character->animationEnded());
+    EXPECT_EQ(counter.ended, 2);
+    character->updateAllComponents();
+    EXPECT_EQ(counter.ended, 3);
+    character->tick(kStep);  // an ended single play stands
+    EXPECT_EQ(counter.ended, 3);
+    EXPECT_EQ(character->internalAnimationTime(), 150);
+    // A new play ends again on its own first tick past the end.
+    character->playAnimation("once");
+    character->setLoopAnimation(false);
+    for (int i = 0; i < 20; ++i) character->tick(kStep);
+    EXPECT_EQ(counter.ended, 4);
+    EXPECT_EQ(counter.restarted, 0);
 }
 
 TEST_F(CharacterTest, SelectionInterpolatesAndStaysWithinTheSlots) {

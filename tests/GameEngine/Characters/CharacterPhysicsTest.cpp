@@ -1,7 +1,8 @@
 // The physics switch of an animated character: "riderWave" (six imaged parts
 // with box bodies, five limited joints) turned into bodies and sprites, with
 // its joints where the pose puts them, limits in radians, swapped when the
-// character is mirrored, and everything given back by reset.
+// character is mirrored, and everything given back by reset. The rider has no
+// sheet: its parts load their images by name.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,11 @@
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineCamera.h"
 #include "GameEnginePhysicObject.h"
+#include "GameEnginePhysicShapeDefinitionStorage.h"
 #include "GameEnginePhysicWorld.h"
+#include "GameEngineDataFile.h"
 #include "Log.h"
+#include "LooseImages.h"
 #include "TestPaths.h"
 
 namespace {
@@ -33,6 +37,7 @@ protected:
         ASSERT_TRUE(view);
         AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
         CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("gameEngineSpriteSheetDefault.plist");
+        addLooseImagesLikeFrames(riderImageNames());
         layer = CCLayer::node();
         rider = GameEngineAnimatedCharacter::character();
         rider->setPosition({300, 120});
@@ -244,6 +249,77 @@ TEST_F(CharacterPhysicsTest, SpritesOnlyMakesNoBodiesAndResetRemovesTheSprites) 
     }
     rider->reset();
     EXPECT_EQ(childCount(), childrenBefore);
+}
+
+// A shape part whose definition is missing (here the file names no shape
+// file at all) keeps the body made for it, without fixtures, among the
+// character's bodies.
+TEST_F(CharacterPhysicsTest, AShapePartWithoutItsShapeKeepsABodyWithoutFixtures) {
+    Value key = Value::dictionary({{"index", int64_t(0)},
+                                   {"relativeImagePath", "parts/riderTorso-hd.png"},
+                                   {"anchorPoint.x", 16.0},
+                                   {"anchorPoint.y", 12.0},
+                                   {"scale.x", 1.0},
+                                   {"scale.y", 1.0},
+                                   {"physicType", int64_t(3)},
+                                   {"density", 1.0}});
+    Value file = Value::dictionary(
+        {{"AnimationTime", int64_t(1000)},
+         {"FrameTime", int64_t(100)},
+         {"component", Value::dictionary({{"name", "shaped"}, {"keyframes", Value::array({key})}})}});
+    auto a = GameEngineAnimatedCharacterAnimation::animationWithData(
+        *GameEngineDataFile::pack(file, DataFileType::Character), "shaped", rider.get());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->physicShapeDefintionStorage(), nullptr);
+    rider->addAnimation(a.get());
+    rider->playAnimation("shaped");
+    const int bodies = bodyCount();
+    rider->toPhysic();
+    ASSERT_EQ(rider->physicObjects().size(), 1u);
+    GameEnginePhysicObject* body = rider->physicObjects()[0].get();
+    ASSERT_TRUE(body->hasBody());
+    EXPECT_EQ(body->body()->GetFixtureList(), nullptr);
+    EXPECT_EQ(bodyCount(), bodies + 1);
+    EXPECT_TRUE(part("shaped")->hasPhysicsDefinitions());
+    EXPECT_EQ(part("shaped")->physicObject(), body);
+    rider->reset();
+    EXPECT_EQ(bodyCount(), bodies);
+}
+
+// Each part tells its own collision delegate, and a part without one tells
+// no one; a delegate that is an engine object is not held.
+TEST_F(CharacterPhysicsTest, EachPartTellsItsOwnCollisionDelegate) {
+    struct Recorder : GameEngineAnimatedCharacterCollisionDelegate {
+        std::vector<std::string> parts;
+        void animatedCharacterCollision(GameEngineAnimatedCharacterComponent* c, GameEnginePhysicObject*,
+                                        b2Contact*) override {
+            parts.push_back(c->name());
+        }
+    } left, right;
+    rider->toPhysic();
+    part("leftLeg")->setCollisionDelegate(&left);
+    part("rightLeg")->setCollisionDelegate(&right);
+    rider->setLinearVelocity({0, -10});
+    for (int i = 0; i < 120 && (left.parts.empty() || right.parts.empty()); ++i) world()->tick(kStep);
+    ASSERT_FALSE(left.parts.empty());
+    ASSERT_FALSE(right.parts.empty());
+    for (const std::string& name : left.parts) EXPECT_EQ(name, "leftLeg");
+    for (const std::string& name : right.parts) EXPECT_EQ(name, "rightLeg");
+    EXPECT_EQ(part("torso")->collisionDelegate(), nullptr);
+    // The delegates are not held: the bodies, whose contacts end as they
+    // go, go before them.
+    rider->reset();
+
+    struct Held : Object, GameEngineAnimatedCharacterCollisionDelegate {
+        void animatedCharacterCollision(GameEngineAnimatedCharacterComponent*, GameEnginePhysicObject*,
+                                        b2Contact*) override {}
+    };
+    Ref<Held> held = makeRef<Held>();
+    part("head")->setCollisionDelegate(held.get());
+    EXPECT_EQ(part("head")->collisionDelegate(), held.get());
+    EXPECT_EQ(held->retainCount(), 1u);
+    held = nullptr;
+    EXPECT_EQ(part("head")->collisionDelegate(), nullptr) << "a delegate gone reads null";
 }
 
 TEST_F(CharacterPhysicsTest, PhysicsNeedsCameraScaleOne) {

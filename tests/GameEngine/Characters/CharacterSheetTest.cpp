@@ -1,7 +1,8 @@
 // Characters drawn from a sprite sheet, the sprite mapping, and what a
 // character tells of its parts on the screen: positions, hits, colour and
 // opacity. "riderWave" of the test bundle is a rider of six parts whose
-// images are frames of the default sheet.
+// images are frames of the default sheet; a plain character loads images of
+// the same names and sizes through the texture cache.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "GameEngineAnimatedCharacter.h"
 #include "GameEngineCamera.h"
 #include "GameEngineSpriteSheet.h"
+#include "LooseImages.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 
@@ -35,6 +37,7 @@ protected:
         AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
         sheet = GameEngineSpriteSheet::spriteSheetWithFile(kGameEngineSpriteSheetDefault);
         ASSERT_TRUE(sheet && sheet->containsFrameName("riderHead.png"));
+        addLooseImagesLikeFrames(riderImageNames());
         layer = CCLayer::node();
         sheet->addToLayer(layer.get(), 0);
     }
@@ -55,6 +58,15 @@ protected:
 
     static CCSpriteFrame* frame(const char* name) {
         return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
+    }
+    static CCTexture2D* image(const char* name) {
+        return CCTextureCache::sharedTextureCache()->textureForKey(name).get();
+    }
+    // Whether a slot shows the named image: a frame of the sheet on a sheet
+    // character, the image of that name on a plain one.
+    static bool shows(const GameEngineAnimatedCharacterKeyframe& slot, const char* name, bool onSheet) {
+        return onSheet ? slot.frame.get() == frame(name) && slot.texture.get() == frame(name)->texture().get()
+                       : !slot.frame && slot.texture.get() == image(name);
     }
 
     Ref<CCGLView> view;
@@ -93,10 +105,12 @@ TEST_F(CharacterSheetTest, ASheetCharacterIsPartOfTheSheetsBatch) {
     for (const auto& p : plain->activeAnimation()->components()) EXPECT_EQ(p->batchNode(), nullptr);
 }
 
-// The mapping shows other frames (with their own anchor); an empty name is
+// The mapping shows other images (with their own anchor); an empty name is
 // ignored at load and, on re-mapping, leaves the slot without an image. A
-// part of a sheet shows no frame of another texture. Nothing throws.
-TEST_F(CharacterSheetTest, MappingShowsOtherFramesAndEmptyOrForeignNamesShowNothing) {
+// part of a sheet shows no frame of another texture, and a plain character
+// never looks in the frame cache: a name that is only a frame there gives it
+// no image. Nothing throws.
+TEST_F(CharacterSheetTest, MappingShowsOtherImagesAndEmptyOrForeignNamesShowNothing) {
     TempDir dir;
     ASSERT_TRUE(writeSolidPNG(dir.file("foreign.png"), 8, 8, 10, 20, 30, 255));
     Ref<CCTexture2D> foreign = CCTextureCache::sharedTextureCache()->addImage(dir.file("foreign.png"));
@@ -113,22 +127,27 @@ TEST_F(CharacterSheetTest, MappingShowsOtherFramesAndEmptyOrForeignNamesShowNoth
         ASSERT_TRUE(c->activeAnimation());
         GameEngineAnimatedCharacterComponent* head = c->activeAnimation()->findComponentByName("head");
         GameEngineAnimatedCharacterComponent* torso = c->activeAnimation()->findComponentByName("torso");
-        EXPECT_EQ(head->keyframe(0).frame.get(), frame("riderHead.png")) << "an empty name is ignored at load";
+        EXPECT_TRUE(shows(head->keyframe(0), "riderHead.png", onSheet)) << "an empty name is ignored at load";
 
         EXPECT_NO_THROW(c->applySpriteMappingByDict(Value::dictionary(
             {{"riderTorso.png", Value::dictionary({{"Sprite", "riderHead.png"}, {"AnchorPoint", "{18, 4}"}})},
              {"riderLowerArm.png", Value::dictionary({{"Sprite", "foreignFrame.png"}})}})));
         EXPECT_EQ(head->keyframe(0).frame.get(), nullptr) << "the empty name now counts";
         EXPECT_EQ(head->keyframe(0).texture.get(), nullptr);
-        EXPECT_EQ(torso->keyframe(0).frame.get(), frame("riderHead.png"));
+        EXPECT_TRUE(shows(torso->keyframe(0), "riderHead.png", onSheet));
         EXPECT_EQ(torso->keyframe(0).anchorPoint, (CGPoint{9, 2}));
-        EXPECT_EQ(torso->currentFrame(), frame("riderHead.png"));
+        if (onSheet) {
+            EXPECT_EQ(torso->currentFrame(), frame("riderHead.png"));
+        } else {
+            EXPECT_EQ(torso->texture(), image("riderHead.png"));
+        }
         const auto& arm = c->activeAnimation()->findComponentByName("lowerArm")->keyframe(0);
-        EXPECT_EQ(arm.frame.get(), onSheet ? nullptr : frame("foreignFrame.png"));
+        EXPECT_EQ(arm.frame.get(), nullptr);
+        EXPECT_EQ(arm.texture.get(), nullptr);
         EXPECT_NO_THROW(for (int i = 0; i < 30; ++i) c->tick(kStep));
 
         c->clearSpriteMapping();
-        EXPECT_EQ(head->keyframe(0).frame.get(), frame("riderHead.png"));
+        EXPECT_TRUE(shows(head->keyframe(0), "riderHead.png", onSheet));
         EXPECT_EQ(torso->keyframe(0).anchorPoint, torso->keyframe(0).defaultAnchorPoint);
     }
 }

@@ -122,28 +122,48 @@ TEST_F(SpriteSheetTest, SpritesOnlyFromFramesOnItsOwnTexture) {
     EXPECT_EQ(s->zOrder(), -4);
 }
 
-TEST_F(SpriteSheetTest, MissingTextureOrListLogsOneLineAndLoadsNoFrames) {
+// A sheet whose image does not load still reads its frame list: the frames
+// answer for their names and sizes, and sprites made from them show
+// nothing. Each missing file is logged once.
+TEST_F(SpriteSheetTest, MissingTextureStillReadsTheFrameListAndEachMissingFileIsLogged) {
     writeFrameList("orphan", {{"orphan.png", 0, 0, 4, 4}});  // list without its texture
     writeSheet("nolist", 8, 8, {}, [](int, int) { return solid(1, 2, 3); });
     std::filesystem::remove(bundle.file("nolist.plist"));
     struct Case {
         const char* name;
-        const char* line;
+        std::vector<std::string> lines;
+        bool frames;
     };
-    for (const Case& c : {Case{"orphan", "GameEngineSpriteSheet: unable to load texture orphan.png"},
-                          Case{"nolist", "GameEngineSpriteSheet: unable to read frame list nolist.plist"},
-                          Case{"absent", "GameEngineSpriteSheet: unable to load texture absent.png"}}) {
+    const Case cases[] = {
+        {"orphan", {"GameEngineSpriteSheet: unable to load texture orphan.png"}, true},
+        {"nolist", {"GameEngineSpriteSheet: unable to read frame list nolist.plist"}, false},
+        {"absent",
+         {"GameEngineSpriteSheet: unable to load texture absent.png",
+          "GameEngineSpriteSheet: unable to read frame list absent.plist"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LogCapture log;
         Ref<GameEngineSpriteSheet> sheet = GameEngineSpriteSheet::spriteSheetWithFile(c.name);
-        ASSERT_TRUE(sheet) << c.name;
-        EXPECT_EQ(log.count(c.line), 1u) << c.name;
-        EXPECT_EQ(log.lines().size(), 1u) << c.name;
-        EXPECT_FALSE(sheet->containsFrameName("orphan.png"));
-        // Drawing an empty sheet is harmless.
+        ASSERT_TRUE(sheet);
+        for (const std::string& line : c.lines) EXPECT_EQ(log.count(line), 1u) << line;
+        EXPECT_EQ(log.lines().size(), c.lines.size());
+        EXPECT_EQ(sheet->containsFrameName("orphan.png"), c.frames);
+        if (c.frames) {
+            EXPECT_EQ(sheet->getRectForFrame("orphan.png"), CGRectMake(0, 0, 4, 4));
+            Ref<CCSprite> sprite = sheet->spriteWithFrame("orphan.png", CGPointMake(3, 4), 1);
+            ASSERT_TRUE(sprite) << "the frame makes a sprite, without an image";
+            EXPECT_EQ(sprite->parent(), sheet->spriteBatchNode());
+            EXPECT_FALSE(sprite->texture() && sprite->texture()->name() != 0);
+        }
+        // Drawing the sheet is harmless.
         Ref<CCNode> parent = CCNode::node();
         sheet->addToLayer(parent, 0);
         parent->visit();
     }
+    // The orphan list's frames left with its sheet.
+    EXPECT_FALSE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("orphan.png"));
 }
 
 TEST_F(SpriteSheetTest, TheDefaultSheetIsOneSharedObject) {

@@ -237,6 +237,8 @@ TEST(Scene, ControllerKeysAndConnectionsReachTheRunningScenesLayers) {
     controller->gameControllerDidConnect(8);
     EXPECT_EQ(layerJournal(), Lines{});
     controller->gameControllerDidDisconnect(8);
+    EXPECT_EQ(layerJournal(), Lines{}) << "the first is still connected";
+    controller->gameControllerDidDisconnect(7);
     EXPECT_EQ(layerJournal(), (Lines{"LayerB.connection", "LayerC.connection"}));
 }
 
