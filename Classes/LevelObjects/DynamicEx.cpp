@@ -35,7 +35,6 @@ bool DynamicEx::initWithDict(const Value& dict, GameEngineLandscape* landscape) 
     if (!GameEngineLandscapeSprite::initWithDict(dict, landscape)) return false;
     _gh = GameHelper::Instance();
     _initPos = _position;
-    _lastBodyPos = _initPos;
     _density = std::max(_density, kMinimumDensity);
     if (!_soundOnDynamicSwitch.empty()) GameEngineAudio::Instance()->preloadEffect(_soundOnDynamicSwitch);
     return true;
@@ -103,7 +102,6 @@ void DynamicEx::onCreate() {
     _fadeOpacity = 255;
     _timeBeforeStaticToDynamicSwitch = _dynamicToStaticDelay;
     _countDownStaticToDynamic = false;
-    if (_physicObject) _lastBodyPos = _physicObject->getPos();
     if (!_physicObject) return;
     // A rider part hitting it is no crash; or it never meets the bike.
     if (_collisionType == 4) _physicObject->setUserData2(1);
@@ -196,17 +194,13 @@ void DynamicEx::tick(double dt) {
         if (_fadeOpacity <= 0) {
             _fadeOpacity = 0;
             // The body goes; the image stays where it is at its last opacity.
-            _lastBodyPos = _physicObject->getPos();
             removeSpriteFromPhysicObject();
             _physicObject = nullptr;
             return;
         }
         if (CCSprite* s = _physicObject->sprite()) s->setOpacity(uint8_t(std::clamp(int(_fadeOpacity), 0, 255)));
     }
-    if (body) {
-        _lastBodyPos = _physicObject->getPos();
-        GameEngineLandscapeSprite::tick(dt);
-    }
+    if (body) GameEngineLandscapeSprite::tick(dt);
 }
 
 CGPoint DynamicEx::position() const {
@@ -215,7 +209,8 @@ CGPoint DynamicEx::position() const {
 }
 
 bool DynamicEx::allowedToRemove() {
-    const CGPoint at = _physicObject && _physicObject->hasBody() ? _physicObject->getPos() : _lastBodyPos;
+    // Measured from the body; once the body is gone, from (0, 0).
+    const CGPoint at = _physicObject ? _physicObject->getPos() : CGPointZero;
     const CGPoint player = _gh->playerPosition();
     const double dx = at.x - player.x, dy = at.y - player.y;
     return std::sqrt(dx * dx + dy * dy) > double(_minPlayerDistanceToRemove);

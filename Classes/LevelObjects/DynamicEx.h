@@ -105,6 +105,4 @@ private:
     float _fadeOpacity = 255;
     float _fadeStep = 0;
     CGPoint _initPos{0, 0};
-    // Where the body was when it went, so retirement measures from there.
-    CGPoint _lastBodyPos{0, 0};
 };

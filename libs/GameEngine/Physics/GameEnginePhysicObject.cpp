@@ -55,10 +55,17 @@ GameEnginePhysicObject::GameEnginePhysicObject(Object* delegate, GameEnginePhysi
 }
 
 GameEnginePhysicObject::~GameEnginePhysicObject() {
-    // The dying object hears nothing more: contacts its body ends reach only
-    // the other side, with a null object.
-    setDelegate(nullptr);
+    // The delegate hears the contacts the body ends while it goes (unless the
+    // delegate is itself being destroyed, see the world's dispatch), and the
+    // other side hears this object.
     removeSpriteAndBody();
+    // A body whose destruction waits for the end of the world's step can no
+    // longer lead to this object.
+    if (_tornBody) {
+        if (_tornBody->GetUserData().pointer == reinterpret_cast<uintptr_t>(this)) _tornBody->GetUserData().pointer = 0;
+        _tornBody = nullptr;
+    }
+    if (GameEnginePhysicWorld* w = world()) w->objectGone(this);
     --gLiveCount;
 }
 
@@ -137,8 +144,15 @@ void GameEnginePhysicObject::destroyBody() {
     b2Body* body = _body;
     _body = nullptr;
     _lastAddedFixture = nullptr;
-    if (body->GetUserData().pointer == reinterpret_cast<uintptr_t>(this)) body->GetUserData().pointer = 0;
-    if (GameEnginePhysicWorld* w = world()) w->destroyBody(body);
+    GameEnginePhysicWorld* w = world();
+    if (!w) return;  // the body went with its world
+    // The object no longer has the body, but stays its user data until the
+    // world has destroyed it (now, or after the step while the world steps):
+    // the contacts Box2D ends with it still reach the delegate.
+    if (_tornBody && _tornBody->GetUserData().pointer == reinterpret_cast<uintptr_t>(this))
+        _tornBody->GetUserData().pointer = 0;
+    _tornBody = body;
+    w->destroyBody(body);
 }
 
 int GameEnginePhysicObject::liveCount() { return gLiveCount.load(); }
@@ -147,9 +161,12 @@ void GameEnginePhysicObject::dumpStatistics() {
     VMLog("GameEnginePhysicObject: Active physic objects %d", liveCount());
 }
 
-void GameEnginePhysicObject::bodyWasDestroyed() {
-    _body = nullptr;
-    _lastAddedFixture = nullptr;
+void GameEnginePhysicObject::bodyWasDestroyed(b2Body* body) {
+    if (_body == body) {
+        _body = nullptr;
+        _lastAddedFixture = nullptr;
+    }
+    if (_tornBody == body) _tornBody = nullptr;
 }
 
 void GameEnginePhysicObject::fixtureWasDestroyed(b2Fixture* fixture) {

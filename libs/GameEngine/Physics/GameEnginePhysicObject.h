@@ -39,9 +39,13 @@ public:
 
     void setDelegate(Object* delegate);
     Object* delegate() const { return _delegate; }
+    // Whether the delegate is being destroyed: no owner holds it any more
+    // (an object is destroyed when its last owner lets it go).
+    bool delegateIsBeingDestroyed() const { return _delegate && _delegate->retainCount() == 0; }
     // Destroys the body in the world (queued while the world is locked). The
-    // body's user data and the delegate's callbacks are cleared first, so the
-    // contacts it ends tell the other side with a null object.
+    // object has no body from the call on, but the contacts Box2D ends while
+    // destroying it still reach the delegate, and the other side hears this
+    // object.
     void destroyBody();
     // Takes the object's image out of the scene and destroys its body, as a
     // freed object does, leaving an empty object that can be given a new body
@@ -233,8 +237,9 @@ public:
     CGPoint lastAddedEdgeEndPoint() const { return _lastAddedEdgeEndPoint; }
     void setLastAddedEdgeEndPoint(const CGPoint& p) { _lastAddedEdgeEndPoint = p; }
 
-    // Called by the world when its Box2D world goes away with the body.
-    void bodyWasDestroyed();
+    // Called by the world once it has destroyed a body of this object (its
+    // body, or one it gave up that waited for the end of a step).
+    void bodyWasDestroyed(b2Body* body);
     // Called by the world when Box2D destroys a fixture with its body.
     void fixtureWasDestroyed(b2Fixture* fixture);
 
@@ -256,6 +261,9 @@ private:
     WeakRef<GameEnginePhysicWorld> _world;
     Ref<CCSprite> _sprite;
     b2Body* _body = nullptr;
+    // A body given up and not destroyed yet (its destruction waits for the
+    // end of the world's step); its user data is still this object.
+    b2Body* _tornBody = nullptr;
     int _physicType = 0;
     float _ptmRatio = 8.0f;
     CGPoint _ptStartLastFixture, _ptEndLastFixture;

@@ -76,7 +76,7 @@ void GameEnginePhysicWorld::releaseBox2DWorld() {
     // Nothing outside may keep a handle on what goes with the Box2D world.
     for (b2Joint* j = _world->GetJointList(); j; j = j->GetNext()) GameEnginePhysicJointRef::jointDestroyed(j);
     for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
-        if (GameEnginePhysicObject* o = objectForBody(b)) o->bodyWasDestroyed();
+        if (GameEnginePhysicObject* o = objectForBody(b)) o->bodyWasDestroyed(b);
         b->GetUserData().pointer = 0;
     }
     _world->SetContactListener(nullptr);
@@ -111,7 +111,8 @@ VM_TICK_CODE void GameEnginePhysicWorld::syncSprites() {
     BusyScope busy(this);
     for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
         GameEnginePhysicObject* o = objectForBody(b);
-        if (!o) continue;
+        // A body its object gave up waits for destruction: it moves nothing.
+        if (!o || o->body() != b) continue;
         CCSprite* sprite = o->sprite();
         if (!sprite || !o->enableSpriteUpdate()) continue;
         const b2Vec2& p = b->GetPosition();
@@ -139,10 +140,21 @@ VM_TICK_CODE void GameEnginePhysicWorld::PostSolve(b2Contact*, const b2ContactIm
 VM_TICK_CODE void GameEnginePhysicWorld::dispatch(b2Contact* contact, bool begin) {
     b2Body* bodyA = contact->GetFixtureA()->GetBody();
     b2Body* bodyB = contact->GetFixtureB()->GetBody();
+    // A body its object gave up (its destruction waits for the end of the
+    // step) still reports the contacts it ends, never new ones.
+    auto objectOf = [begin](b2Body* b) {
+        GameEnginePhysicObject* o = objectForBody(b);
+        return o && (!begin || o->body() == b) ? o : nullptr;
+    };
+    // Ends reported while a body or fixture is destroyed outside a step may
+    // come from the teardown of an owner: a delegate that is itself being
+    // destroyed (no owner holds it any more) cannot be called.
+    const bool teardown = !begin && !_world->IsLocked();
     // User data is read again before each side: a handler that lets an object
     // go clears its body's user data, so the other side then hears null.
     auto serve = [&](GameEnginePhysicObject* self, GameEnginePhysicObject* other) {
         if (!self) return;
+        if (teardown && self->delegateIsBeingDestroyed()) return;
         if (!self->callExtendedCollisionSelector()) {
             if (begin) self->collidesWith(other, contact);
             else self->endCollidesWith(other, contact);
@@ -152,8 +164,8 @@ VM_TICK_CODE void GameEnginePhysicWorld::dispatch(b2Contact* contact, bool begin
             self->extendedEndCollidesWith(other, contact);
         }
     };
-    serve(objectForBody(bodyA), objectForBody(bodyB));
-    serve(objectForBody(bodyB), objectForBody(bodyA));
+    serve(objectOf(bodyA), objectOf(bodyB));
+    serve(objectOf(bodyB), objectOf(bodyA));
 }
 
 // --- ray casts ---
@@ -276,7 +288,17 @@ void GameEnginePhysicWorld::destroyBodyNow(b2Body* body) {
         if (p.kind == Pending::Body && p.body == body) p.kind = Pending::None;
     BusyScope busy(this);
     destroyGearsUsingBody(body);
+    // The owner hears the contacts Box2D ends with the body and is told
+    // afterwards that the body is gone, unless a handler let it go meanwhile.
+    _dyingBodyOwner = objectForBody(body);
     _world->DestroyBody(body);
+    GameEnginePhysicObject* owner = _dyingBodyOwner;
+    _dyingBodyOwner = nullptr;
+    if (owner) owner->bodyWasDestroyed(body);
+}
+
+void GameEnginePhysicWorld::objectGone(GameEnginePhysicObject* object) {
+    if (_dyingBodyOwner == object) _dyingBodyOwner = nullptr;
 }
 
 // A gear joint keeps pointers to the two joints it couples and to their

@@ -97,6 +97,9 @@ public:
         return body ? reinterpret_cast<GameEnginePhysicObject*>(body->GetUserData().pointer) : nullptr;
     }
 
+    // Called by a physic object that is being destroyed.
+    void objectGone(GameEnginePhysicObject* object);
+
     // Called by the destruction listener.
     void jointGoodbye(b2Joint* joint);
     void fixtureGoodbye(b2Fixture* fixture);
@@ -133,5 +136,7 @@ private:
     int _positionIterations = 10;
     int _busy = 0;
     bool _draining = false;
+    // The physic object whose body Box2D is destroying now, while it lives.
+    GameEnginePhysicObject* _dyingBodyOwner = nullptr;
     std::vector<Pending> _pending;
 };

@@ -323,8 +323,11 @@ TEST_F(EmitterTest, ARecreatedAreaStartsWithoutContacts) {
     GameEnginePhysicObject* a = part(4, {400, 300});
     moveTo(a, {200, 100});
     ASSERT_EQ(zone->cntContacts(), 1);
-    // Retired with the rider inside: its sensor goes without an end call.
+    // Retired with the rider inside: its sensor's going ends the contact.
     landscape->deactivateNode(zone);
+    EXPECT_EQ(zone->cntContacts(), 0);
+    EXPECT_FALSE(gh()->useAlternateParticleTexture());
+    EXPECT_FALSE(zone->isInvoked());
     moveTo(a, {400, 300});
     landscape->activateNode(zone);
     EXPECT_EQ(zone->cntContacts(), 0);

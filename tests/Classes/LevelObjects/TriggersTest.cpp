@@ -280,9 +280,11 @@ TEST_F(TriggersTest, FadesOutAfterTheBikeContactThenLetsTheBodyGo) {
         EXPECT_NEAR(fadeStart / 60.0, 1.0, 2.0 / 60);
         EXPECT_EQ(gone - fadeStart + 1, c.fadeTicks);
         ASSERT_TRUE(rock->sprite()) << "the image stays until the node is retired";
-        // Gone, it is measured from where its body went, not from (0, 0).
+        // Gone, it is measured from (0, 0), not from where its body went.
+        EXPECT_TRUE(rock->allowedToRemove());
+        gh()->setPlayerPosition({300, 600});
         EXPECT_FALSE(rock->allowedToRemove());
-        gh()->setPlayerPosition({2000 + 800, 200});
+        gh()->setPlayerPosition({700, 300});
         EXPECT_TRUE(rock->allowedToRemove());
     }
 }

@@ -238,6 +238,39 @@ TEST_F(ZonesTest, GravityChangesWithTheFirstRiderPartInAndReturnsWithTheLast) {
     EXPECT_FALSE(changer->physicObject());
 }
 
+// Taken away with rider parts inside, the zone hears their contacts end as
+// its body goes and puts the gravity back. A zone freed with the rider
+// inside (its level let go) hears nothing: the next run's start resets it.
+TEST_F(ZonesTest, AGravityZoneTakenAwayWithTheRiderInsideRestoresTheGravity) {
+    auto* changer = zone<GravityChanger>("GravityChanger", 0, 0, 60, 60,
+                                         keys({{"gravity", int64_t(-20)}, {"percent", int64_t(150)}}));
+    ASSERT_TRUE(changer);
+    world()->world()->SetGravity(b2Vec2(0, -50));
+    gh()->setAdditionalAccelerationFactor(1);
+    GameEnginePhysicObject* a = part(kRider, {5, 0});
+    GameEnginePhysicObject* b = part(kRider, {-5, 0});
+    for (auto* p : {a, b}) p->body()->SetGravityScale(0);
+    auto gravity = [] { return world()->world()->GetGravity().y; };
+    step();
+    ASSERT_EQ(changer->cntContact(), 2);
+    ASSERT_EQ(gravity(), -20);
+    changer->onRemove();
+    EXPECT_EQ(gravity(), -50);
+    EXPECT_FLOAT_EQ(gh()->additionalAccelerationFactor(), 1.0f);
+    EXPECT_EQ(changer->cntContact(), 0);
+    EXPECT_FALSE(changer->physicObject());
+
+    // Back again around the parts, then freed with them inside.
+    changer->onCreate();
+    step();
+    ASSERT_EQ(changer->cntContact(), 2);
+    ASSERT_EQ(gravity(), -20);
+    nodes.clear();
+    EXPECT_EQ(gravity(), -20);
+    step();
+    world()->world()->SetGravity(b2Vec2(0, -50));
+}
+
 TEST_F(ZonesTest, GravityChangerWithoutGravityLeavesItAlone) {
     zone<GravityChanger>("GravityChanger", 0, 0, 60, 60);
     world()->world()->SetGravity(b2Vec2(0, -50));

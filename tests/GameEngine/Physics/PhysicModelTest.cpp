@@ -206,6 +206,9 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
     Value badDensity = boxFixture("bd");
     badDensity.set("density", -2);
     Value nanCircle = Value::dictionary({{"circle", Value::dictionary({{"radius", nan}})}});
+    const auto circleOf = [](double radius) {
+        return Value::dictionary({{"density", 1}, {"circle", Value::dictionary({{"radius", radius}})}});
+    };
     Value nanBody = body("nanBody", 2, nan, 0);
     struct Case {
         const char* what;
@@ -218,6 +221,8 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
         {"one-vertex chain", body("e", 2, 0, 0, Value::array({shortChain})), false, "fewer than 2 points"},
         {"negative density", body("f", 2, 0, 0, Value::array({badDensity})), false, "bad density"},
         {"NaN radius", body("g", 2, 0, 0, Value::array({nanCircle})), false, "non-finite"},
+        {"radius 0", body("g", 2, 0, 0, Value::array({circleOf(0)})), false, "no radius"},
+        {"negative radius", body("g", 2, 0, 0, Value::array({circleOf(-1)})), false, "no radius"},
         {"NaN position", nanBody, false, "Ignoring body 'nanBody' (non-finite value)"},
         {"unknown body type", body("t", 7, 0, 0), false, "Ignoring body 't' of unknown type 7"},
         {"bodyA = bodyB", joint("j", "revolute", 1, 1), true, "Ignoring joint 'j' (bodyA is bodyB)"},
@@ -261,7 +266,8 @@ TEST_F(PhysicsTest, ModelSkipsUnusableEntries) {
 }
 
 // A joint whose body index lies outside the file's bodies is left out
-// silently; the joints around it are built.
+// silently; the joints around it are built, and a gear names joints by their
+// place in the file, the missing one counted.
 TEST_F(PhysicsTest, AJointOnABodyIndexOutsideTheFileIsLeftOutSilently) {
     for (int index : {-1, 2, 99}) {
         SCOPED_TRACE(index);
@@ -270,13 +276,18 @@ TEST_F(PhysicsTest, AJointOnABodyIndexOutsideTheFileIsLeftOutSilently) {
         m->setWorld(world);
         ASSERT_TRUE(m->initWithData(Value::dictionary(
             {{"body", Value::array({body("a", 2, 0, 0), body("b", 2, 3, 0)})},
-             {"joint", Value::array({joint("before", "weld", 0, 1), joint("lost", "weld", 0, index),
-                                     joint("after", "revolute", 1, 0)})}})));
+             {"joint", Value::array({joint("before", "revolute", 0, 1), joint("lost", "weld", 0, index),
+                                     joint("after", "revolute", 1, 0),
+                                     joint("gear", "gear", 0, 1, {{"joint1", 0}, {"joint2", 2}, {"ratio", 1}})})}})));
         EXPECT_FALSE(log.contains("GameEnginePhysicModelJoint")) << (log.lines().empty() ? "" : log.lines().front());
         EXPECT_EQ(m->getModelJoint("lost"), nullptr);
-        EXPECT_EQ(m->joints().size(), 2u);
+        EXPECT_EQ(m->joints().size(), 3u);
         EXPECT_NE(m->getJoint("before"), nullptr);
         EXPECT_NE(m->getJoint("after"), nullptr);
+        auto* gear = static_cast<b2GearJoint*>(m->getJoint("gear"));
+        ASSERT_NE(gear, nullptr);
+        EXPECT_EQ(gear->GetJoint1(), m->getJoint("before"));
+        EXPECT_EQ(gear->GetJoint2(), m->getJoint("after"));
     }
 }
 

@@ -209,23 +209,121 @@ TEST_F(PhysicsTest, DispatchServesEachSideAndSkipsMissingHandlers) {
     world->destroyBody(bare);
 }
 
-// A dying physic object no longer hears its contacts end; the other side
-// hears the end with a null object.
-TEST_F(PhysicsTest, TeardownDoesNotCallTheDyingDelegate) {
+// An object whose body goes while its delegate lives (released, told to
+// destroy its body, or told so inside a step) still tells the delegate of the
+// contacts the body ends, and the other side hears the object itself. An
+// object freed inside a step, while its body waits for the step's end, can no
+// longer be told: the other side hears no object.
+TEST_F(PhysicsTest, ContactsABodyEndsAsItGoesReachBothSides) {
+    enum class Way { Release, DestroyBody, DestroyBodyInStep, ReleaseInStep };
+    for (Way way : {Way::Release, Way::DestroyBody, Way::DestroyBodyInStep, Way::ReleaseInStep}) {
+        SCOPED_TRACE(int(way));
+        const bool told = way != Way::ReleaseInStep;
+        auto dg = makeRef<RecordingDelegate>();
+        auto dc = makeRef<RecordingDelegate>();
+        auto g = ground(dg);
+        auto crate = GameEnginePhysicObject::objectWithDelegate(dc);
+        crate->createBoxBody(world, CGPoint{0, 4}, 4, 4, 1, 0.5f, 0, false, false);
+        ticks(10);
+        ASSERT_EQ(dc->count(true), 1);
+        ASSERT_EQ(dg->count(true), 1);
+        ASSERT_EQ(dc->count(false), 0);
+        GameEnginePhysicObject* const crateObject = crate.get();
+        int ends = 0;
+        dc->onEnd = [&](GameEnginePhysicObject* other, b2Contact*) {
+            ++ends;
+            EXPECT_EQ(other, g.get());
+            EXPECT_FALSE(crateObject->hasBody()) << "the object has let its body go";
+        };
+        const auto letGo = [&] {
+            if (way == Way::Release || way == Way::ReleaseInStep) crate = nullptr;
+            else crate->destroyBody();
+        };
+        if (way == Way::Release || way == Way::DestroyBody) {
+            letGo();
+        } else {
+            // A second box landing on the ground lets a handler act while the
+            // world steps; the crate's body then goes right after the step.
+            auto other = GameEnginePhysicObject::objectWithDelegate(nullptr);
+            other->createBoxBody(world, CGPoint{40, 12}, 4, 4, 1, 0.5f, 0, false, false);
+            dg->onBegin = [&](GameEnginePhysicObject* o, b2Contact*) {
+                if (o != other.get()) return;
+                EXPECT_TRUE(world->isLocked());
+                letGo();
+                EXPECT_EQ(ends, 0) << "nothing ends until the step is over";
+            };
+            for (int i = 0; i < 60 && dg->count(true) < 2; ++i) ticks(1);
+            ASSERT_EQ(dg->count(true), 2);
+            other->destroyBody();
+        }
+        EXPECT_EQ(ends, told ? 1 : 0);
+        EXPECT_EQ(dc->count(false), told ? 1 : 0);
+        int groundHeardCrateEnd = 0, groundHeardNoObject = 0;
+        for (const ContactRecordCall& c : dg->calls) {
+            groundHeardCrateEnd += !c.begin && c.other == crateObject;
+            groundHeardNoObject += !c.begin && !c.other;
+        }
+        EXPECT_EQ(groundHeardCrateEnd, told ? 1 : 0);
+        EXPECT_EQ(groundHeardNoObject, told ? 0 : 1);
+        EXPECT_EQ(bodyCount(), 1);
+        EXPECT_EQ(world->pendingCount(), 0u);
+    }
+}
+
+namespace {
+// An owner that is its physic object's delegate and lets it go when it is
+// itself destroyed: the ends of that teardown would call a half-destroyed
+// object, so it hears none.
+class Owner : public Object, public GameEnginePhysicEndCollisionDelegate {
+public:
+    explicit Owner(int* heard) : heard(heard) {}
+    void endCollisionWith(GameEnginePhysicObject*, b2Contact*) override { ++*heard; }
+    int* heard;
+    Ref<GameEnginePhysicObject> object;
+};
+}  // namespace
+
+TEST_F(PhysicsTest, AnOwnerBeingDestroyedHearsNoEnds) {
     auto dg = makeRef<RecordingDelegate>();
+    auto g = ground(dg);
+    int heard = 0;
+    auto owner = makeRef<Owner>(&heard);
+    owner->object = GameEnginePhysicObject::objectWithDelegate(owner);
+    owner->object->createBoxBody(world, CGPoint{0, 4}, 4, 4, 1, 0.5f, 0, false, false);
+    GameEnginePhysicObject* const crate = owner->object.get();
+    ticks(10);
+    ASSERT_EQ(dg->count(true), 1);
+    owner = nullptr;
+    EXPECT_EQ(heard, 0);
+    ASSERT_EQ(dg->count(false), 1);
+    EXPECT_EQ(dg->calls.back().other, crate) << "the living side still hears it";
+    EXPECT_EQ(bodyCount(), 1);
+}
+
+// A handler may let the object go while its body is destroyed: the body's
+// later ends no longer reach it, and nothing touches it afterwards.
+TEST_F(PhysicsTest, AHandlerMayLetTheObjectGoWhileItsBodyGoes) {
+    auto dg = makeRef<RecordingDelegate>();
+    auto ds = makeRef<RecordingDelegate>();
     auto dc = makeRef<RecordingDelegate>();
     auto g = ground(dg);
+    // A sensor over the crate gives its body a second contact.
+    auto sensor = GameEnginePhysicObject::objectWithDelegate(ds);
+    sensor->createBoxBody(world, CGPoint{0, 4}, 8, 8, 1, 0, 0, true, true);
     auto crate = GameEnginePhysicObject::objectWithDelegate(dc);
     crate->createBoxBody(world, CGPoint{0, 4}, 4, 4, 1, 0.5f, 0, false, false);
     ticks(10);
-    ASSERT_EQ(dc->count(true), 1);
     ASSERT_EQ(dg->count(true), 1);
-    const size_t crateCalls = dc->calls.size();
-    crate = nullptr;
-    EXPECT_EQ(dc->calls.size(), crateCalls);
-    ASSERT_EQ(dg->count(false), 1);
-    EXPECT_EQ(dg->calls.back().other, nullptr);
-    EXPECT_EQ(bodyCount(), 1);
+    ASSERT_EQ(ds->count(true), 1);
+    dc->onEnd = [&](GameEnginePhysicObject*, b2Contact*) { crate = nullptr; };
+    crate->destroyBody();
+    EXPECT_FALSE(crate);
+    EXPECT_EQ(dc->count(false), 1) << "the object went after its first end";
+    EXPECT_EQ(dg->count(false) + ds->count(false), 2);
+    // One side heard the crate, the other (after it went) no object.
+    const GameEnginePhysicObject* heard[] = {dg->calls.back().other, ds->calls.back().other};
+    EXPECT_TRUE((heard[0] == nullptr) != (heard[1] == nullptr));
+    EXPECT_EQ(bodyCount(), 2);
 }
 
 // Handlers may create and destroy while the world steps: the requests are

@@ -29,8 +29,9 @@ public:
         calls.push_back({true, other, c.contactPoints(), c.normals()[0], c.impactForce()});
         if (onBegin) onBegin(other, contact);
     }
-    void endCollisionWith(GameEnginePhysicObject* other, b2Contact*) override {
+    void endCollisionWith(GameEnginePhysicObject* other, b2Contact* contact) override {
         calls.push_back({false, other, 0, {}, 0});
+        if (onEnd) onEnd(other, contact);
     }
     int count(bool begin) const {
         int n = 0;
@@ -39,6 +40,7 @@ public:
     }
     std::vector<ContactRecordCall> calls;
     std::function<void(GameEnginePhysicObject*, b2Contact*)> onBegin;
+    std::function<void(GameEnginePhysicObject*, b2Contact*)> onEnd;
 };
 
 // A fresh world per case over Base (a plain test, or one with a GL view and
