@@ -201,9 +201,10 @@ TEST(HudToGarageWalk, RacePauseSummaryGarageAndSocialCard) {
     EXPECT_EQ(plist(f("gamedata.plist"), "d['SelectedBike']"), "Special Bike");
     EXPECT_EQ(plist(f("gamedata.plist"), "d['ModifierSpeed']"), "2");
 
-    // The social card: the like is stored, the recorder got the page, the
-    // heart shows.
-    EXPECT_NE(lineWith(readDump(f("garage4.txt")), "texture=garageLikeIcon.png"), "");
+    // The social card: the like is stored and the recorder got the page; the
+    // heart waits for the player to come back to the game, and this window
+    // never lost its focus.
+    EXPECT_EQ(lineWith(readDump(f("garage4.txt")), "texture=garageLikeIcon.png"), "");
     EXPECT_EQ(plist(f("gamedata.plist"), "d['LikedQuorvantis']"), "True");
     EXPECT_EQ(readDump(urls), "https://social.example.org/quorvantis\n");
 

@@ -8,6 +8,11 @@
 
 namespace ads {
 
+namespace {
+// Values that read as a number or a boolean.
+bool isScalar(const Value& v) { return v.isNumber() || v.isBoolean() || v.isString(); }
+}  // namespace
+
 const Value* dictionaryAt(const Value* dict, std::string_view key) {
     if (!dict || !dict->isDictionary()) return nullptr;
     const Value* v = dict->find(key);
@@ -30,14 +35,14 @@ std::optional<std::string> stringAt(const Value* dict, std::string_view key) {
 std::optional<bool> boolAt(const Value* dict, std::string_view key) {
     if (!dict || !dict->isDictionary()) return std::nullopt;
     const Value* v = dict->find(key);
-    if (!v || !(v->isBoolean() || v->isNumber())) return std::nullopt;
+    if (!v || !isScalar(*v)) return std::nullopt;
     return v->boolValue();
 }
 
 std::optional<int> intAt(const Value* dict, std::string_view key) {
     if (!dict || !dict->isDictionary()) return std::nullopt;
     const Value* v = dict->find(key);
-    if (!v || !v->isNumber()) return std::nullopt;
+    if (!v || !isScalar(*v)) return std::nullopt;
     if (v->isReal()) {
         double d = v->doubleValue();
         if (std::isnan(d)) return 0;

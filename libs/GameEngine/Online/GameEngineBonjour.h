@@ -5,8 +5,9 @@
 // each datagram to a delegate and answers whoever sent the last one.
 //
 // In object mode a datagram is one binary property list; what any sender
-// sends becomes a data-only dictionary (nesting up to 8, at most 64 KiB),
-// anything else is dropped with a log line. In raw mode an 8-byte start
+// sends becomes a data-only object (a dictionary, array, text, number,
+// boolean, date or data; nesting up to 8, at most 64 KiB) handed to the
+// delegate as it is, and anything else is dropped with a log line. In raw mode an 8-byte start
 // datagram (size, 0xDEADBEEF) announces a block that the following
 // datagrams fill in order; a start size above 4 MiB counts as 0. Truncated
 // datagrams are dropped. Nothing in the game creates a link.

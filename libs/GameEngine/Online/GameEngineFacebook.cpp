@@ -23,42 +23,36 @@ bool GameEngineFacebook::initiateLike(const std::string&) {
     GameEngineStorage::Instance()->setValueForKeyBoolValue(kLikedKey, true);
     GameEngineAppServices* services = GameEngineAppServices::Instance();
     if (!services->openURL(kMakerSocialPageAppLink)) services->openURL(kMakerSocialPageURL);
-    // No return from the network's application makes the game active again
-    // here, so the screens hear of the like at once.
-    notifyFacebookLikeChangedObservers();
+    // The screens hear of the like when the player comes back to the game.
     return true;
 }
 
 void GameEngineFacebook::registerFacebookLikeChangedObserver(Object* observer) {
     if (!observer) return;
     std::lock_guard<std::mutex> lock(_mutex);
-    std::erase_if(_targets, [](const WeakRef<Object>& t) { return !t.get(); });
-    for (const WeakRef<Object>& t : _targets)
+    for (const Ref<Object>& t : _targets)
         if (t.get() == observer) return;
     _targets.emplace_back(observer);
 }
 
 void GameEngineFacebook::unRegisterFacebookLikeChangedObserver(Object* observer) {
     std::lock_guard<std::mutex> lock(_mutex);
-    std::erase_if(_targets, [observer](const WeakRef<Object>& t) { return !t.get() || t.get() == observer; });
+    std::erase_if(_targets, [observer](const Ref<Object>& t) { return t.get() == observer; });
 }
 
 bool GameEngineFacebook::isRegistered(Object* observer) const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return std::any_of(_targets.begin(), _targets.end(), [observer](const WeakRef<Object>& t) { return t.get() == observer; });
+    return std::any_of(_targets.begin(), _targets.end(), [observer](const Ref<Object>& t) { return t.get() == observer; });
 }
 
 size_t GameEngineFacebook::observerCount() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return size_t(std::count_if(_targets.begin(), _targets.end(), [](const WeakRef<Object>& t) { return t.get(); }));
+    return _targets.size();
 }
 
 std::vector<Ref<Object>> GameEngineFacebook::targetsFacebookLikeChanged() const {
-    std::vector<Ref<Object>> targets;
     std::lock_guard<std::mutex> lock(_mutex);
-    for (const WeakRef<Object>& t : _targets)
-        if (Object* o = t.get()) targets.emplace_back(o);
-    return targets;
+    return _targets;
 }
 
 void GameEngineFacebook::setTargetsFacebookLikeChanged(const std::vector<Object*>& observers) {

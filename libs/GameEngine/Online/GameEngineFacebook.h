@@ -30,7 +30,8 @@ public:
     // web address). Always YES.
     bool initiateLike(const std::string& page);
 
-    // Observers are held weakly; one registered twice is told once.
+    // Observers are kept (retained) until they unregister; one registered
+    // twice is kept and told once.
     void registerFacebookLikeChangedObserver(Object* observer);
     void unRegisterFacebookLikeChangedObserver(Object* observer);
     // Tells the observers from a snapshot taken under the lock, so one may
@@ -51,5 +52,5 @@ private:
 
     bool _isSupported = true;
     mutable std::mutex _mutex;
-    std::vector<WeakRef<Object>> _targets;
+    std::vector<Ref<Object>> _targets;
 };

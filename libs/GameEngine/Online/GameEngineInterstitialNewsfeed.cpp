@@ -305,10 +305,12 @@ void GameEngineInterstitialNewsfeed::prepareFeed(GameEngineInterstitialNewsfeedF
     if (!texture) return;
     const double w = texture->pixelsWide(), h = texture->pixelsHigh();
     if (w <= 0 || h <= 0) return;
-    GameEngineDevice* device = GameEngineDevice::Instance();
-    const double width = device->logicalScreenSize().width;
-    const double scale = device->isRetinaDevice() ? 2 : 1;
-    const double pixelsWide = width * scale, pixelsHigh = device->logicalScreenSize().height * scale;
+    // By the director's window: its width in points picks the row (1024 on
+    // the tablet, whose window is in pixels at scale 1), its size in pixels
+    // the phone variant.
+    CCDirector* director = CCDirector::sharedDirector();
+    const double width = director->winSize().width;
+    const double pixelsWide = director->winSizeInPixels().width, pixelsHigh = director->winSizeInPixels().height;
     if (width == 480) {
         if (pixelsWide == 960 || pixelsWide == 480) image->setScale(float(pixelsWide / w));
     } else if (width == 568) {

@@ -77,7 +77,9 @@ bool GameEngineNewsFeedLayer::ccDown(const CGPoint& point) {
         GameEngineAnalytics::Instance()->logEventAction("Newsfeed", "Click", feed->name());
         GameEngineAffiliate::Instance()->openAffiliateFor(link, "NEWSFEED");
     }
-    if (action->touchURL() && !action->touchURL()->empty()) {
+    // A tracking call whose answer nobody reads; one that cannot be made
+    // (an empty address among them) only logs its failure.
+    if (action->touchURL()) {
         Ref<GameEngineDownload> tracking = GameEngineDownload::downloadFrom(*action->touchURL(), std::nullopt);
         tracking->start();
     }

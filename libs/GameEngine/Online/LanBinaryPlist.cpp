@@ -22,7 +22,7 @@ public:
     Reader(const uint8_t* data, size_t size, const LanBinaryPlist::Limits& limits, std::string* reason)
         : _data(data), _size(size), _limits(limits), _reason(reason) {}
 
-    std::optional<Value> run() {
+    std::optional<Value> run(bool dictionaryOnly) {
         if (!_data || _size < kHeader + kTrailer + 1) return fail("too short for a binary property list");
         if (std::memcmp(_data, "bplist00", kHeader) != 0) return fail("not a binary property list");
         const uint8_t* t = _data + _size - kTrailer;
@@ -42,7 +42,7 @@ public:
         _objectsEnd = size_t(table);
         Value root;
         if (!read(top, 0, root)) return std::nullopt;
-        if (!root.isDictionary()) return fail("the root is not a dictionary");
+        if (dictionaryOnly && !root.isDictionary()) return fail("the root is not a dictionary");
         return root;
     }
 
@@ -210,10 +210,16 @@ private:
 
 }  // namespace
 
+std::optional<Value> LanBinaryPlist::readObject(const uint8_t* data, size_t size, const Limits& limits,
+                                                std::string* reason) {
+    if (reason) reason->clear();
+    return Reader(data, size, limits, reason).run(false);
+}
+
 std::optional<Value> LanBinaryPlist::readDictionary(const uint8_t* data, size_t size, const Limits& limits,
                                                     std::string* reason) {
     if (reason) reason->clear();
-    return Reader(data, size, limits, reason).run();
+    return Reader(data, size, limits, reason).run(true);
 }
 
 bool LanBinaryPlist::isValidUTF8(const uint8_t* s, size_t n) {

@@ -21,6 +21,10 @@ public:
         size_t maxDecodedBytes = 64 * 1024;
     };
 
+    // The root object of the list, of any of the data types, or nothing with
+    // the reason.
+    static std::optional<Value> readObject(const uint8_t* data, size_t size, const Limits& limits,
+                                           std::string* reason = nullptr);
     // The root dictionary of the list, or nothing with the reason.
     static std::optional<Value> readDictionary(const uint8_t* data, size_t size, const Limits& limits,
                                                std::string* reason = nullptr);

@@ -273,7 +273,7 @@ std::optional<Value> decodeDatagram(const uint8_t* data, size_t size, std::strin
         fail(reason, stringWithFormat("datagram of %zu bytes, over 64 KiB", size));
         return std::nullopt;
     }
-    return LanBinaryPlist::readDictionary(data, size, {kMaxDatagramDepth, kMaxDatagramBytes}, reason);
+    return LanBinaryPlist::readObject(data, size, {kMaxDatagramDepth, kMaxDatagramBytes}, reason);
 }
 
 }  // namespace LanWire

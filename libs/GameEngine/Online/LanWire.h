@@ -111,8 +111,9 @@ bool isDictionaryType(int32_t type);
 // Checks the entries of a decoded packet dictionary.
 bool checkPacketEntries(const Value& dict, std::string* reason = nullptr);
 
-// The data-only dictionary of one local-network datagram (nesting up to 8,
-// at most 64 KiB decoded), or nothing with the reason.
+// The data-only object of one local-network datagram, of any property-list
+// data type (nesting up to 8, at most 64 KiB decoded), or nothing with the
+// reason.
 std::optional<Value> decodeDatagram(const uint8_t* data, size_t size, std::string* reason = nullptr);
 constexpr size_t kMaxDatagramBytes = 64 * 1024;
 

@@ -201,7 +201,7 @@ TEST_F(GarageTest, TheTuningCardStepsClampsAndStoresItsModifiers) {
     EXPECT_EQ(store->getStringValueForKey("ModifierRealBike"), "Girls Bike");
 }
 
-TEST_F(GarageTest, ALikeTicksTheConditionAtOnceAndReachesTheOpener) {
+TEST_F(GarageTest, ALikeTicksTheConditionOnReturnAndReachesTheOpener) {
     configureUnlocks(Value::dictionary(
         {{"Girls Bike", Value::dictionary({{"0", Value::dictionary({{"Type", "LikeFacebook"}})}})}}));
     TempDir out;
@@ -221,7 +221,10 @@ TEST_F(GarageTest, ALikeTicksTheConditionAtOnceAndReachesTheOpener) {
     tapCard(shop, social, social->spPreview);
     unsetenv("VELMORATRIX_URL_OPENER");
     EXPECT_TRUE(GameEngineStorage::Instance()->getBoolValueForKey("LikedQuorvantis"));
-    EXPECT_TRUE(girls->spUnlock1->visible()) << "ticked at once";
+    // The cards redraw when the player comes back to the game.
+    EXPECT_FALSE(social->spLikeIcon->visible());
+    GameEngineFacebook::Instance()->applicationDidBecomeActive();
+    EXPECT_TRUE(girls->spUnlock1->visible()) << "ticked on return";
     EXPECT_FALSE(girls->spLock1->visible());
     EXPECT_TRUE(girls->btnSelect->visible());
     EXPECT_TRUE(social->spLikeIcon->visible());
@@ -268,7 +271,9 @@ TEST(SocialPage, ObserversAreToldFromACopyAndOnce) {
     EXPECT_TRUE(facebook->initiateLike("Quorvantis"));
     unsetenv("VELMORATRIX_URL_OPENER");
     EXPECT_TRUE(facebook->hasLiked("Quorvantis"));
-    EXPECT_EQ(b->told, 2) << "told at once after a like";
+    EXPECT_EQ(b->told, 1) << "not told at the tap";
+    facebook->applicationDidBecomeActive();
+    EXPECT_EQ(b->told, 2) << "told when the game is active again";
 }
 
 TEST_F(GarageTest, VideosCountForABikeOnlyOnItsOwnCard) {

@@ -5,6 +5,7 @@
 
 #include "AdsTestSupport.h"
 #include "GameEngineAds.h"
+#include "GameEngineAdsSupport.h"
 #include "GameEngineDevice.h"
 #include "GameEngineStorage.h"
 #include "Log.h"
@@ -248,15 +249,42 @@ TEST(AdsTest, ProviderChoiceFollowsTheConfiguredIds) {
     EXPECT_EQ(ads->getAdRect(), CGRect{});
 }
 
-TEST(AdsTest, WrongTypedConfigurationValuesCountAsAbsent) {
+TEST(AdsTest, ConfigurationTextReadsAsItsNumberOrBoolean) {
+    // The readers every ad service uses for integers and booleans.
+    struct Case {
+        Value value;
+        std::optional<int> integer;
+        std::optional<bool> boolean;
+    };
+    const Case cases[] = {
+        {Value(true), 1, true},        {Value(false), 0, false},      {Value(int64_t(7)), 7, true},
+        {Value(2.9), 2, true},         {Value(0.0), 0, false},        {Value("3"), 3, true},
+        {Value(" -12x"), -12, true},   {Value("007"), 7, true},       {Value("99999999999"), INT32_MAX, true},
+        {Value("YES"), 0, true},       {Value("yes"), 0, true},       {Value("true"), 0, true},
+        {Value("NO"), 0, false},       {Value("false"), 0, false},    {Value(""), 0, false},
+        {Value::array({"1"}), std::nullopt, std::nullopt},            {Value::dictionary(), std::nullopt, std::nullopt},
+        {Value(Value::Date{0}), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.stringValue());
+        const Value dict = Value::dictionary({{"k", c.value}});
+        EXPECT_EQ(ads::intAt(&dict, "k"), c.integer);
+        EXPECT_EQ(ads::boolAt(&dict, "k"), c.boolean);
+        EXPECT_EQ(ads::isTrue(&dict, "k"), c.boolean.value_or(false));
+        EXPECT_EQ(ads::isFalse(&dict, "k"), !c.boolean.value_or(true));
+    }
+
+    // The banner reads its switches the same way; texts stay texts.
     AdsWorld world;
+    GameEngineAds* ads = GameEngineAds::Instance();
+    ads->setLocation("Shop");
+    configure(adsConfig({{"ShowAlways", "YES"}, {"ShowLocations", "Shop"}}));
+    EXPECT_EQ(seen(ads), "top");
+    configure(adsConfig({{"ShowAlways", "NO"}, {"ShowLocations", "Shop"}}));
+    EXPECT_EQ(seen(ads), "none");
     configure(Value::dictionary({{"Ads", Value::dictionary({{"AdmobID", 12},
                                                             {"ShowAlways", true},
                                                             {"ShowLocations", Value::array({"Shop"})}})}}));
-    GameEngineAds* ads = GameEngineAds::Instance();
-    ads->setLocation("Shop");
-    EXPECT_EQ(seen(ads), "none");
-    configure(adsConfig({{"ShowAlways", "yes"}}));
     EXPECT_EQ(seen(ads), "none");
     configure(Value::dictionary({{"Ads", "all"}}));
     EXPECT_EQ(seen(ads), "none");
@@ -272,6 +300,8 @@ TEST(AdsTest, ObserversAreToldFromASnapshotAndMayChangeTheList) {
     EXPECT_EQ(a->calls, 1);  // told once on registering, kept once
     ads->registerObserver(b.get());
     ads->registerObserver(c.get());
+    ads->registerObserver(nullptr);  // ignored
+    ads->unregisterObserver(nullptr);
     EXPECT_EQ(ads->notifyTargets().size(), 3u);
 
     // A unregisters itself and B, and registers a newcomer, from inside the

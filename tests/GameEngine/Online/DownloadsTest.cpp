@@ -123,6 +123,7 @@ protected:
         if (timeout > 0) d->setTimeoutSeconds(timeout);
         d->setDelegate(listener.get());
         d->start();
+        d->start();  // a download runs once: the second start changes nothing
         d = nullptr;  // the download keeps itself until it ends
         EXPECT_EQ(listener->calls, 0);
         EXPECT_TRUE(pumpUntil([&] { return listener->calls > 0; }, 30)) << path;
@@ -158,6 +159,8 @@ TEST_F(DownloadsTest, AnswersReachTheDelegateOnceOnTheMainThread) {
     EXPECT_FALSE(fileExists(missing));
     EXPECT_TRUE(log.contains("respone code: 404"));
     for (int i = 0; i < 3; ++i) nextFrame();
+    EXPECT_EQ(memory->calls, 1);
+    EXPECT_EQ(toFile->calls, 1);
     EXPECT_EQ(notFound->calls, 1);
     EXPECT_TRUE(noPartFiles());
 }

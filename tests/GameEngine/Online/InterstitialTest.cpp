@@ -213,6 +213,36 @@ TEST(InterstitialTest, EveryThirdVisitShowsAndANotReadyVisitIsNotCounted) {
     EXPECT_EQ(visits("Pause"), pauses + 1);
 }
 
+TEST(InterstitialTest, NumbersAndBooleansGivenAsTextCountAsTheirValues) {
+    MediationDouble mediation;
+    AdsWorld world;
+    LogCapture log;
+    Value c = config({campaign("Off", {{"Locations", "Menu"}, {"Enabled", "NO"}}, {entry("Heyzap")}),
+                      campaign("Gone", {{"Locations", "Menu"}, {"Disabled", "YES"}}, {entry("Heyzap")}),
+                      campaign("Menus", {{"Locations", "Menu"}, {"ShowAfterRequests", "2"}},
+                               {entry("Heyzap", {{"Enabled", "1"}, {"Disabled", "0"}})})});
+    // The mediation framework switched on by text as well.
+    c.mutableDictionary()["Interstitial"].mutableDictionary()["Configuration"].set(
+        "Heyzap", Value::dictionary({{"Enabled", "YES"}, {"RewardedVideosForInterstitial", "NO"}}));
+    configure(c);
+    GameEngineInterstitial* engine = GameEngineInterstitial::Instance();
+    EXPECT_TRUE(engine->interstitialHeyzap()->frameworkEnabled());
+    mediation.service->rewardedReady = true;
+    EXPECT_FALSE(engine->interstitialHeyzap()->interstitialAvailable());
+    mediation.service->interstitialReady = true;
+    auto screen = makeRef<CCNode>();
+    std::vector<int> shownOn;
+    for (int visit = 1; visit <= 4; ++visit) {
+        size_t before = mediation.service->count("show interstitial");
+        engine->show(screen.get(), "Menu", 100);
+        if (mediation.service->count("show interstitial") > before) shownOn.push_back(visit);
+        engine->hide();
+    }
+    EXPECT_EQ(shownOn, (std::vector<int>{2, 4}));
+    EXPECT_EQ(log.count("Skip campaign 'Off' because its not enabled"), 4u);
+    EXPECT_EQ(log.count("Skip campaign 'Gone' because its disabled"), 4u);
+}
+
 TEST(InterstitialTest, PoliciesCycleThroughTheCandidates) {
     struct Case {
         const char* policy;

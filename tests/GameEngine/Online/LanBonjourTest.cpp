@@ -1,5 +1,6 @@
-// The local-network datagram link: objects become data-only dictionaries,
-// raw blocks are collected piece by piece, and replies go to the last sender.
+// The local-network datagram link: every data-only object reaches the
+// delegate as it is, raw blocks are collected piece by piece, and replies go
+// to the last sender.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -61,7 +62,7 @@ TEST(LanBonjourTest, RawBlocksCompleteOnlyWithPiecesThatFit) {
     EXPECT_EQ(link->packetSize(), 8);
 }
 
-TEST(LanBonjourTest, ObjectsFromAnySenderAreDataOnlyAndRepliesNeedASender) {
+TEST(LanBonjourTest, ObjectsOfEveryKindFromAnySenderArriveAndRepliesNeedASender) {
     Receiver r;
     Ref<GameEngineBonjour> link = GameEngineBonjour::bonjourWithName("watch", "_vmwatch._udp", &r);
     ASSERT_NE(link->port(), 0);
@@ -72,18 +73,22 @@ TEST(LanBonjourTest, ObjectsFromAnySenderAreDataOnlyAndRepliesNeedASender) {
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(link->port());
-    const Bytes good = *PropertyList::toBinary(Value::dictionary({{"ask", "fps"}}));
+    // Objects of every kind arrive as they were sent, not only dictionaries.
+    const std::vector<Value> sent = {Value::dictionary({{"ask", "fps"}}), Value::array({"a", 1, true}),
+                                     Value("fps"), Value(int64_t(60)), Value(Value::Data{1, 2, 3})};
     const char junk[] = "not a property list";
     LogCapture log;
     sendto(peer, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    sendto(peer, good.data(), good.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    for (const Value& v : sent) {
+        const Bytes bytes = *PropertyList::toBinary(v);
+        sendto(peer, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (r.objects.empty() && std::chrono::steady_clock::now() < end) {
+    while (r.objects.size() < sent.size() && std::chrono::steady_clock::now() < end) {
         link->poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_EQ(r.objects.size(), 1u);
-    EXPECT_EQ(r.objects[0], Value::dictionary({{"ask", "fps"}}));
+    EXPECT_EQ(r.objects, sent);
     EXPECT_TRUE(log.contains("GameEngineBonjour: dropped a datagram"));
     EXPECT_TRUE(link->receivedData());
 

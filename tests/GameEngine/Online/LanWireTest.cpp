@@ -237,7 +237,7 @@ TEST(LanWireTest, PacketHeadersAndGhostRecordsAreCheckedAgainstTheBytes) {
     }
 }
 
-TEST(LanWireTest, DatagramsAreDataOnlyDictionariesOfBoundedDepthAndSize) {
+TEST(LanWireTest, DatagramsAreDataOnlyObjectsOfBoundedDepthAndSize) {
     Value nested = Value::dictionary({{"leaf", 1}});
     for (int depth = 1; depth < 8; ++depth) nested = Value::dictionary({{"d", nested}});
     const std::vector<uint8_t> eight = bytesOf(nested);
@@ -246,6 +246,17 @@ TEST(LanWireTest, DatagramsAreDataOnlyDictionariesOfBoundedDepthAndSize) {
     EXPECT_EQ(*got, nested);
     const std::vector<uint8_t> nine = bytesOf(Value::dictionary({{"d", nested}}));
     EXPECT_FALSE(LanWire::decodeDatagram(nine.data(), nine.size()));
+    // Any object may be the root; an array counts as a level as well.
+    const std::vector<uint8_t> list = bytesOf(Value::array({nested["d"]}));
+    got = LanWire::decodeDatagram(list.data(), list.size());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, Value::array({nested["d"]}));
+    const std::vector<uint8_t> deep = bytesOf(Value::array({nested}));
+    EXPECT_FALSE(LanWire::decodeDatagram(deep.data(), deep.size()));
+    const std::vector<uint8_t> text = bytesOf(Value("plain"));
+    got = LanWire::decodeDatagram(text.data(), text.size());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, Value("plain"));
     EXPECT_FALSE(LanWire::decodeDatagram(eight.data(), eight.size() - 1)) << "truncated";
     EXPECT_FALSE(LanWire::decodeDatagram(eight.data(), 70 * 1024)) << "over 64 KiB";
 

@@ -165,6 +165,18 @@ TEST_F(MultiplayerTest, TheMatchsPeerIsListedByItsPlayerId) {
     EXPECT_EQ(host->peerName(), "Cy");
 }
 
+TEST_F(MultiplayerTest, AResetCancelsACoinTossNotYetSent) {
+    host->enter(GameEngineMultiplayer::kStateMatchmaking);
+    host->matchFound("Bob");
+    host->reset();
+    host->update(0.05);
+    EXPECT_TRUE(host->outbox.empty()) << "no toss of the old match reaches the next one";
+    host->enter(GameEngineMultiplayer::kStateMatchmaking);
+    host->matchFound("Cy");
+    host->update(0.05);
+    EXPECT_EQ(host->outbox.size(), 1u);
+}
+
 TEST_F(MultiplayerTest, EqualCoinTossesDrawAgainAndSettleOneRoleEach) {
     host->begin(7, &hostEvents);
     guest->begin(7, &guestEvents);

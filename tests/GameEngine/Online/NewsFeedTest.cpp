@@ -152,15 +152,19 @@ TEST_F(NewsFeedTest, AForcedFeedWinsUntilItsApplicationIsInstalled) {
 TEST_F(NewsFeedTest, DelaysAndTouchAreasDecideWhatATapDoes) {
     image("one.png");
     Value actions = Value::array({
-        // Left half (points 0..240 of the 480 wide reference screen): closes.
-        Value::dictionary({{"Link", "silent"}, {"TouchArea", "{{0, 0}, {480, 640}}"}, {"CloseOnClick", true}}),
+        // Left half (points 0..240 of the 480 wide reference screen): closes
+        // and calls its (empty) tracking address.
+        Value::dictionary(
+            {{"Link", "silent"}, {"TouchArea", "{{0, 0}, {480, 640}}"}, {"CloseOnClick", "YES"}, {"TouchURL", ""}}),
         Value::dictionary({{"Link", "noop"}, {"TouchArea", "{{480,0},{480,640}}"}}),
         Value::dictionary({{"Link", "noop"}, {"TouchArea", "{{0, 0}, {960"}, {"CloseOnClick", true}}),
         Value::dictionary({{"Link", "noop"}, {"TouchArea", 5}, {"CloseOnClick", true}}),
     });
     LogCapture log;
-    configure(newsConfig({feed("one", {{"Actions", actions}})},
-                         {{"PopupDelayMilliSeconds", 500}, {"FirstClickDelayMilliSeconds", 1000}}));
+    // Numbers and booleans given as text read as their values.
+    configure(newsConfig({feed("one", {{"Actions", actions}})}, {{"ShowDelayInSeconds", "300"},
+                                                                  {"PopupDelayMilliSeconds", "500"},
+                                                                  {"FirstClickDelayMilliSeconds", " 1000 ms"}}));
     GameEngineInterstitial::Instance();
     ASSERT_EQ(news()->feeds().size(), 1u);
     ASSERT_EQ(news()->feeds()[0]->actions().size(), 2u);  // malformed areas skip their actions
@@ -185,10 +189,12 @@ TEST_F(NewsFeedTest, DelaysAndTouchAreasDecideWhatATapDoes) {
     EXPECT_EQ(shown(), "one");
     EXPECT_TRUE(layer->ccDown(CGPoint{300, 500}));
     EXPECT_EQ(shown(), "one");
-    // Left half closes.
+    // Left half closes; its tracking call is made and fails with a log line.
+    EXPECT_FALSE(log.contains("GameEngineDownloader:"));
     EXPECT_TRUE(layer->ccDown(CGPoint{100, 100}));
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(GameEngineNewsFeedLayer::current(), nullptr);
+    EXPECT_TRUE(online_test::pumpUntil([&] { return log.contains("GameEngineDownloader: Failed to download file ''"); }));
 }
 
 TEST_F(NewsFeedTest, FourInchTouchesMapToTheReferenceScreen) {
@@ -206,6 +212,69 @@ TEST_F(NewsFeedTest, FourInchTouchesMapToTheReferenceScreen) {
     EXPECT_EQ(shown(), "one");
     EXPECT_TRUE(layer->ccDown(CGPoint{240, 100}));
     EXPECT_EQ(shown(), "");
+}
+
+TEST_F(NewsFeedTest, AFeedFillsTheWindowAndATapOnItsAreaHitsIt) {
+    // The tablet's window is in pixels at scale 1 and draws at scale 2; a
+    // 4-inch phone's is in points at scale 2. Both lay out in logical points.
+    struct Case {
+        const char* device;
+        CGSize window;
+        bool retina;
+        CGSize logical;
+    };
+    for (const Case& c : {Case{"ipad", {1024, 768}, false, {512, 384}}, Case{"iphone5", {568, 320}, true, {568, 320}}}) {
+        SCOPED_TRACE(c.device);
+        start(c.device);
+        Ref<CCGLView> window = CCGLView::viewWithFrame(CGRect{CGPointZero, c.window});
+        ASSERT_TRUE(window);
+        CCDirector* director = CCDirector::sharedDirector();
+        director->setView(window);
+        if (c.retina)
+            director->setContentScaleFactor(2);
+        else
+            ccSharedScaleFactor = 2;
+        director->set2DProjection();
+        // A picture of any size; the top-right quarter of the 960 x 640
+        // authored screen closes the feed.
+        image(std::string(c.device) + ".png", 200, 100);
+        Value actions = Value::array({Value::dictionary(
+            {{"Link", "silent"}, {"TouchArea", "{{480, 320}, {480, 320}}"}, {"CloseOnClick", true}})});
+        configure(newsConfig({feed(c.device, {{"Actions", actions}})}));
+        GameEngineInterstitial::Instance();
+        visitAndTick();
+        ASSERT_EQ(shown(), c.device);
+
+        CCSprite* picture = news()->feeds()[0]->image();
+        const CGRect box = picture->boundingBox();
+        EXPECT_NEAR(box.origin.x, 0, 0.01);
+        EXPECT_NEAR(box.origin.y, 0, 0.01);
+        EXPECT_NEAR(box.size.width, c.logical.width, 0.01);
+        EXPECT_NEAR(box.size.height, c.logical.height, 0.01);
+        // Drawn, it covers the whole window, corners and middle.
+        clear();
+        screen->visit();
+        const int w = int(director->winSizeInPixels().width), h = int(director->winSizeInPixels().height);
+        for (auto [x, y] : {std::pair{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}, {w / 2, h / 2}})
+            EXPECT_TRUE(near(pixel(x, y), 200, 40, 40, 8)) << x << "," << y;  // an RGB565 window
+
+        // Taps on the picture: just left of and just below the quarter are
+        // swallowed; just inside it closes the feed.
+        auto on = [&](double fx, double fy) {
+            return CGPoint{box.origin.x + fx * box.size.width, box.origin.y + fy * box.size.height};
+        };
+        GameEngineNewsFeedLayer* layer = news()->newsFeedLayer();
+        EXPECT_TRUE(layer->ccDown(on(0.48, 0.75)));
+        EXPECT_TRUE(layer->ccDown(on(0.75, 0.48)));
+        EXPECT_EQ(shown(), c.device);
+        EXPECT_TRUE(layer->ccDown(on(0.52, 0.52)));
+        EXPECT_EQ(shown(), "");
+
+        director->setContentScaleFactor(1);
+        ccSharedScaleFactor = 1;
+        director->setView(view);
+        Clock::advance(301);  // past the show delay for the next device
+    }
 }
 
 TEST_F(NewsFeedTest, ImageNamesMustBePlainFileNames) {

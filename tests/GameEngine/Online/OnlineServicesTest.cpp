@@ -148,15 +148,8 @@ struct LikeObserver : Object, GameEngineFacebookLikeObserver {
     }
 };
 
-TEST_F(OnlineServicesTest, TheLikeIsKeptAndObserversMayLeaveWhileTold) {
-    setenv("VELMORATRIX_URL_OPENER", "/nonexistent/opener", 1);
+TEST_F(OnlineServicesTest, TheLikeIsKeptObserversHearOfItOnReturnAndMayLeaveWhileTold) {
     GameEngineFacebook* fb = GameEngineFacebook::Instance();
-    EXPECT_FALSE(fb->hasLiked("Quorvantis"));
-    EXPECT_TRUE(fb->initiateLike("Quorvantis"));  // nothing could be opened
-    EXPECT_TRUE(fb->hasLiked("Quorvantis"));
-    EXPECT_TRUE(GameEngineStorage::Instance()->getBoolValueForKey("LikedQuorvantis"));
-    unsetenv("VELMORATRIX_URL_OPENER");
-
     std::vector<std::string> journal;
     auto make = [&](const char* name) {
         Ref<LikeObserver> o = makeRef<LikeObserver>();
@@ -165,6 +158,24 @@ TEST_F(OnlineServicesTest, TheLikeIsKeptAndObserversMayLeaveWhileTold) {
         fb->registerFacebookLikeChangedObserver(o.get());
         return o;
     };
+    // The list alone keeps an observer until it unregisters.
+    WeakRef<LikeObserver> kept = make("kept").get();
+    ASSERT_TRUE(kept.get());
+
+    setenv("VELMORATRIX_URL_OPENER", "/nonexistent/opener", 1);
+    EXPECT_FALSE(fb->hasLiked("Quorvantis"));
+    EXPECT_TRUE(fb->initiateLike("Quorvantis"));  // nothing could be opened
+    EXPECT_TRUE(fb->hasLiked("Quorvantis"));
+    EXPECT_TRUE(GameEngineStorage::Instance()->getBoolValueForKey("LikedQuorvantis"));
+    unsetenv("VELMORATRIX_URL_OPENER");
+    // Observers hear of it when the game becomes active again, not at the tap.
+    EXPECT_TRUE(journal.empty());
+    fb->applicationDidBecomeActive();
+    EXPECT_EQ(journal, (std::vector<std::string>{"kept"}));
+    fb->unRegisterFacebookLikeChangedObserver(kept.get());
+    EXPECT_FALSE(kept.get());
+    journal.clear();
+
     Ref<LikeObserver> a = make("a"), b = make("b"), c = make("c");
     // a leaves and takes c with it while being told; b registers a newcomer.
     Ref<LikeObserver> late;
