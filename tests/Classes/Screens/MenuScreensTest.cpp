@@ -676,6 +676,42 @@ TEST_F(MenuScreensTest, ATrailerOpensItsPlayerAndThenTheSoundtrackPlaysAgain) {
     more->hide();
 }
 
+// A row whose store button image does not load has an empty store area:
+// its trailer area starts at the row's left edge, so a tap there plays the
+// trailer; without a trailer the tap does nothing.
+TEST_F(MenuScreensTest, ARowWithoutItsStoreButtonStillPlaysItsTrailer) {
+    TempDir bare;
+    AppPaths::setBundleDirectory(bare.path());
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    CCTextureCache::sharedTextureCache()->removeAllTextures();
+    std::filesystem::copy_file(std::string(VM_TEST_BUNDLE) + "/watchTrailer.png", AppPaths::documentPath("p.png"));
+    setenv("VELMORATRIX_URL_OPENER", "/nonexistent/opener", 1);
+    Ref<GameEngineMoreGamesNode> entry = makeRef<GameEngineMoreGamesNode>();
+    entry->appID = "bare";
+    entry->iTunesPath = "https://apps.example.org/app/b/id81";
+    entry->trailerPath = "abc_1";
+    entry->imageHD = entry->imageSD = "p.png";
+    Ref<CCLayer> layer = CCLayer::node();
+    Ref<GameEngineMoreGamesRow> row = makeRef<GameEngineMoreGamesRow>(entry.get());
+    ASSERT_TRUE(row->addToLayer(layer.get()));
+    ASSERT_FALSE(row->spriteGetIt());
+    ASSERT_TRUE(row->preview());
+    row->setYPosition(200);
+
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    audio->playBackgroundMusic("other.mp3", true);
+    EXPECT_FALSE(row->handleTouch(CGPoint{10, 300})) << "above the row";
+    EXPECT_EQ(audio->backgroundMusicFile(), "other.mp3");
+    EXPECT_TRUE(row->handleTouch(CGPoint{10, 200}));
+    EXPECT_EQ(audio->backgroundMusicFile(), "soundtrack.mp3") << "the trailer played and closed";
+    entry->trailerPath = std::nullopt;
+    EXPECT_FALSE(row->handleTouch(CGPoint{10, 200}));
+    row->removeFromLayer();
+    unsetenv("VELMORATRIX_URL_OPENER");
+    AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+}
+
 // The store button opens the entry's store page as an affiliate link of the
 // type "MOREGAMES": its load starts (here against a closed port, so it
 // fails and opens nothing), with the plain store link as its fallback.
