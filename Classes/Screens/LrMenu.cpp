@@ -30,6 +30,9 @@ namespace {
 int randomFrom(int a, int b) { return GameEngineMath::Instance()->getRandomFrom(a, b); }
 
 constexpr float kSlide = 150;
+// The logo's slides, found again when the banner's visibility changes.
+constexpr int64_t kLogoSlideIn = 0x4C6F676F;
+constexpr int64_t kLogoSlideOut = kLogoSlideIn + 1;
 
 }  // namespace
 
@@ -111,12 +114,18 @@ void LrMenu::show() {
     schedule(schedule_selector(LrMenu::tick));
     LrBase::show();
 
+    // The logo's rest height is read before it slides, so that it slides to
+    // it on every show, the first one included.
+    _logoOffset = GameEngineAds::Instance()->adsVisible() ? 200 : 150;
     if (spLogo) {
+        spLogo->stopActionByTag(kLogoSlideIn);
+        spLogo->stopActionByTag(kLogoSlideOut);
         const CGPoint start = spLogo->initialPosition();
         spLogo->setPosition(CGPoint{start.x, start.y + kSlide});
-        spLogo->runAction(
-            CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, -double(_logoOffset)}).get())
-                .get());
+        Ref<CCAction> slide =
+            CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, -double(_logoOffset)}).get());
+        slide->setTag(kLogoSlideIn);
+        spLogo->runAction(slide.get());
         spLogo->runAction(CCSequence::actionOne(
                               CCDelayTime::actionWithDuration(0.4).get(),
                               CCCallFunc::actionWithTarget(this, callfunc_selector(LrMenu::adVisabilityChanged)).get())
@@ -170,9 +179,13 @@ void LrMenu::onMenuShow(bool show) {
 void LrMenu::btnPlayClicked(Object* sender) {
     _googlePlusVisible = false;
     updateButtonState();
-    if (spLogo)
-        spLogo->runAction(
-            CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, double(_logoOffset)}).get()).get());
+    if (spLogo) {
+        spLogo->stopActionByTag(kLogoSlideOut);
+        Ref<CCAction> slide =
+            CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(0.3, CGPoint{0, double(_logoOffset)}).get());
+        slide->setTag(kLogoSlideOut);
+        spLogo->runAction(slide.get());
+    }
     for (GameEngineImageButton* node : _bottomNodes)
         node->runAction(CCEaseBackIn::actionWithAction(CCMoveBy::actionWithDuration(0.2, CGPoint{0, -kSlide}).get()).get());
     clickAnimation(dynamic_cast<CCNode*>(sender), callfunc_selector(LrMenu::play), 1.2f);
@@ -317,11 +330,22 @@ void LrMenu::checkGoogleSignIn(float) {
 }
 
 void LrMenu::adVisabilityChanged() {
+    const int32_t previous = _logoOffset;
     _logoOffset = GameEngineAds::Instance()->adsVisible() ? 200 : 150;
-    if (spLogo) {
-        const CGPoint at = spLogo->initialPosition();
-        spLogo->setPosition(CGPoint{at.x, at.y + kSlide - _logoOffset});
+    if (!spLogo) return;
+    // Leaving with the menu: it goes on up; the next show uses the new height.
+    if (spLogo->getActionByTag(kLogoSlideOut)) return;
+    if (spLogo->getActionByTag(kLogoSlideIn)) {
+        // Still sliding in. A slide carries along what moves the logo
+        // meanwhile, so shifting it by the change of its rest height ends
+        // the slide at the new rest; placing it at the rest now would add
+        // the rest of the slide below it.
+        const CGPoint at = spLogo->position();
+        spLogo->setPosition(CGPoint{at.x, at.y + double(previous - _logoOffset)});
+        return;
     }
+    const CGPoint at = spLogo->initialPosition();
+    spLogo->setPosition(CGPoint{at.x, at.y + kSlide - _logoOffset});
 }
 
 // --- Live race -------------------------------------------------------------

@@ -77,7 +77,8 @@ public:
     void updateGhostButton();
     void checkGoogleSignIn(float ignored);
     // The banner's visibility changed: the logo rests 50 points lower
-    // while one shows.
+    // while one shows. A logo still sliding in ends its slide at the new
+    // height; one sliding out goes on.
     void adVisabilityChanged() override;
 
     // The live race's events while the menu is its listener: a connection

@@ -246,7 +246,9 @@ void GameEngineImageButton::showGameControllerButton() {
         if (!glyph) return;
         _gameControllerButtonImage = glyph;
         addChild(glyph.get());
-        const CGSize box = texture() ? texture()->contentSize() : _size;
+        // Placed within the texture's size: an imageless button's glyph sits
+        // at its offset from the button's origin.
+        const CGSize box = texture() ? texture()->contentSize() : CGSizeZero;
         const double x = (_gameControllerAlignH == 2 ? box.width : _gameControllerAlignH == 1 ? box.width / 2 : 0) +
                          _gameControllerButtonOffset.x / 2;
         const double y = (_gameControllerAlignV == 0 ? box.height : _gameControllerAlignV == 1 ? box.height / 2 : 0) +
@@ -317,10 +319,9 @@ void GameEngineImageButton::setListEntriesFromString(const std::string& text) {
 
 void GameEngineImageButton::setSelectedEntry(int32_t index) {
     if (_countEntries == 0) {
-        // Nothing to select: an empty caption and no entry.
-        _selectedEntry = -1;
-        _caption.clear();
-        if (_label) _label->setString(_caption);
+        // No entries: index 0 is stored, there is no entry to show, and the
+        // caption and look stay as they are.
+        _selectedEntry = 0;
         return;
     }
     if (index < 0 || index >= _countEntries) index = 0;

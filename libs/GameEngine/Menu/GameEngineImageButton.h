@@ -82,6 +82,8 @@ public:
     // List buttons: the entries are the text split at every ",".
     void setListEntriesFromString(const std::string& text);
     int32_t selectedEntry() const { return _selectedEntry; }
+    // Selects the entry (an index outside the entries selects entry 0) and
+    // shows it as the caption; without entries only 0 is stored.
     void setSelectedEntry(int32_t index);
     std::string selectedEntryName() const;
     void setSelectedEntryByName(const std::string& name);

@@ -84,7 +84,6 @@ GameEngineMenuLayer* GameEngineMenuLayer::initFromDict(const std::string& fileNa
     _layerName = layerName;
     setVisible(false);
     _nodes.clear();
-    _nodeNames.clear();
     _nodeButtons.clear();
     _nodeLabels.clear();
     _nodeSprites.clear();
@@ -191,21 +190,23 @@ void GameEngineMenuLayer::parseLayerDict() {
 void GameEngineMenuLayer::addNode(CCNode* node, const std::string& name, std::vector<Ref<CCNode>>& kindList) {
     if (!node) return;
     _nodes.emplace_back(node);
-    _nodeNames.push_back(name);
     kindList.emplace_back(node);
     setProperty(name, node);
 }
 
 CCNode* GameEngineMenuLayer::getNodeWithName(const std::string& name) const {
-    for (size_t i = 0; i < _nodes.size(); ++i) {
-        if (_nodeNames[i] == name) return _nodes[i].get();
+    // Each node's name as it is now: a screen may rename a node after loading.
+    for (const Ref<CCNode>& node : _nodes) {
+        if (auto* menuNode = dynamic_cast<GameEngineNodeProtocol*>(node.get()); menuNode && menuNode->name() == name)
+            return node.get();
     }
     return nullptr;
 }
 
 std::string GameEngineMenuLayer::nameOfNode(const CCNode* node) const {
-    for (size_t i = 0; i < _nodes.size(); ++i) {
-        if (_nodes[i].get() == node) return _nodeNames[i];
+    for (const Ref<CCNode>& own : _nodes) {
+        if (own.get() != node) continue;
+        if (auto* menuNode = dynamic_cast<GameEngineNodeProtocol*>(own.get())) return menuNode->name();
     }
     return {};
 }

@@ -107,9 +107,9 @@ public:
     bool implementsHandler(std::string_view selector) const { return clickHandler(selector) != nullptr; }
     // Calls the handler with the sender; false when there is none.
     bool performHandler(std::string_view selector, Object* sender);
-    // The first node whose name equals the text, or null.
+    // The first node whose current name equals the text exactly, or null.
     CCNode* getNodeWithName(const std::string& name) const;
-    // The description name of one of the layer's nodes, or "".
+    // The current name of one of the layer's nodes, or "".
     std::string nameOfNode(const CCNode* node) const;
 
     // Visible, every node back to its initial place and scale and shown.
@@ -173,7 +173,6 @@ protected:
     const Value* _dictLayer = nullptr;
     Ref<CCSprite> _backgroundImage;
     std::vector<Ref<CCNode>> _nodes, _nodeButtons, _nodeLabels, _nodeSprites;
-    std::vector<std::string> _nodeNames;  // the name of each of _nodes
     double _eventTimeStamp = 0;
 };
 

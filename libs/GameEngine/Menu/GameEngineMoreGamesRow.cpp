@@ -122,13 +122,15 @@ void GameEngineMoreGamesRow::setYPosition(int32_t y) {
 }
 
 bool GameEngineMoreGamesRow::handleTouch(const CGPoint& point) {
-    if (!_entry || !_spriteGetIt) return false;
+    if (!_entry) return false;
     const double s = _scaleFactor;
     // Without a preview the row is as high as it would be with one.
     const double h = _preview ? _preview->contentSize().height * _preview->scale() : 120 * s;
     const double py = _preview ? _preview->position().y : _yPos;
-    const CGPoint g = _spriteGetIt->position();
-    const double gw = _spriteGetIt->contentSize().width;
+    // Without a store button the store rectangle is empty and the trailer's
+    // starts at the row's left edge.
+    const CGPoint g = _spriteGetIt ? _spriteGetIt->position() : CGPointZero;
+    const double gw = _spriteGetIt ? _spriteGetIt->contentSize().width : 0;
     const double y0 = py / s - h / 2 / s - 5, height = h / s + 10;
     const double storeWidth = g.x / s + gw / 2 / s;
     auto inside = [&](double x0, double width) {

@@ -11,12 +11,18 @@ VM_TICK_CODE GameEngineScoreCells GameEngineScoreCellsFor(float value, int32_t d
     GameEngineScoreCells out;
     const int32_t d = std::clamp(decimals, 0, 6);
     const int64_t limit = d >= 1 ? 1000000 : 10000000;  // the first value the digit cells cannot hold
-    float scaled = value;
-    for (int32_t i = 0; i < d; ++i) scaled *= 10.0f;
+    // One multiplication by the whole power of ten, in double (steps of 10 in
+    // float round each time: 0.29 read 0.28). A float holds most decimals a
+    // little below themselves (0.53 as 0.52999997), so the product is raised
+    // by one unit of float precision before it is truncated: a value that
+    // stands for a hundredth shows that hundredth, a lower one still
+    // truncates to the hundredth below.
+    static constexpr double kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double scaled = double(value) * kPowersOfTen[d] * (1.0 + 0x1p-23);
     int64_t n = 0;
     if (std::isnan(scaled) || scaled <= 0)
         n = 0;
-    else if (scaled >= float(limit))
+    else if (scaled >= double(limit))
         n = limit - 1;  // all nines rather than a character beyond "9"
     else
         n = int64_t(scaled);
@@ -81,6 +87,8 @@ bool GameEngineScoreLabel::initWithBatchNodeSprite(const std::string& frame, Gam
     _textLen = 0;
     _decimalPoints = std::clamp(decimals, 0, 6);
     _zOrder = z;
+    _strBuffer.clear();
+    _strBuffer.reserve(15);
     const CGRect strip = sheet->getRectForFrame(frame);
     _leftTop = CGPointMake(strip.origin.x + offset.x, strip.origin.y + offset.y);
     resetIniChars();

@@ -63,7 +63,14 @@ public:
     int32_t alignment() const { return _alignment; }
     void setAlignment(int32_t alignment) { _alignment = alignment; }
     const std::vector<Ref<CCSprite>>& sprites() const { return _sprites; }
+    // Replaces the cell sprites (sprite j shows the j-th character from the
+    // right); the previous ones stay where they are.
+    void setSprites(std::vector<Ref<CCSprite>> sprites) { _sprites = std::move(sprites); }
     uint32_t textLen() const { return _textLen; }
+    // A text buffer (room for 15 characters) kept for the label's users;
+    // the label itself does not read it.
+    const std::string& strBuffer() const { return _strBuffer; }
+    void setStrBuffer(const std::string& text) { _strBuffer = text; }
 
 private:
     // Gives the sprite the character (0: empty), cutting only on a change.
@@ -83,6 +90,7 @@ private:
     bool _colorSet = false;
     ccColor3B _color{255, 255, 255};
     Ref<GameEngineSpriteSheet> _spriteSheet;
+    std::string _strBuffer;
 };
 
 // The number cells of a score: digits (and the point) of the value truncated

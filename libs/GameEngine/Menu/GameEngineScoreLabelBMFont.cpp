@@ -29,9 +29,9 @@ bool GameEngineScoreLabelBMFont::initWithString(const std::string& text, const s
 bool GameEngineScoreLabelBMFont::initWithString(const std::string& text, const std::string& fntFile, float width,
                                                 int32_t alignment) {
     if (!CCLabelBMFont::initWithString(text, fntFile, width, alignment, CGPointZero)) return false;
-    // The cells lay out their own glyphs, tagged by cell.
-    hideAllChildren();
-    // One glyph sprite per cell from the start (hidden until shown), so
+    // The starting text shows until the first value is set; the cells then
+    // lay out their own glyphs, tagged by cell. One glyph sprite per cell
+    // from the start (those the text does not use hidden until shown), so
     // setting a longer value later adds no sprite in the middle of a race.
     if (_textureAtlas) {
         for (int32_t i = 0; i < kCells; ++i) {
@@ -55,6 +55,9 @@ void GameEngineScoreLabelBMFont::resetIniChars() {
 void GameEngineScoreLabelBMFont::setDecimalPoints(int32_t decimals) {
     _decimalPoints = std::clamp(decimals, 0, 6);
     resetIniChars();
+    // Nothing is laid out for these decimals yet: the next value redraws
+    // even when its cells equal the reset ones.
+    _shownCells = 0;
 }
 
 VM_TICK_CODE void GameEngineScoreLabelBMFont::setScore(float value) {
@@ -140,6 +143,13 @@ VM_TICK_CODE void GameEngineScoreLabelBMFont::createScoreFontChars() {
     _cellsColor = _displayedColor;
     _cellsOpacity = _displayedOpacity;
     _cellsOpacityModifyRGB = _opacityModifyRGB;
+    if (!_cellsKnown) {
+        // Glyphs of a text laid out as a plain label beyond the cells (the
+        // starting text) would stay on screen under the number.
+        if (CCArray* glyphs = children())
+            for (Object* o : *glyphs)
+                if (auto* glyph = static_cast<CCNode*>(o); glyph->tag() >= kCells) glyph->setVisible(false);
+    }
     _cellsKnown = true;
     _cellsLaidOut = 0;
 

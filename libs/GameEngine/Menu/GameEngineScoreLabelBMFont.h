@@ -30,7 +30,9 @@ public:
     // Every cell "0", the point's cell ".".
     void resetIniChars();
     // Shows the value, truncated (not rounded) to the decimals. A negative
-    // value shows as zero; a value too large for the cells shows nines.
+    // value shows as zero; a value too large for the cells shows nines. The
+    // glyphs are laid out again only when the cells changed, and always for
+    // the first value (until then the label shows the text it was made with).
     void setScore(float value);
     // From 0 to 6 decimals; the display changes at the next setScore.
     void setDecimalPoints(int32_t decimals);

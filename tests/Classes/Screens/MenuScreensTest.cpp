@@ -318,6 +318,84 @@ TEST_F(MenuScreensTest, TheShownMenuWatchesTheBannerForItsLogo) {
     configureApp(Value::dictionary());
 }
 
+// The logo frame by frame through the first half second of a show: it comes
+// down from above its place and rests at its height (50 points lower under
+// a banner) from the slide's end on, never passing below it.
+void expectLogoSlidesToItsRest(LrMenu* menu, double rest) {
+    ASSERT_TRUE(menu->visible() && menu->spLogo);
+    EXPECT_GT(menu->spLogo->position().y, rest + 100) << "it starts above its place";
+    CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+    for (int frame = 1; frame <= 30; ++frame) {
+        scheduler->update(1.0 / 60);
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const double y = menu->spLogo->position().y;
+        EXPECT_GE(y, rest - 1e-6);
+        if (frame >= 19) EXPECT_NEAR(y, rest, 1e-6);  // the 0.3 s slide has ended
+    }
+}
+
+// Main menu, pack selection, Back: frames run until the menu shows again.
+void returnFromPackSelection(ScGame* scene, LrMenu* menu) {
+    menu->play();
+    auto* packs = dynamic_cast<LrPackSelect*>(scene->getLayerWithName("LrPackSelect"));
+    ASSERT_TRUE(packs && packs->visible() && !menu->visible());
+    EXPECT_TRUE(packs->onBackKey());
+    CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+    for (int frame = 0; frame < 60 && !menu->visible(); ++frame) scheduler->update(1.0 / 60);
+    ASSERT_TRUE(menu->visible());
+}
+
+const Value kBannerOnTheMainMenu = Value::dictionary(
+    {{"Ads", Value::dictionary({{"AdmobID", "unit-1"}, {"ShowAlways", true}, {"ShowLocations", "MainMenu"}})}});
+
+TEST_F(MenuScreensTest, TheLogoSlidesToItsRestOnEveryShowWithABannerOrWithout) {
+    ASSERT_TRUE(menu->spLogo);
+    const double at = menu->spLogo->initialPosition().y;
+    {
+        SCOPED_TRACE("first show");
+        expectLogoSlidesToItsRest(menu, at);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("return " + std::to_string(round));
+        returnFromPackSelection(scene.get(), menu);
+        expectLogoSlidesToItsRest(menu, at);
+    }
+    // The banner shows on the main menu only: it appears as the menu
+    // returns, during the slide, which then ends 50 points lower.
+    configureApp(kBannerOnTheMainMenu);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("return with a banner " + std::to_string(round));
+        returnFromPackSelection(scene.get(), menu);
+        EXPECT_TRUE(GameEngineAds::Instance()->adsVisible());
+        expectLogoSlidesToItsRest(menu, at - 50);
+    }
+    // The banner goes during the slide: it ends at the logo's own height.
+    returnFromPackSelection(scene.get(), menu);
+    configureApp(Value::dictionary());
+    EXPECT_FALSE(GameEngineAds::Instance()->adsVisible());
+    expectLogoSlidesToItsRest(menu, at);
+}
+
+// A banner already up when the game starts: the very first show slides
+// the logo to its place under the banner.
+class MenuBannerAtStartTest : public MenuScreensTest {
+protected:
+    void SetUp() override {
+        configureApp(kBannerOnTheMainMenu);
+        MenuScreensTest::SetUp();
+    }
+    void TearDown() override {
+        MenuScreensTest::TearDown();
+        configureApp(Value::dictionary());
+    }
+};
+
+TEST_F(MenuBannerAtStartTest, TheFirstShowSlidesTheLogoUnderTheBanner) {
+    ASSERT_TRUE(menu->spLogo);
+    EXPECT_TRUE(GameEngineAds::Instance()->adsVisible());
+    expectLogoSlidesToItsRest(menu, menu->spLogo->initialPosition().y - 50);
+}
+
 // A match whose roles the test sets as a coin toss would; what it sends goes
 // nowhere.
 class ScriptedMatch : public Multiplayer {
@@ -596,6 +674,42 @@ TEST_F(MenuScreensTest, ATrailerOpensItsPlayerAndThenTheSoundtrackPlaysAgain) {
     ASSERT_TRUE(bytes) << "the player's address never reached the opener";
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), row->trailerAddress() + "?autoplay=1\n");
     more->hide();
+}
+
+// A row whose store button image does not load has an empty store area:
+// its trailer area starts at the row's left edge, so a tap there plays the
+// trailer; without a trailer the tap does nothing.
+TEST_F(MenuScreensTest, ARowWithoutItsStoreButtonStillPlaysItsTrailer) {
+    TempDir bare;
+    AppPaths::setBundleDirectory(bare.path());
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    CCTextureCache::sharedTextureCache()->removeAllTextures();
+    std::filesystem::copy_file(std::string(VM_TEST_BUNDLE) + "/watchTrailer.png", AppPaths::documentPath("p.png"));
+    setenv("VELMORATRIX_URL_OPENER", "/nonexistent/opener", 1);
+    Ref<GameEngineMoreGamesNode> entry = makeRef<GameEngineMoreGamesNode>();
+    entry->appID = "bare";
+    entry->iTunesPath = "https://apps.example.org/app/b/id81";
+    entry->trailerPath = "abc_1";
+    entry->imageHD = entry->imageSD = "p.png";
+    Ref<CCLayer> layer = CCLayer::node();
+    Ref<GameEngineMoreGamesRow> row = makeRef<GameEngineMoreGamesRow>(entry.get());
+    ASSERT_TRUE(row->addToLayer(layer.get()));
+    ASSERT_FALSE(row->spriteGetIt());
+    ASSERT_TRUE(row->preview());
+    row->setYPosition(200);
+
+    GameEngineAudio* audio = GameEngineAudio::Instance();
+    audio->playBackgroundMusic("other.mp3", true);
+    EXPECT_FALSE(row->handleTouch(CGPoint{10, 300})) << "above the row";
+    EXPECT_EQ(audio->backgroundMusicFile(), "other.mp3");
+    EXPECT_TRUE(row->handleTouch(CGPoint{10, 200}));
+    EXPECT_EQ(audio->backgroundMusicFile(), "soundtrack.mp3") << "the trailer played and closed";
+    entry->trailerPath = std::nullopt;
+    EXPECT_FALSE(row->handleTouch(CGPoint{10, 200}));
+    row->removeFromLayer();
+    unsetenv("VELMORATRIX_URL_OPENER");
+    AppPaths::setBundleDirectory(VM_TEST_BUNDLE);
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
 // The store button opens the entry's store page as an affiliate link of the

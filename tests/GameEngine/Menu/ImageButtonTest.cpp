@@ -85,6 +85,15 @@ TEST_F(ImageButtonTest, ListsOfOneEntryOrNoneAndEntrySelection) {
     l->ccDown(CGPointMake(70, 100));
     EXPECT_EQ(b->selectedEntry(), 0);
     EXPECT_EQ(l->clicks.size(), 2u);
+
+    // A button without entries stores 0 and keeps its caption.
+    l = layerWith(button("btnA", 100, 100, {{"caption", "Go"}, {"font", "font.fnt"}}));
+    ASSERT_EQ(l->btnA->countEntries(), 0);
+    l->btnA->setSelectedEntry(2);
+    EXPECT_EQ(l->btnA->selectedEntry(), 0);
+    EXPECT_EQ(l->btnA->caption(), "Go");
+    EXPECT_EQ(l->btnA->label()->string(), "Go");
+    EXPECT_EQ(l->btnA->selectedEntryName(), "");
 }
 
 TEST_F(ImageButtonTest, HitAreaFollowsTheTransformAndTheMargins) {
@@ -220,6 +229,21 @@ TEST_F(ImageButtonTest, ControllerGlyphFollowsTheConnection) {
     controller->setConnectedController(kGameEngineControllerNone);
     l->btnA->gameControllerConnectionChanged();
     EXPECT_EQ(l->btnA->gameControllerButtonImage(), nullptr);
+
+    // Without a texture the glyph is placed within a zero size: at half its
+    // offset from the button's origin, whatever the authored size.
+    l = layerWith(button("btnA", 100, 100,
+                         {{"image", ""}, {"size.x", 100}, {"size.y", 40}, {"controllerButton", 4},
+                          {"controllerOffset.x", 10}, {"controllerOffset.y", -6}, {"controllerAlign.horizontal", 2},
+                          {"controllerAlign.vertical", 0}}));
+    controller->setConnectedController(kGameEngineControllerPlatform);
+    l->btnA->show();
+    glyph = l->btnA->gameControllerButtonImage();
+    ASSERT_TRUE(glyph);
+    EXPECT_EQ(glyph->position().x, 5);
+    EXPECT_EQ(glyph->position().y, -3);
+    controller->setConnectedController(kGameEngineControllerNone);
+    l->btnA->gameControllerConnectionChanged();
 
     // Only the button's own image hides; its caption stays.
     l = layerWith(button("btnA", 100, 100, {{"font", "font.fnt"}, {"caption", "Go"}}));

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "CCArray.h"
@@ -94,6 +97,70 @@ TEST_F(MenuLabelTest, ScoreCellsShowTheTruncatedValue) {
     }
 }
 
+// A race time shows the hundredths it stands for: truncated, never one
+// below (a float holds 0.53 as 0.52999997).
+TEST_F(MenuLabelTest, RaceTimesShowTheirOwnHundredths) {
+    auto shown = [](float value, int decimals) {
+        const GameEngineScoreCells score = GameEngineScoreCellsFor(value, decimals);
+        return std::string(score.cells.end() - score.shown, score.cells.end());
+    };
+    struct Case {
+        float value;
+        int decimals;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0.29f, 2, "0.29"},  {0.01f, 2, "0.01"},   {0.96f, 2, "0.96"},    {0.53f, 2, "0.53"},
+        {1.05f, 2, "1.05"},  {29.99f, 2, "29.99"}, {0.299f, 2, "0.29"},   {1.501f, 2, "1.50"},
+        {3.25f, 1, "3.2"},   {0.7f, 1, "0.7"},     {1.999f, 0, "1"},      {123.456f, 3, "123.456"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(shown(c.value, c.decimals), c.shown);
+        Ref<GameEngineScoreLabelBMFont> label = GameEngineScoreLabelBMFont::labelWithString("", "font.fnt");
+        label->setDecimalPoints(c.decimals);
+        label->setScore(c.value);
+        EXPECT_EQ(label->shownText(), c.shown);
+    }
+    // Every hundredth below 30 s, as the text a float is read from.
+    for (int hundredths = 0; hundredths < 3000; ++hundredths) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%02d", hundredths / 100, hundredths % 100);
+        ASSERT_EQ(shown(std::strtof(text, nullptr), 2), text);
+    }
+}
+
+// The text the label is made with shows until the first value; the value's
+// cells then replace all of it, also a text longer than the cells.
+TEST_F(MenuLabelTest, TheStartingTextShowsUntilTheFirstValue) {
+    auto visibleGlyphs = [](CCLabelBMFont* label) {
+        int visible = 0;
+        for (Object* o : *label->children())
+            if (static_cast<CCNode*>(o)->visible()) ++visible;
+        return visible;
+    };
+    for (const char* start : {"12", "Ready..."}) {
+        SCOPED_TRACE(start);
+        Ref<GameEngineScoreLabelBMFont> label = GameEngineScoreLabelBMFont::labelWithString(start, "font.fnt");
+        ASSERT_TRUE(label && label->children());
+        EXPECT_EQ(visibleGlyphs(label.get()), int(std::strlen(start)));
+        EXPECT_EQ(label->contentSize().width, 9.0 * double(std::strlen(start)));
+        label->setScore(1.5f);
+        EXPECT_EQ(label->shownText(), "1.50");
+        EXPECT_EQ(visibleGlyphs(label.get()), 4);
+        EXPECT_EQ(label->contentSize().width, 36);
+    }
+    // New decimals lay the next value out even when its cells are the
+    // reset ones ("1.23" must not stay for 0).
+    Ref<GameEngineScoreLabelBMFont> label = GameEngineScoreLabelBMFont::labelWithString("", "font.fnt");
+    label->setScore(1.23f);
+    const uint64_t drawn = label->layoutCount();
+    label->setDecimalPoints(2);
+    label->setScore(0);
+    EXPECT_EQ(label->layoutCount(), drawn + 1);
+    EXPECT_EQ(label->shownText(), "0.00");
+}
+
 TEST_F(MenuLabelTest, ScoreLabelRedrawsOnlyWhenACellChanges) {
     Ref<GameEngineScoreLabelBMFont> label = GameEngineScoreLabelBMFont::labelWithString("0", "font.fnt");
     label->setScore(1.5f);
@@ -183,6 +250,17 @@ TEST_F(MenuLabelTest, SpriteScoreLabelCutsCellsFromTheStrip) {
     label->setString("12345678");
     EXPECT_EQ(label->sprites().size(), 8u) << "a sprite more for a longer text";
     EXPECT_EQ(reinterpret_cast<intptr_t>(label->sprites()[7]->userData()), intptr_t('1'));
+
+    // The cells can be given other sprites; the text buffer is the users'.
+    std::vector<Ref<CCSprite>> own{label->sprites()[7], label->sprites()[6]};
+    label->setSprites(own);
+    label->setScore(0.25f);
+    ASSERT_EQ(label->sprites().size(), 2u);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(own[0]->userData()), intptr_t('5'));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(own[1]->userData()), intptr_t('2'));
+    EXPECT_EQ(label->strBuffer(), "");
+    label->setStrBuffer("1:02.50");
+    EXPECT_EQ(label->strBuffer(), "1:02.50");
 }
 
 }  // namespace

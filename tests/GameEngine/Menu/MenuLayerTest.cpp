@@ -46,6 +46,12 @@ TEST_F(MenuLayerTest, NodesAreMadeByTypeAndBoundByNameAndKind) {
         EXPECT_FALSE(node->visible()) << "nodes start hidden";
     }
     EXPECT_EQ(l->getNodeWithName("sp")->zOrder(), 3);
+
+    // A renamed node is found by its new name only.
+    l->btnA->setName("btnRenamed");
+    EXPECT_EQ(l->getNodeWithName("btnRenamed"), l->btnA);
+    EXPECT_EQ(l->getNodeWithName("btnA"), nullptr);
+    EXPECT_EQ(l->nameOfNode(l->btnA), "btnRenamed");
 }
 
 TEST_F(MenuLayerTest, ShowRestoresEveryNodeAndTheFirstMatchingLayerWins) {
