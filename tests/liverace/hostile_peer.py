@@ -130,6 +130,8 @@ def closed_by_game(s, timeout=15):
 
 def main():
     program, bundle, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    # The base port of this test's range, offset by the process id (see tests/CMakeLists.txt).
+    port += os.getpid() % 900
     started = time.monotonic()
     nested = bplist({"GameID": {"a": 1}})
     cases = [

@@ -27,6 +27,8 @@ def documents_of(root, player_id, name):
 
 def main():
     program, bundle, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    # The base port of this test's range, offset by the process id (see tests/CMakeLists.txt).
+    port += os.getpid() % 900
     started = time.monotonic()
     with tempfile.TemporaryDirectory() as tmp:
         # Enter on the host's pack and track selection picks the first of

@@ -30,6 +30,8 @@ def store(documents):
 
 def main():
     program, bundle, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    # The base port of this test's range, offset by the process id (see tests/CMakeLists.txt).
+    port += os.getpid() % 900
     started = time.monotonic()
     with tempfile.TemporaryDirectory() as tmp:
         host_dump = os.path.join(tmp, "host-summary.txt")
