@@ -38,7 +38,7 @@ VM_TICK_CODE DirtParticleManager* DirtParticleManager::Instance() {
     return EngineSingleton<DirtParticleManager>::instance("DirtParticleManager");
 }
 
-DirtParticleManager* DirtParticleManager::existing() { return EngineSingleton<DirtParticleManager>::existing(); }
+VM_TICK_CODE DirtParticleManager* DirtParticleManager::existing() { return EngineSingleton<DirtParticleManager>::existing(); }
 
 DirtParticleManager::DirtParticleManager() {
     _gh = GameHelper::Instance();

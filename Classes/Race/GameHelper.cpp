@@ -18,15 +18,24 @@ Ref<GameHelper>& sharedHelper() {
 }
 }  // namespace
 
+namespace {
+// The paths taken once (registering the reset, making the object) stay out
+// of line: the tick's calls of Instance() then run only the check.
+[[gnu::noinline, gnu::cold]] bool registerGameHelperReset() {
+    Singletons::registerReset("GameHelper", [] { sharedHelper() = nullptr; });
+    return true;
+}
+[[gnu::noinline, gnu::cold]] GameHelper* makeGameHelper() {
+    sharedHelper() = makeRef<GameHelper>();
+    return sharedHelper().get();
+}
+}  // namespace
+
 VM_TICK_CODE GameHelper* GameHelper::Instance() {
-    static bool registered = [] {
-        Singletons::registerReset("GameHelper", [] { sharedHelper() = nullptr; });
-        return true;
-    }();
+    static bool registered = registerGameHelperReset();
     (void)registered;
-    Ref<GameHelper>& helper = sharedHelper();
-    if (!helper) helper = makeRef<GameHelper>();
-    return helper.get();
+    if (GameHelper* object = sharedHelper().get()) return object;
+    return makeGameHelper();
 }
 
 void GameHelper::reset() {

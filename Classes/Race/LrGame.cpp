@@ -83,7 +83,7 @@ LrGame::~LrGame() {
 
 ScGame* LrGame::scene() const { return dynamic_cast<ScGame*>(sceneDelegate()); }
 
-bool LrGame::isMenuMode() const { return sceneDelegate() && sceneDelegate()->isMenuActive(); }
+VM_TICK_CODE bool LrGame::isMenuMode() const { return sceneDelegate() && sceneDelegate()->isMenuActive(); }
 
 VM_TICK_CODE bool LrGame::isPaused() const { return sceneDelegate() && sceneDelegate()->isPause(); }
 

@@ -208,4 +208,6 @@ private:
     int32_t _loggedDeathReason = 0;
     // What the last tick touched, asked for at the start of the next.
     std::unique_ptr<Prefetch::LineList> _tickLines = std::make_unique<Prefetch::LineList>();
+    // Ticks since the line list was last collected (see collectTickData).
+    int _ticksSinceCollect = 0;
 };

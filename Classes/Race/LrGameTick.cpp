@@ -32,6 +32,17 @@ namespace {
 constexpr double kPauseCorner = 50;
 // Rounds of camera, bike and physics a restart runs within its tick.
 constexpr int kRestartRounds = 10;
+// Ticks between two collections of the prefetch line list.
+constexpr int kTicksPerCollect = 4;
+
+// What the tick calls in the system libraries every time: the sounds'
+// OpenAL calls with the locks they take, and the float trigonometry.
+const Prefetch::LibraryCode& systemCode() {
+    static const Prefetch::LibraryCode code{"alSourcef",          "alGetSourcei",         "alGetError",
+                                            "pthread_mutex_lock", "pthread_mutex_unlock", "pthread_getspecific",
+                                            "sincosf",            "atan2f",               "atanf"};
+    return code;
+}
 
 bool rectContains(const CGRect& r, const CGPoint& p) {
     return GameEngineMath::Instance()->rectContainsPoint(r, p);
@@ -66,11 +77,14 @@ VM_TICK_CODE void LrGame::tick(double /*dt*/) {
     }
 
     // The draw since the last tick has pushed the race out of the caches:
-    // ask for the tick's code and the data the last tick touched all at
-    // once, so the misses overlap each other and the bike's tick and the
-    // physics step instead of each stalling the code that needs it.
+    // ask for the tick's code, the data the last ticks touched, the physics
+    // step's code and the system calls the tick makes all at once, so the
+    // misses overlap each other and the bike's tick and the physics step
+    // instead of each stalling the code that needs it.
     Prefetch::issueTickCode();
     _tickLines->issue();
+    GameEnginePhysicWorld::prefetchStepCode();
+    systemCode().issue();
     tickGhost(false);
     updateCameraScaleFactor();
     updatePlayerScreenX();
@@ -142,7 +156,13 @@ VM_TICK_CODE void LrGame::tick(double /*dt*/) {
         default: break;
     }
     if (_bike) _bike->postTick(step);
-    collectTickData();
+    // The objects a tick touches change slowly (a particle or two a tick):
+    // a list a few ticks old serves the prefetch nearly as well, and walking
+    // them every tick cost more than the prefetch saved.
+    if (++_ticksSinceCollect >= kTicksPerCollect || _tickLines->size() == 0) {
+        _ticksSinceCollect = 0;
+        collectTickData();
+    }
 }
 
 VM_TICK_CODE void LrGame::collectTickData() {
@@ -152,6 +172,7 @@ VM_TICK_CODE void LrGame::collectTickData() {
     if (_bike) _bike->collectTickData(lines);
     if (DirtParticleManager* dirt = DirtParticleManager::existing()) dirt->collectTickData(lines);
     if (_stats) _stats->collectTickData(lines);
+    GameEnginePhysicWorld::Instance()->collectStepData(lines);
 }
 
 void LrGame::logRunEnd() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "Prefetch.h"
@@ -26,6 +27,21 @@ TEST(PrefetchLineList, ListsEveryLineARangeTouches) {
     Prefetch::LineList none;
     none.add(nullptr, 100);
     EXPECT_EQ(none.size(), 0u);
+}
+
+// Spans of one object that meet in a line list that line once; a span
+// elsewhere is listed whole, even when it comes back to an earlier line.
+TEST(PrefetchLineList, ListsALineSharedByTwoSpansOnce) {
+    alignas(64) static char buffer[64 * 8];
+    const uintptr_t base = reinterpret_cast<uintptr_t>(buffer);
+    Prefetch::LineList list;
+    list.addSpan(buffer + 8, buffer + 72);    // lines 0 and 1
+    list.addSpan(buffer + 100, buffer + 140); // line 1 again, then 2
+    list.add(buffer + 300, 4);                // line 4
+    list.add(buffer, 1);                      // line 0, not the last one listed
+    const uintptr_t expected[] = {base, base + 64, base + 128, base + 256, base};
+    ASSERT_EQ(list.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(at(list, i), expected[i]) << i;
 }
 
 // A full list keeps what it has and takes no more; clearing empties it. An

@@ -10,7 +10,7 @@ public:
     explicit GameEnginePhysicContactListener(GameEnginePhysicWorld* world) : _world(world) {}
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
-    void PreSolve(b2Contact*, const b2Manifold*) override {}
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
 
 private:

@@ -527,7 +527,7 @@ bool GameEnginePhysicObject::hasSensorFixtures() const {
 
 // --- position and angle ---
 
-CGPoint GameEnginePhysicObject::getPos() const {
+VM_TICK_CODE CGPoint GameEnginePhysicObject::getPos() const {
     if (!_body) return CGPointZero;
     const b2Vec2& p = _body->GetPosition();
     return CGPoint{double(p.x) * 8.0, double(p.y) * 8.0};
@@ -629,7 +629,7 @@ float GameEnginePhysicObject::getDistanceTo(GameEnginePhysicObject* other) const
 
 // --- velocity and forces ---
 
-b2Vec2 GameEnginePhysicObject::getVelocity() const { return _body ? _body->GetLinearVelocity() : b2Vec2_zero; }
+VM_TICK_CODE b2Vec2 GameEnginePhysicObject::getVelocity() const { return _body ? _body->GetLinearVelocity() : b2Vec2_zero; }
 VM_TICK_CODE float GameEnginePhysicObject::getSpeed() const { return getVelocity().Length(); }
 
 float GameEnginePhysicObject::getMovingAngleInDegrees() const {
@@ -676,7 +676,7 @@ VM_TICK_CODE void GameEnginePhysicObject::setAngularVelocity(float w) {
 
 float GameEnginePhysicObject::getAngularVelocity() const { return _body ? _body->GetAngularVelocity() : 0.0f; }
 
-void GameEnginePhysicObject::applyForce(const CGPoint& force) {
+VM_TICK_CODE void GameEnginePhysicObject::applyForce(const CGPoint& force) {
     if (!_body || _body->GetType() != b2_dynamicBody || !finitePoint(force)) return;
     _body->ApplyForceToCenter(b2Vec2(static_cast<float>(force.x), static_cast<float>(force.y)), true);
 }

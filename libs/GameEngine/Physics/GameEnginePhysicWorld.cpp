@@ -36,14 +36,24 @@ private:
     GameEnginePhysicWorld* _w;
 };
 
-VM_TICK_CODE GameEnginePhysicWorld* GameEnginePhysicWorld::Instance() {
-    static bool registered = [] {
-        Singletons::registerReset("GameEnginePhysicWorld", [] { shared() = nullptr; });
-        return true;
-    }();
-    (void)registered;
-    if (!shared()) shared() = worldWithGravity(CGPoint{0, kGravityY});
+namespace {
+// The paths taken once (registering the reset, making the object) stay out
+// of line: the tick's calls of Instance() then run only the check.
+[[gnu::noinline, gnu::cold]] bool registerGameEnginePhysicWorldReset() {
+    Singletons::registerReset("GameEnginePhysicWorld", [] { shared() = nullptr; });
+    return true;
+}
+[[gnu::noinline, gnu::cold]] GameEnginePhysicWorld* makeGameEnginePhysicWorld() {
+    shared() = GameEnginePhysicWorld::worldWithGravity(CGPoint{0, GameEnginePhysicWorld::kGravityY});
     return shared().get();
+}
+}  // namespace
+
+VM_TICK_CODE GameEnginePhysicWorld* GameEnginePhysicWorld::Instance() {
+    static bool registered = registerGameEnginePhysicWorldReset();
+    (void)registered;
+    if (GameEnginePhysicWorld* object = shared().get()) return object;
+    return makeGameEnginePhysicWorld();
 }
 
 Ref<GameEnginePhysicWorld> GameEnginePhysicWorld::worldWithGravity(const CGPoint& gravity) {
@@ -98,6 +108,104 @@ void GameEnginePhysicWorld::renew() {
 void GameEnginePhysicWorld::setDebugDrawLineWidth(int, bool) {}
 
 // --- stepping ---
+
+namespace {
+// The size of a joint of the types the game makes (the largest for others).
+size_t jointSize(const b2Joint* joint) {
+    switch (joint->GetType()) {
+        case e_revoluteJoint: return sizeof(b2RevoluteJoint);
+        case e_weldJoint: return sizeof(b2WeldJoint);
+        case e_wheelJoint: return sizeof(b2WheelJoint);
+        case e_prismaticJoint: return sizeof(b2PrismaticJoint);
+        case e_distanceJoint: return sizeof(b2DistanceJoint);
+        default: return sizeof(b2PrismaticJoint);
+    }
+}
+}  // namespace
+
+const Prefetch::LibraryCode& GameEnginePhysicWorld::stepCode() {
+    // What a step of a riding bike runs in Box2D, by exported symbol name:
+    // the broad phase and tree, the contacts, the island solver and the
+    // joints the bikes are made of.
+    static const Prefetch::LibraryCode code{
+        "_ZN12b2BroadPhase10BufferMoveEi",  // b2BroadPhase::BufferMove
+        "_ZN12b2BroadPhase9MoveProxyEiRK6b2AABBRK6b2Vec2",  // b2BroadPhase::MoveProxy
+        "_ZN12b2BroadPhase13QueryCallbackEi",  // b2BroadPhase::QueryCallback
+        "_ZNK13b2CircleShape11ComputeAABBEP6b2AABBRK11b2Transformi",  // b2CircleShape::ComputeAABB
+        "_Z22b2CollideEdgeAndCircleP10b2ManifoldPK11b2EdgeShapeRK11b2TransformPK13b2CircleShapeS6_",  // b2CollideEdgeAndCircle
+        "_ZN15b2WorldManifold10InitializeEPK10b2ManifoldRK11b2TransformfS5_f",  // b2WorldManifold::Initialize
+        "_ZN13b2DynamicTree12AllocateNodeEv",  // b2DynamicTree::AllocateNode
+        "_ZN13b2DynamicTree8FreeNodeEi",  // b2DynamicTree::FreeNode
+        "_ZN13b2DynamicTree7BalanceEi",  // b2DynamicTree::Balance
+        "_ZN13b2DynamicTree10InsertLeafEi",  // b2DynamicTree::InsertLeaf
+        "_ZN13b2DynamicTree10RemoveLeafEi",  // b2DynamicTree::RemoveLeaf
+        "_ZN13b2DynamicTree9MoveProxyEiRK6b2AABBRK6b2Vec2",  // b2DynamicTree::MoveProxy
+        "_ZNK14b2PolygonShape11ComputeAABBEP6b2AABBRK11b2Transformi",  // b2PolygonShape::ComputeAABB
+        "_ZNK7b2Mat337Solve33ERK6b2Vec3",  // b2Mat33::Solve33
+        "_ZNK7b2Mat3315GetSymInverse33EPS_",  // b2Mat33::GetSymInverse33
+        "_ZN16b2StackAllocator8AllocateEi",  // b2StackAllocator::Allocate
+        "_ZN16b2StackAllocator4FreeEPv",  // b2StackAllocator::Free
+        "_ZN7b2Timer5ResetEv",  // b2Timer::Reset
+        "_ZN7b2TimerC2Ev",  // b2Timer::b2Timer
+        "_ZNK7b2Timer15GetMillisecondsEv",  // b2Timer::GetMilliseconds
+        "_ZNK6b2Body13ShouldCollideEPKS_",  // b2Body::ShouldCollide
+        "_ZN6b2Body19SynchronizeFixturesEv",  // b2Body::SynchronizeFixtures
+        "_ZN9b2Contact6UpdateEP17b2ContactListener",  // b2Contact::Update
+        "_ZN16b2ContactManager7CollideEv",  // b2ContactManager::Collide
+        "_ZN16b2ContactManager7AddPairEPvS0_",  // b2ContactManager::AddPair
+        "_ZN16b2ContactManager15FindNewContactsEv",  // b2ContactManager::FindNewContacts
+        "_ZN12b2BroadPhase11UpdatePairsI16b2ContactManagerEEvPT_",  // void b2BroadPhase::UpdatePairs<b2ContactManager>
+        "_ZN9b2Fixture11SynchronizeEP12b2BroadPhaseRK11b2TransformS4_",  // b2Fixture::Synchronize
+        "_ZN15b2RevoluteJoint24SolveVelocityConstraintsERK12b2SolverData",  // b2RevoluteJoint::SolveVelocityConstraints
+        "_ZN15b2RevoluteJoint23InitVelocityConstraintsERK12b2SolverData",  // b2RevoluteJoint::InitVelocityConstraints
+        "_ZN15b2RevoluteJoint24SolvePositionConstraintsERK12b2SolverData",  // b2RevoluteJoint::SolvePositionConstraints
+        "_ZN11b2WeldJoint24SolveVelocityConstraintsERK12b2SolverData",  // b2WeldJoint::SolveVelocityConstraints
+        "_ZN11b2WeldJoint23InitVelocityConstraintsERK12b2SolverData",  // b2WeldJoint::InitVelocityConstraints
+        "_ZN11b2WeldJoint24SolvePositionConstraintsERK12b2SolverData",  // b2WeldJoint::SolvePositionConstraints
+        "_ZN12b2WheelJoint24SolveVelocityConstraintsERK12b2SolverData",  // b2WheelJoint::SolveVelocityConstraints
+        "_ZN12b2WheelJoint23InitVelocityConstraintsERK12b2SolverData",  // b2WheelJoint::InitVelocityConstraints
+        "_ZN12b2WheelJoint24SolvePositionConstraintsERK12b2SolverData",  // b2WheelJoint::SolvePositionConstraints
+        "_ZNK12b2WheelJoint19GetJointTranslationEv",  // b2WheelJoint::GetJointTranslation
+        "_ZN12b2WheelJoint11EnableMotorEb",  // b2WheelJoint::EnableMotor
+        "_ZN12b2WheelJoint13SetMotorSpeedEf",  // b2WheelJoint::SetMotorSpeed
+        "_ZN12b2WheelJoint17SetMaxMotorTorqueEf",  // b2WheelJoint::SetMaxMotorTorque
+        "_ZN7b2World5SolveERK10b2TimeStep",  // b2World::Solve
+        "_ZN7b2World11ClearForcesEv",  // b2World::ClearForces
+        "_ZN7b2World4StepEfii",  // b2World::Step
+        "_ZN15b2ContactFilter13ShouldCollideEP9b2FixtureS1_",  // b2ContactFilter::ShouldCollide
+        "_ZN16b2PrismaticJoint23InitVelocityConstraintsERK12b2SolverData",  // b2PrismaticJoint::InitVelocityConstraints
+        "_ZN16b2PrismaticJoint24SolveVelocityConstraintsERK12b2SolverData",  // b2PrismaticJoint::SolveVelocityConstraints
+        "_ZN16b2PrismaticJoint24SolvePositionConstraintsERK12b2SolverData",  // b2PrismaticJoint::SolvePositionConstraints
+    };
+    return code;
+}
+
+VM_TICK_CODE void GameEnginePhysicWorld::prefetchStepCode() { stepCode().issue(); }
+
+VM_TICK_CODE void GameEnginePhysicWorld::collectStepData(Prefetch::LineList& lines) const {
+    if (!_world) return;
+    lines.addObject(&_world->GetContactManager());
+    const b2BroadPhase& broadPhase = _world->GetContactManager().m_broadPhase;
+    // Sleeping, disabled and static bodies wait out the step; a moving one is
+    // read and written with its fixtures, their shapes, broad-phase proxies
+    // and tree leaves, and its joints (each listed by its first body).
+    for (const b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
+        lines.addObject(b);
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            lines.addObject(f);
+            const b2Shape* shape = f->GetShape();
+            lines.add(shape, shape->GetType() == b2Shape::e_polygon ? sizeof(b2PolygonShape) : sizeof(b2CircleShape));
+            const auto* proxy = reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(0));
+            lines.addObject(proxy);
+            if (proxy->proxyId != b2BroadPhase::e_nullProxy)
+                lines.add(&broadPhase.GetFatAABB(proxy->proxyId), sizeof(b2TreeNode));
+        }
+        for (const b2JointEdge* e = b->GetJointList(); e; e = e->next)
+            if (e->joint->GetBodyA() == b) lines.add(e->joint, jointSize(e->joint));
+    }
+    for (const b2Contact* c = _world->GetContactList(); c; c = c->GetNext()) lines.addObject(c);
+}
 
 VM_TICK_CODE void GameEnginePhysicWorld::tick(double dt) {
     for (int i = 0; i < _stepsPerTick; ++i) {

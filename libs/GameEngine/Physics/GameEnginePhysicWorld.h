@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "Prefetch.h"
 #include "Ref.h"
 
 class GameEnginePhysicObject;
@@ -47,6 +48,14 @@ public:
 
     // Steps stepsPerTick times by dt / stepsPerTick, then syncs the sprites.
     void tick(double dt);
+    // Asks for the code of Box2D that a step runs (see Prefetch::LibraryCode):
+    // a tick that comes after the draw calls it first, with its own code.
+    // stepCode() is the list of those functions, found on its first use.
+    static void prefetchStepCode();
+    static const Prefetch::LibraryCode& stepCode();
+    // Lists the cache lines of Box2D's own data a step touches: the moving
+    // bodies with their fixtures, shapes and joints, and the contacts.
+    void collectStepData(Prefetch::LineList& lines) const;
 
     b2World* world() const { return _world.get(); }
     int stepsPerTick() const { return _stepsPerTick; }

@@ -12,18 +12,25 @@ class EngineSingleton {
 public:
     // The shared object, created with T's default constructor on first use.
     static T* instance(const char* name) {
-        static bool registered = [name] {
-            Singletons::registerReset(name, [] { slot() = nullptr; });
-            return true;
-        }();
+        static bool registered = registerReset(name);
         (void)registered;
-        if (!slot()) slot() = makeRef<T>();
-        return slot().get();
+        if (T* object = slot().get()) return object;
+        return make();
     }
     // The shared object when it has been made, else null; creates nothing.
     static T* existing() { return slot().get(); }
 
 private:
+    // The paths taken once (registering the reset, making the object) stay
+    // out of line: a caller that runs every frame then holds only the check.
+    [[gnu::noinline, gnu::cold]] static bool registerReset(const char* name) {
+        Singletons::registerReset(name, [] { slot() = nullptr; });
+        return true;
+    }
+    [[gnu::noinline, gnu::cold]] static T* make() {
+        slot() = makeRef<T>();
+        return slot().get();
+    }
     // At exit the slot empties itself before the object goes, so that a
     // service torn down later (statics go in any order) finds no object
     // rather than a destroyed one.

@@ -23,14 +23,24 @@ CCActionManager* actionManager() { return CCDirector::sharedDirector()->actionMa
 CGSize screenSize() { return GameEngineDevice::Instance()->logicalScreenSize(); }
 }  // namespace
 
-VM_TICK_CODE GameEngineCamera* GameEngineCamera::Instance() {
-    static bool registered = [] {
-        Singletons::registerReset("GameEngineCamera", [] { sharedCamera() = nullptr; });
-        return true;
-    }();
-    (void)registered;
-    if (!sharedCamera()) sharedCamera() = makeRef<GameEngineCamera>();
+namespace {
+// The paths taken once (registering the reset, making the object) stay out
+// of line: the tick's calls of Instance() then run only the check.
+[[gnu::noinline, gnu::cold]] bool registerGameEngineCameraReset() {
+    Singletons::registerReset("GameEngineCamera", [] { sharedCamera() = nullptr; });
+    return true;
+}
+[[gnu::noinline, gnu::cold]] GameEngineCamera* makeGameEngineCamera() {
+    sharedCamera() = makeRef<GameEngineCamera>();
     return sharedCamera().get();
+}
+}  // namespace
+
+VM_TICK_CODE GameEngineCamera* GameEngineCamera::Instance() {
+    static bool registered = registerGameEngineCameraReset();
+    (void)registered;
+    if (GameEngineCamera* object = sharedCamera().get()) return object;
+    return makeGameEngineCamera();
 }
 
 GameEngineCamera::GameEngineCamera() {

@@ -95,10 +95,20 @@ const char* qualityName(int32_t q) {
 }
 }  // namespace
 
-VM_TICK_CODE GameEngineDevice* GameEngineDevice::Instance() {
+namespace {
+// The path taken once (registering the reset, making the device) stays out
+// of line: the tick's calls of Instance() then run only the check.
+[[gnu::noinline, gnu::cold]] GameEngineDevice* makeSharedDevice() {
     registerReset();
-    if (!sharedDevice()) sharedDevice() = makeRef<GameEngineDevice>();
+    sharedDevice() = makeRef<GameEngineDevice>();
     return sharedDevice().get();
+}
+}  // namespace
+
+VM_TICK_CODE GameEngineDevice* GameEngineDevice::Instance() {
+    // Only Instance() makes the device, after registering the reset.
+    if (GameEngineDevice* device = sharedDevice().get()) return device;
+    return makeSharedDevice();
 }
 
 void GameEngineDevice::setTouchConverter(TouchConverter converter) {

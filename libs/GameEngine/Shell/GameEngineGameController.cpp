@@ -53,14 +53,24 @@ const char* buttonName(int code) {
 }
 }  // namespace
 
-VM_TICK_CODE GameEngineGameController* GameEngineGameController::Instance() {
-    static bool registered = [] {
-        Singletons::registerReset("GameEngineGameController", [] { sharedController() = nullptr; });
-        return true;
-    }();
-    (void)registered;
-    if (!sharedController()) sharedController() = makeRef<GameEngineGameController>();
+namespace {
+// The paths taken once (registering the reset, making the object) stay out
+// of line: the tick's calls of Instance() then run only the check.
+[[gnu::noinline, gnu::cold]] bool registerGameEngineGameControllerReset() {
+    Singletons::registerReset("GameEngineGameController", [] { sharedController() = nullptr; });
+    return true;
+}
+[[gnu::noinline, gnu::cold]] GameEngineGameController* makeGameEngineGameController() {
+    sharedController() = makeRef<GameEngineGameController>();
     return sharedController().get();
+}
+}  // namespace
+
+VM_TICK_CODE GameEngineGameController* GameEngineGameController::Instance() {
+    static bool registered = registerGameEngineGameControllerReset();
+    (void)registered;
+    if (GameEngineGameController* object = sharedController().get()) return object;
+    return makeGameEngineGameController();
 }
 
 GameEngineGameController::GameEngineGameController() {

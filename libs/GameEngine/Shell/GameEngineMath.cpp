@@ -15,14 +15,24 @@ Ref<GameEngineMath>& sharedMath() {
 int sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 }  // namespace
 
-VM_TICK_CODE GameEngineMath* GameEngineMath::Instance() {
-    static bool registered = [] {
-        Singletons::registerReset("GameEngineMath", [] { sharedMath() = nullptr; });
-        return true;
-    }();
-    (void)registered;
-    if (!sharedMath()) sharedMath() = makeRef<GameEngineMath>();
+namespace {
+// The paths taken once (registering the reset, making the object) stay out
+// of line: the tick's calls of Instance() then run only the check.
+[[gnu::noinline, gnu::cold]] bool registerGameEngineMathReset() {
+    Singletons::registerReset("GameEngineMath", [] { sharedMath() = nullptr; });
+    return true;
+}
+[[gnu::noinline, gnu::cold]] GameEngineMath* makeGameEngineMath() {
+    sharedMath() = makeRef<GameEngineMath>();
     return sharedMath().get();
+}
+}  // namespace
+
+VM_TICK_CODE GameEngineMath* GameEngineMath::Instance() {
+    static bool registered = registerGameEngineMathReset();
+    (void)registered;
+    if (GameEngineMath* object = sharedMath().get()) return object;
+    return makeGameEngineMath();
 }
 
 VM_TICK_CODE float GameEngineMath::scaleValueWithSource(float v, float s0, float s1, float o0, float o1) const {

@@ -21,6 +21,75 @@ TEST(PhysicScale, ConvertsAtEightPointsPerMetre) {
     EXPECT_EQ(GameEnginePhysicWorld::kFixedStep, double(1.0f / 60.0f));
 }
 
+// The physics step's code is found in the loaded Box2D by name: every
+// function listed is there (a renamed or dropped one would silently stop
+// being asked for), and a name no library exports is left out.
+TEST(PhysicStepCode, EveryListedFunctionIsFoundAndUnknownNamesAreSkipped) {
+    const Prefetch::LibraryCode& step = GameEnginePhysicWorld::stepCode();
+    EXPECT_GT(step.namesGiven(), 40u);
+    EXPECT_EQ(step.functionCount(), step.namesGiven());
+    EXPECT_GT(step.bytes(), 16u * 1024);
+    GameEnginePhysicWorld::prefetchStepCode();
+
+    const Prefetch::LibraryCode some{"_ZN7b2World4StepEfii", "vmNoSuchFunctionAnywhere", ""};
+    EXPECT_EQ(some.namesGiven(), 3u);
+    EXPECT_EQ(some.functionCount(), 1u);
+    EXPECT_GE(some.bytes(), 64u);
+    some.issue();
+}
+
+// The lines listed for the next step are those of the moving bodies (with
+// their fixtures and joints) and the contacts: static and sleeping bodies add
+// nothing.
+TEST_F(PhysicsTest, StepDataListsTheMovingBodiesOnly) {
+    b2World* w = world->world();
+    auto lineOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~uintptr_t(Prefetch::kLine - 1); };
+    auto listed = [&](const Prefetch::LineList& l, const void* p) {
+        for (size_t i = 0; i < l.size(); ++i)
+            if (reinterpret_cast<uintptr_t>(l.line(i)) == lineOf(p)) return true;
+        return false;
+    };
+    b2BodyDef def;
+    b2Body* ground = w->CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(10, 1);
+    ground->CreateFixture(&box, 0);
+    Prefetch::LineList alone;
+    world->collectStepData(alone);
+    const size_t base = alone.size();
+
+    def.type = b2_dynamicBody;
+    def.position.Set(0, 5);
+    b2Body* moving = w->CreateBody(&def);
+    b2CircleShape wheel;
+    wheel.m_radius = 1;
+    b2Fixture* fixture = moving->CreateFixture(&wheel, 1);
+    def.position.Set(0, 8);
+    b2Body* second = w->CreateBody(&def);
+    second->CreateFixture(&wheel, 1);
+    b2RevoluteJointDef pin;
+    pin.Initialize(moving, second, b2Vec2(0, 6.5f));
+    b2Joint* joint = w->CreateJoint(&pin);
+    def.position.Set(20, 5);
+    b2Body* sleeping = w->CreateBody(&def);
+    sleeping->CreateFixture(&wheel, 1);
+    sleeping->SetAwake(false);
+
+    Prefetch::LineList lines;
+    world->collectStepData(lines);
+    EXPECT_GT(lines.size(), base);
+    EXPECT_TRUE(listed(lines, moving));
+    EXPECT_TRUE(listed(lines, fixture));
+    EXPECT_TRUE(listed(lines, fixture->GetShape()));
+    EXPECT_TRUE(listed(lines, joint));
+
+    moving->SetAwake(false);
+    second->SetAwake(false);
+    Prefetch::LineList none;
+    world->collectStepData(none);
+    EXPECT_EQ(none.size(), base);
+}
+
 TEST_F(PhysicsTest, CreationDefaultsAndTheOneWorld) {
     auto w = GameEnginePhysicWorld::worldWithGravity(CGPoint{0, -50});
     EXPECT_EQ(w->stepsPerTick(), 2);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace Prefetch {
 
@@ -34,6 +35,8 @@ public:
         if (!p || bytes == 0) return;
         uintptr_t a = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kLine - 1);
         const uintptr_t end = reinterpret_cast<uintptr_t>(p) + bytes;
+        // Spans of one object often meet in a line: that line is listed once.
+        if (_count && reinterpret_cast<uintptr_t>(_lines[_count - 1]) == a) a += kLine;
         for (; a < end && _count < kCapacity; a += kLine) _lines[_count++] = reinterpret_cast<const void*>(a);
     }
     // Every cache line of [from, to), e.g. a run of an object's members.
@@ -74,6 +77,31 @@ inline void issueTickCode() {
     const char* end = __stop_vm_tick_code;
     for (const char* p = __start_vm_tick_code; p && p < end; p += kLine) __builtin_prefetch(p, 0, 3);
 }
+
+// The code of functions a shared library exports, found by their symbol
+// names once, when the list is made: the tick's calls into such a library
+// (the physics step) stall on instruction misses after the draw just as its
+// own code does, and the library's code cannot be placed with it. A name the
+// loaded library does not export is left out; nothing allocates.
+class LibraryCode {
+public:
+    static constexpr size_t kCapacity = 64;
+
+    LibraryCode(std::initializer_list<const char*> symbolNames);
+    // Asks for every cache line of the functions found.
+    void issue() const {
+        for (size_t i = 0; i < _count; ++i)
+            for (const char* p = _from[i]; p < _to[i]; p += kLine) __builtin_prefetch(p, 0, 3);
+    }
+    // The names given, and the functions found among them.
+    size_t namesGiven() const { return _names; }
+    size_t functionCount() const { return _count; }
+    size_t bytes() const;
+
+private:
+    std::array<const char*, kCapacity> _from{}, _to{};
+    size_t _count = 0, _names = 0;
+};
 
 }  // namespace Prefetch
 

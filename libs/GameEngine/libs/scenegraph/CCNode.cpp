@@ -82,7 +82,7 @@ VM_TICK_CODE void CCNode::setPosition(const CGPoint& position) {
     markTransformDirty();
 }
 
-void CCNode::setRotation(float rotation) {
+VM_TICK_CODE void CCNode::setRotation(float rotation) {
     _rotationX = _rotationY = rotation;
     markTransformDirty();
 }
@@ -102,7 +102,7 @@ void CCNode::setRotationY(float rotationY) {
     markTransformDirty();
 }
 
-void CCNode::setScale(float scale) {
+VM_TICK_CODE void CCNode::setScale(float scale) {
     _scaleX = _scaleY = scale;
     markTransformDirty();
 }

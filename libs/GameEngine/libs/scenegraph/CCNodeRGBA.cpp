@@ -1,6 +1,7 @@
 #include "CCNodeRGBA.h"
 
 #include "CCArray.h"
+#include "Prefetch.h"
 
 namespace ccRGBACascade {
 
@@ -14,7 +15,7 @@ ccColor3B parentColor(const CCNode* node) {
     return parent && parent->isCascadeColorEnabled() ? parent->displayedColor() : ccWHITE;
 }
 
-uint8_t multiply(uint8_t real, uint8_t parent) { return static_cast<uint8_t>((real * parent) / 255.0); }
+VM_TICK_CODE uint8_t multiply(uint8_t real, uint8_t parent) { return static_cast<uint8_t>((real * parent) / 255.0); }
 
 void pushOpacityToChildren(CCNode* node, uint8_t displayedOpacity) {
     CCArray* children = node->children();

@@ -35,7 +35,7 @@ Ref<CCArray> CCArray::arrayWithNSArray(const std::vector<Ref<Object>>& objects) 
 
 Ref<CCArray> CCArray::copy() const { return arrayWithArray(this); }
 
-std::size_t CCArray::indexOfObject(const Object* object) const { return ccArrayFindIndex(data, object); }
+VM_TICK_CODE std::size_t CCArray::indexOfObject(const Object* object) const { return ccArrayFindIndex(data, object); }
 
 VM_TICK_CODE bool CCArray::containsObject(const Object* object) const { return ccArrayHasObject(data, object); }
 

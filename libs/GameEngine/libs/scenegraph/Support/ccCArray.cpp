@@ -78,7 +78,7 @@ void ccArrayShrink(ccArray* arr) {
     arr->capacity = newCapacity;
 }
 
-std::size_t ccArrayFindIndex(const ccArray* arr, const Object* object) {
+VM_TICK_CODE std::size_t ccArrayFindIndex(const ccArray* arr, const Object* object) {
     for (std::size_t i = 0; i < arr->count; i++)
         if (arr->items[i] == object) return i;
     return kCCArrayNotFound;
