@@ -9,34 +9,9 @@
 #include "GameEngineDevice.h"
 #include "GameEngineMath.h"
 #include "GameEngineStorage.h"
-#include "Singletons.h"
+#include "EngineSingleton.h"
 
-namespace {
-Ref<GameHelper>& sharedHelper() {
-    static Ref<GameHelper> helper;
-    return helper;
-}
-}  // namespace
-
-namespace {
-// The paths taken once (registering the reset, making the object) stay out
-// of line: the tick's calls of Instance() then run only the check.
-[[gnu::noinline, gnu::cold]] bool registerGameHelperReset() {
-    Singletons::registerReset("GameHelper", [] { sharedHelper() = nullptr; });
-    return true;
-}
-[[gnu::noinline, gnu::cold]] GameHelper* makeGameHelper() {
-    sharedHelper() = makeRef<GameHelper>();
-    return sharedHelper().get();
-}
-}  // namespace
-
-VM_TICK_CODE GameHelper* GameHelper::Instance() {
-    static bool registered = registerGameHelperReset();
-    (void)registered;
-    if (GameHelper* object = sharedHelper().get()) return object;
-    return makeGameHelper();
-}
+VM_TICK_CODE GameHelper* GameHelper::Instance() { return EngineSingleton<GameHelper>::instance("GameHelper"); }
 
 void GameHelper::reset() {
     _bikeInfo = BikeInfoManager::Instance()->selectedBike();

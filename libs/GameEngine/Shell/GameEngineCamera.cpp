@@ -10,37 +10,16 @@
 #include "CCNode.h"
 #include "GameEngineDevice.h"
 #include "GameEngineMath.h"
-#include "Singletons.h"
+#include "EngineSingleton.h"
 
 namespace {
-Ref<GameEngineCamera>& sharedCamera() {
-    static Ref<GameEngineCamera> camera;
-    return camera;
-}
-
 CCActionManager* actionManager() { return CCDirector::sharedDirector()->actionManager(); }
 
 CGSize screenSize() { return GameEngineDevice::Instance()->logicalScreenSize(); }
 }  // namespace
 
-namespace {
-// The paths taken once (registering the reset, making the object) stay out
-// of line: the tick's calls of Instance() then run only the check.
-[[gnu::noinline, gnu::cold]] bool registerGameEngineCameraReset() {
-    Singletons::registerReset("GameEngineCamera", [] { sharedCamera() = nullptr; });
-    return true;
-}
-[[gnu::noinline, gnu::cold]] GameEngineCamera* makeGameEngineCamera() {
-    sharedCamera() = makeRef<GameEngineCamera>();
-    return sharedCamera().get();
-}
-}  // namespace
-
 VM_TICK_CODE GameEngineCamera* GameEngineCamera::Instance() {
-    static bool registered = registerGameEngineCameraReset();
-    (void)registered;
-    if (GameEngineCamera* object = sharedCamera().get()) return object;
-    return makeGameEngineCamera();
+    return EngineSingleton<GameEngineCamera>::instance("GameEngineCamera");
 }
 
 GameEngineCamera::GameEngineCamera() {

@@ -10,14 +10,9 @@
 #include "GameEngineMenuLayer.h"
 #include "GameEngineScene.h"
 #include "Log.h"
-#include "Singletons.h"
+#include "EngineSingleton.h"
 
 namespace {
-Ref<GameEngineGameController>& sharedController() {
-    static Ref<GameEngineGameController> controller;
-    return controller;
-}
-
 // The delegates among the running scene's children, held for the walk so a
 // layer that leaves the scene in its handler does not end it early.
 std::vector<Ref<Object>> sceneDelegates(CCScene* scene) {
@@ -53,24 +48,8 @@ const char* buttonName(int code) {
 }
 }  // namespace
 
-namespace {
-// The paths taken once (registering the reset, making the object) stay out
-// of line: the tick's calls of Instance() then run only the check.
-[[gnu::noinline, gnu::cold]] bool registerGameEngineGameControllerReset() {
-    Singletons::registerReset("GameEngineGameController", [] { sharedController() = nullptr; });
-    return true;
-}
-[[gnu::noinline, gnu::cold]] GameEngineGameController* makeGameEngineGameController() {
-    sharedController() = makeRef<GameEngineGameController>();
-    return sharedController().get();
-}
-}  // namespace
-
 VM_TICK_CODE GameEngineGameController* GameEngineGameController::Instance() {
-    static bool registered = registerGameEngineGameControllerReset();
-    (void)registered;
-    if (GameEngineGameController* object = sharedController().get()) return object;
-    return makeGameEngineGameController();
+    return EngineSingleton<GameEngineGameController>::instance("GameEngineGameController");
 }
 
 GameEngineGameController::GameEngineGameController() {

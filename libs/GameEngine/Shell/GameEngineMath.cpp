@@ -5,34 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Singletons.h"
+#include "EngineSingleton.h"
 
 namespace {
-Ref<GameEngineMath>& sharedMath() {
-    static Ref<GameEngineMath> math;
-    return math;
-}
 int sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 }  // namespace
 
-namespace {
-// The paths taken once (registering the reset, making the object) stay out
-// of line: the tick's calls of Instance() then run only the check.
-[[gnu::noinline, gnu::cold]] bool registerGameEngineMathReset() {
-    Singletons::registerReset("GameEngineMath", [] { sharedMath() = nullptr; });
-    return true;
-}
-[[gnu::noinline, gnu::cold]] GameEngineMath* makeGameEngineMath() {
-    sharedMath() = makeRef<GameEngineMath>();
-    return sharedMath().get();
-}
-}  // namespace
-
 VM_TICK_CODE GameEngineMath* GameEngineMath::Instance() {
-    static bool registered = registerGameEngineMathReset();
-    (void)registered;
-    if (GameEngineMath* object = sharedMath().get()) return object;
-    return makeGameEngineMath();
+    return EngineSingleton<GameEngineMath>::instance("GameEngineMath");
 }
 
 VM_TICK_CODE float GameEngineMath::scaleValueWithSource(float v, float s0, float s1, float o0, float o1) const {
