@@ -306,7 +306,12 @@ void GameEngineLandscapeShapeNode::draw() {
     VM_ASSERT(_shaderProgram, "No shader program set for node: %s", "GameEngineLandscapeShapeNode");
     _shaderProgram->use();
     _shaderProgram->setUniformsForBuiltins();
-    ccGLBlendFuncCached(_blendFunc.src, _blendFunc.dst);
+    // The fill's shader takes no colour, so an opaque texture gives alpha 1
+    // everywhere and blending would only copy the texels: drawn unblended the
+    // pixels are the same, and a software rasteriser neither reads what lies
+    // beneath nor keeps the work of what the fill hides.
+    if (_fillOpaque) ccGLBlendFuncCached(GL_ONE, GL_ZERO);
+    else ccGLBlendFuncCached(_blendFunc.src, _blendFunc.dst);
     drawFill();
     auto* shape = dynamic_cast<GameEngineLandscapeShapeBezier*>(_node);
     if (!shape) return;

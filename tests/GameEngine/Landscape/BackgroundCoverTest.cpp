@@ -2,7 +2,9 @@
 // it covers: over the compiled test levels "raceFlat" and "devHills" (hills
 // and gaps), under the blue background on the game's window, the window must
 // come out byte for byte the same with the leaving-out on and off, and the
-// background must draw clearly less where the ground is in view.
+// background must draw clearly less where the ground is in view. A ground
+// whose texture is opaque shows its texels whatever lies beneath; one that
+// can be seen through still blends with it.
 
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "GameEngineBackground.h"
 #include "GameEngineCamera.h"
 #include "GameEngineLandscape.h"
+#include "GameEngineLandscapeShapeBezier.h"
 #include "GameEngineLandscapeShapeNode.h"
 #include "TestPaths.h"
 
@@ -141,6 +144,78 @@ TEST_F(BackgroundCoverTest, GroundFillHidesTheBackgroundWithTheSamePixels) {
     EXPECT_EQ(render(true, leftOut), layersOnly);
     render(false, all);
     EXPECT_EQ(differing(all, leftOut), 0u) << "ground behind the background";
+}
+
+TEST_F(BackgroundCoverTest, AnOpaqueGroundShowsItsTexelsAndASeeThroughOneBlends) {
+    load("raceFlat");
+    look({-100, 0}, 1);
+    std::vector<GameEngineLandscapeShapeNode*> shapes;
+    for (const auto& node : landscape->nodes())
+        if (auto* bezier = dynamic_cast<GameEngineLandscapeShapeBezier*>(node.get()); bezier && bezier->shapeNode())
+            shapes.push_back(bezier->shapeNode());
+    ASSERT_FALSE(shapes.empty());
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        std::vector<uint8_t> texels(8 * 8 * 4);
+        for (size_t i = 0; i < texels.size(); i += 4) {
+            texels[i] = r;
+            texels[i + 1] = g;
+            texels[i + 2] = b;
+            texels[i + 3] = a;
+        }
+        Ref<CCTexture2D> t = makeRef<CCTexture2D>();
+        EXPECT_TRUE(t->initWithData(texels.data(), kCCTexture2DPixelFormat_RGBA8888, 8, 8, CGSizeMake(8, 8)));
+        return t;
+    };
+    std::vector<uint8_t> frame;
+    auto draw = [&](bool ground) {
+        layer->setVisible(ground);
+        render(true, frame);
+    };
+    // A pixel where the ground lies over the background: the opaque ground
+    // shows there, and the background when the ground is hidden.
+    Ref<CCTexture2D> opaque = solid(200, 100, 50, 255);
+    for (GameEngineLandscapeShapeNode* s : shapes) s->setTexture(opaque.get());
+    auto pixelOf = [](const std::vector<uint8_t>& window, int x, int y) {
+        const uint8_t* p = &window[(size_t(y) * 1136 + size_t(x)) * 4];
+        return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
+    };
+    draw(false);
+    const std::vector<uint8_t> groundless = frame;
+    draw(true);
+    int x = -1, y = -1;
+    for (int column = 0; column < 1136 && y < 0; column += 13)
+        for (int row = 0; row < 640 && y < 0; ++row)
+            if (near(pixelOf(frame, column, row), 200, 100, 50, 0) &&
+                !near(pixelOf(groundless, column, row), 51, 102, 153, 3))
+                x = column, y = row;
+    ASSERT_GE(y, 0) << "no ground over the background";
+    auto at = [&](bool ground) {
+        draw(ground);
+        return pixelOf(frame, x, y);
+    };
+    for (const bool backgroundBehind : {true, false}) {
+        SCOPED_TRACE(backgroundBehind ? "background behind the ground" : "only the clear colour behind");
+        bg->setVisible(backgroundBehind);
+        const std::array<uint8_t, 4> beneath = at(false);
+
+        for (GameEngineLandscapeShapeNode* s : shapes) s->setTexture(opaque.get());
+        EXPECT_TRUE(near(at(true), 200, 100, 50, 0));
+
+        // Straight colour at half alpha, blended by its own alpha.
+        Ref<CCTexture2D> seeThrough = solid(200, 100, 50, 128);
+        for (GameEngineLandscapeShapeNode* s : shapes) {
+            s->setTexture(seeThrough.get());
+            ASSERT_EQ(s->blendFunc().src, GLenum(GL_SRC_ALPHA));
+        }
+        const float a = 128 / 255.f;
+        const std::array<uint8_t, 4> mixed = at(true);
+        EXPECT_TRUE(near(mixed, int(200 * a + beneath[0] * (1 - a) + 0.5f), int(100 * a + beneath[1] * (1 - a) + 0.5f),
+                         int(50 * a + beneath[2] * (1 - a) + 0.5f), 2))
+            << int(mixed[0]) << " " << int(mixed[1]) << " " << int(mixed[2]) << " over " << int(beneath[0]) << " "
+            << int(beneath[1]) << " " << int(beneath[2]) << " at " << x << ", " << y;
+    }
+    bg->setVisible(true);
+    layer->setVisible(true);
 }
 
 }  // namespace
