@@ -49,6 +49,8 @@ bool readInputScript(const std::string& path, std::vector<InputEvent>& events, s
         } else if (kind == "wait") {
             e.kind = InputEvent::Wait;
             if (!(words >> e.layer)) return fail("expected a layer name after wait");
+        } else if (kind == "wait-racing") {
+            e.kind = InputEvent::WaitRacing;
         } else {
             return fail("unknown event \"" + kind + "\"");
         }

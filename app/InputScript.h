@@ -6,7 +6,9 @@
 // "FRAME dump FILE" (writes the visible nodes of that frame) and
 // "FRAME sounds FILE" (writes the sounds playing after that frame) and
 // "FRAME wait LAYER" (the script's clock stops at that frame until the menu
-// layer of that name is shown, so later frames count from then).
+// layer of that name is shown, so later frames count from then) and
+// "FRAME wait-racing" (the same, until a run's clock counts: later frames
+// count from the start of the run, whenever a live race's start comes).
 // X and Y are view points from the top-left corner; NAME is a key name such
 // as Left, Right, Escape or A. Blank lines and lines starting with # are
 // skipped. An event at frame N is delivered before frame N is drawn; a
@@ -17,7 +19,7 @@
 #include <vector>
 
 struct InputEvent {
-    enum Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Screenshot, Dump, Sounds, Wait };
+    enum Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Screenshot, Dump, Sounds, Wait, WaitRacing };
     uint64_t frame = 0;
     Kind kind = TouchBegin;
     double x = 0, y = 0;

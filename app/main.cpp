@@ -30,6 +30,7 @@
 #include "GameEngineScene.h"
 #include "LiveRaceDriver.h"
 #include "InputScript.h"
+#include "LrGame.h"
 #include "NodeDump.h"
 #include "SoundDump.h"
 #include "TestScene.h"
@@ -50,6 +51,9 @@ const char* kUsage =
     "                        FRAME key-up NAME\n"
     "                        FRAME screenshot FILE   (save that frame as a PNG image)\n"
     "                        FRAME dump FILE         (write that frame's visible nodes)\n"
+    "                        FRAME sounds FILE       (write the sounds playing after that frame)\n"
+    "                        FRAME wait LAYER        (later frames count from when that menu layer shows)\n"
+    "                        FRAME wait-racing       (later frames count from when a run's clock starts)\n"
     "                      X Y are points from the view's top-left corner; NAME is a key name (Left, Escape, A);\n"
     "                      an event at frame N arrives before frame N (the first frame is 1) is drawn, a\n"
     "                      screenshot or dump is taken once it is drawn; lines starting with # are comments\n"
@@ -288,6 +292,11 @@ int main(int argc, char** argv) {
         auto* scene = dynamic_cast<GameEngineScene*>(director->runningScene());
         return scene && scene->isLayerShown(name);
     };
+    // Whether a run's clock counts (the race layer races).
+    auto racing = [] {
+        LrGame* game = LrGame::current();
+        return game && game->gameState() == LrGame::kStateRacing;
+    };
     double lastFire = Clock::now();
     int exitCode = 0;
     bool sceneReached = false;
@@ -319,8 +328,8 @@ int main(int argc, char** argv) {
         for (; nextEvent < script.size() && script[nextEvent].frame <= frame && !script[nextEvent].afterFrame();
              ++nextEvent) {
             const InputEvent& e = script[nextEvent];
-            if (e.kind == InputEvent::Wait) {
-                if (layerShown(e.layer)) continue;
+            if (e.kind == InputEvent::Wait || e.kind == InputEvent::WaitRacing) {
+                if (e.kind == InputEvent::Wait ? layerShown(e.layer) : racing()) continue;
                 ++stalled;
                 break;
             }

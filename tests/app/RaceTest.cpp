@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,40 @@ TEST(Race, AKeyHeldBeforeTheBikeIsReadyStartsTheRunWhenItIs) {
     ASSERT_EQ(held.exitCode, 0) << held.output;
     EXPECT_EQ(held.states, (std::vector<int>{0, 1})) << held.output;
     EXPECT_EQ(held.deathReason, -1) << held.output;
+}
+
+// "wait-racing" holds the script's clock until the run's clock counts: a
+// dump 60 frames later shows the HUD's race time at 1.01 s (the frame that
+// started the run counted its own tick), however many frames the bike took
+// to settle on the start; without the line the frames count from the
+// script's start, settling included.
+TEST(Race, AScriptCanCountItsFramesFromTheRunsStart) {
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* shown;
+    } cases[] = {
+        {"from the run's start", {"1 key-down Up", "2 wait-racing"}, "1.01"},
+        {"from the script's start", {"1 key-down Up"}, "0.95"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::vector<std::string> script = c.lines;
+        script.push_back("62 dump " + dir.file("hud.txt"));
+        RaceRun run = runRace(dir, "k01", "Dirt Bike", script, 70);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::ifstream in(dir.file("hud.txt"));
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string dump = text.str();
+        const size_t stats = dump.find("LrStats \"LrStats\"");
+        ASSERT_NE(stats, std::string::npos) << dump;
+        const size_t label = dump.find("GameEngineScoreLabelBMFont", stats);
+        ASSERT_NE(label, std::string::npos) << dump;
+        const std::string line = dump.substr(label, dump.find('\n', label) - label);
+        EXPECT_NE(line.find(std::string("text=\"") + c.shown + "\""), std::string::npos) << line;
+    }
 }
 
 TEST(Race, ACrashWaitsForAKeyFromThreeTenthsOfASecond) {

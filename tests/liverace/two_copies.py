@@ -4,7 +4,7 @@ usage: two_copies.py PROGRAM BUNDLE PORT
 
 A hosts (the larger coin toss) and rides the first track of the first pack
 at full throttle; B joins, takes A's configuration and rides the same track,
-starting later. Both logs show the configuration, the start
+starting 1.5 s of race time later. Both logs show the configuration, the start
 synchronisation, and the other side's finish report; A's result page says
 "You Win!", B's "You Loose!", and only A's store counts the win. Killing B
 brings A to "Player disconnected" and the main menu within 2 s."""
@@ -43,12 +43,15 @@ def main():
             "80 wait LrStats", "81 key-down Up",
             "90 wait LrSummary"] + ["%d dump %s-%d" % (f, host_dump, f) for f in range(200, 4000, 150)])
         # The guest's lobby: its Go button, bottom centre. The guest holds
-        # the throttle 320 frames after its race shows (at least 5.3 s, as
-        # frames come at most 60 a second): late enough that it loses to the
-        # host however fast either copy draws.
+        # the throttle 90 frames after its run's clock starts, the host from
+        # before it: with a fixed step every frame is 1/60 s of race time, so
+        # the guest stands for 1.5 s of its race while the host rides,
+        # whatever either copy's frame rate and however long the start's
+        # synchronisation takes (the host finishes in 17.8 s, the guest in
+        # about 22.8 s).
         guest = write_script(os.path.join(tmp, "guest.txt"), [
             "1 wait LrPackSelect", "40 touch-begin 284 284", "41 touch-end 284 284",
-            "80 wait LrStats", "400 key-down Up",
+            "80 wait LrStats", "81 wait-racing", "171 key-down Up",
             "410 wait LrSummary"] + ["%d dump %s-%d" % (f, guest_dump, f) for f in range(440, 4000, 60)])
         docs_a, docs_b = os.path.join(tmp, "a"), os.path.join(tmp, "b")
         a = Copy(program, bundle, docs_a, port, ["--live-race", "T", "--input", host, "--frames", "100000"],
@@ -57,6 +60,10 @@ def main():
                  {"VELMORATRIX_LIVE_COINTOSS": "1000"})
         try:
             wait_for_live_race(a, b)
+            # Each side's log names the other's race time: A's line is B's.
+            times = "host %s s, guest %s s" % tuple(
+                c.lines[c.wait_for("peer finished with reason 6 in", 1)].rsplit(" in ", 1)[1].split()[0]
+                for c in (b, a))
             a.wait_for("submit multiplayer won count 1", 30)
             won = time.time()
             wait_for_file(guest_dump + "-440", 60)
@@ -105,7 +112,7 @@ def main():
         sa, sb = store(docs_a), store(docs_b)
         assert sa.get("MultiplayerWin") == 1 and sa.get("MultiplayerPlay") == 1, sa
         assert "MultiplayerWin" not in sb and "MultiplayerPlay" not in sb, sb
-    print("live race passed in %.1f s" % (time.monotonic() - started))
+    print("live race passed in %.1f s (%s)" % (time.monotonic() - started, times))
 
 
 if __name__ == "__main__":

@@ -285,6 +285,10 @@ bool GameEnginePhysicObject::createFromDefintion(GameEnginePhysicShapeDefinition
     VM_DEFER_WHILE_LOCKED(world, createFromDefintion(storage, name, world, position, offset, scale, density, friction,
                                                      restitution, isStatic, isSensor, fixtureTag));
     if (!prepareBody(world, position, isStatic ? b2_staticBody : b2_dynamicBody)) return false;
+    // The body is this object's from the start: one whose shape is missing
+    // stays without fixtures, and the world must still find its object (the
+    // sprite sync, contacts) from it.
+    _body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
     GameEnginePhysicShapeDefinition* def = storage ? storage->getPhysicShapeDefinitionFor(name) : nullptr;
     if (!def) return false;
     for (const auto& shape : def->shapes()) {
@@ -316,7 +320,6 @@ bool GameEnginePhysicObject::createFromDefintion(GameEnginePhysicShapeDefinition
             _lastAddedFixture->GetUserData().pointer =
                 static_cast<uintptr_t>(static_cast<intptr_t>(shape->fixtureTag() != 0 ? shape->fixtureTag() : fixtureTag));
     }
-    _body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
     return true;
 }
 

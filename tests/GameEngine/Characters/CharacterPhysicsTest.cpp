@@ -253,7 +253,8 @@ TEST_F(CharacterPhysicsTest, SpritesOnlyMakesNoBodiesAndResetRemovesTheSprites) 
 
 // A shape part whose definition is missing (here the file names no shape
 // file at all) keeps the body made for it, without fixtures, among the
-// character's bodies.
+// character's bodies; the world finds the part from its body, so its image
+// follows the body.
 TEST_F(CharacterPhysicsTest, AShapePartWithoutItsShapeKeepsABodyWithoutFixtures) {
     Value key = Value::dictionary({{"index", int64_t(0)},
                                    {"relativeImagePath", "parts/riderTorso-hd.png"},
@@ -282,6 +283,16 @@ TEST_F(CharacterPhysicsTest, AShapePartWithoutItsShapeKeepsABodyWithoutFixtures)
     EXPECT_EQ(bodyCount(), bodies + 1);
     EXPECT_TRUE(part("shaped")->hasPhysicsDefinitions());
     EXPECT_EQ(part("shaped")->physicObject(), body);
+    EXPECT_EQ(GameEnginePhysicWorld::objectForBody(body->body()), body);
+    CCSprite* image = body->sprite();
+    ASSERT_TRUE(image);
+    const CGPoint before = image->position();
+    body->setLinearVelocity({10, 0});  // metres a second: 40 points in the half second
+    for (int i = 0; i < 30; ++i) world()->tick(kStep);
+    const CGPoint moved{body->body()->GetPosition().x * 8.0, body->body()->GetPosition().y * 8.0};
+    EXPECT_GT(moved.x, before.x + 20);
+    EXPECT_NEAR(image->position().x, moved.x, 0.01);
+    EXPECT_NEAR(image->position().y, moved.y, 0.01);
     rider->reset();
     EXPECT_EQ(bodyCount(), bodies);
 }
