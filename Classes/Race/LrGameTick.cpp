@@ -194,8 +194,10 @@ VM_TICK_CODE void LrGame::updateBikeControlState() {
     int32_t control = kControlIdle;
     // While the bike waits at the start it takes neither throttle nor brake:
     // a key held then must not ride it off before the run (and its clock)
-    // has started.
-    if (_gameState != kStateReady) {
+    // has started. A live race's start synchronisation and countdown are
+    // such waits too: a throttle held through them would have the bike ride
+    // for free before both clocks start.
+    if (_gameState != kStateReady && _gameState != kStateStartSync && _gameState != kStateCountdown) {
         const GameEngineGameController* keys = GameEngineGameController::Instance();
         if (_touchBrake || keys->isKeyDown(2) || keys->isKeyDown(8))
             control = kControlBrake;

@@ -4,7 +4,7 @@ usage: two_copies.py PROGRAM BUNDLE PORT
 
 A hosts (the larger coin toss) and rides the first track of the first pack
 at full throttle; B joins, takes A's configuration and rides the same track,
-starting 1.5 s of race time later. Both logs show the configuration, the start
+starting 3 s of race time later. Both logs show the configuration, the start
 synchronisation, and the other side's finish report; A's result page says
 "You Win!", B's "You Loose!", and only A's store counts the win. Killing B
 brings A to "Player disconnected" and the main menu within 2 s."""
@@ -37,21 +37,22 @@ def main():
         host_dump = os.path.join(tmp, "host-summary.txt")
         guest_dump = os.path.join(tmp, "guest-summary.txt")
         # Enter taps the centred tile: the first pack, then its first track.
+        # The host holds the throttle through the start's synchronisation
+        # and countdown, which give the bike no control: it rides from the
+        # moment its run's clock starts.
         host = write_script(os.path.join(tmp, "host.txt"), [
             "1 wait LrPackSelect", "30 key-down Return", "31 key-up Return",
             "40 wait LrTrackSelect1", "70 key-down Return", "71 key-up Return",
             "80 wait LrStats", "81 key-down Up",
             "90 wait LrSummary"] + ["%d dump %s-%d" % (f, host_dump, f) for f in range(200, 4000, 150)])
         # The guest's lobby: its Go button, bottom centre. The guest holds
-        # the throttle 90 frames after its run's clock starts, the host from
-        # before it: with a fixed step every frame is 1/60 s of race time, so
-        # the guest stands for 1.5 s of its race while the host rides,
-        # whatever either copy's frame rate and however long the start's
-        # synchronisation takes (the host finishes in 17.8 s, the guest in
-        # about 22.8 s).
+        # the throttle 180 frames after its run's clock starts: with a fixed
+        # step every frame is 1/60 s of race time, so the guest stands for
+        # 3 s of its race while the host rides, whatever either copy's frame
+        # rate and however long the start's synchronisation takes.
         guest = write_script(os.path.join(tmp, "guest.txt"), [
             "1 wait LrPackSelect", "40 touch-begin 284 284", "41 touch-end 284 284",
-            "80 wait LrStats", "81 wait-racing", "171 key-down Up",
+            "80 wait LrStats", "81 wait-racing", "261 key-down Up",
             "410 wait LrSummary"] + ["%d dump %s-%d" % (f, guest_dump, f) for f in range(440, 4000, 60)])
         docs_a, docs_b = os.path.join(tmp, "a"), os.path.join(tmp, "b")
         a = Copy(program, bundle, docs_a, port, ["--live-race", "T", "--input", host, "--frames", "100000"],

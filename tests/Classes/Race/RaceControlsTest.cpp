@@ -126,6 +126,33 @@ TEST_F(RaceControlsTest, ARideKeyHeldWhileTheBikeSettlesStartsTheRunOnceItIsRead
     game->ccTouchEnded(early.get(), nullptr);
 }
 
+// A live race's start synchronisation and countdown are waits at the start
+// like the ready state: a throttle or brake held through them gives the bike
+// no control until the run's clock starts.
+TEST_F(RaceControlsTest, NoThrottleOrBrakeBeforeALiveRacesClockStarts) {
+    GameEngineGameController* keys = GameEngineGameController::Instance();
+    for (int key : {6, 8}) {
+        SCOPED_TRACE(key);
+        keys->notifyKeyEvent(key, true);
+        for (int32_t state : {LrGame::kStateStartSync, LrGame::kStateCountdown}) {
+            game->setGameState(state);
+            game->updateBikeControlState();
+            EXPECT_EQ(bike->controlState(), LrGame::kControlIdle) << "state " << state;
+        }
+        game->setGameState(LrGame::kStateRacing);
+        game->updateBikeControlState();
+        EXPECT_EQ(bike->controlState(), key == 6 ? LrGame::kControlAccelerate : LrGame::kControlBrake);
+        keys->notifyKeyEvent(key, false);
+    }
+    Ref<CCTouch> held = touchAt(width - 10, 10);
+    game->setGameState(LrGame::kStateRacing);
+    EXPECT_TRUE(game->ccTouchBegan(held.get(), nullptr));
+    game->setGameState(LrGame::kStateCountdown);
+    game->updateBikeControlState();
+    EXPECT_EQ(bike->controlState(), LrGame::kControlIdle) << "a held touch";
+    game->ccTouchEnded(held.get(), nullptr);
+}
+
 // A ghost bike set on the race layer goes through the race's reset with the
 // player's bike, each time.
 TEST_F(RaceControlsTest, AGhostBikeIsResetWithTheRace) {
