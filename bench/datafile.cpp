@@ -1,5 +1,8 @@
 // Reading a level-sized data file (unscramble, inflate, parse) and parsing a
 // level-sized XML plist, beside the same work done by python's plistlib.
+// Python times its work once, before ours, as the best of 3 timeit rounds;
+// ours is measured in 5 repetitions, each over python's figure is one
+// measurement of a ratio, and the median of those is held to the limit.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,21 +214,29 @@ int main(int argc, char** argv) {
     }
     if (pythonMs().empty()) std::printf("python3 timing did not run; plistlib figures are missing\n");
 
-    benchmark::RegisterBenchmark("BM_ReadLevelDataFile", BM_ReadLevelDataFile)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_UnscrambleAndInflate", BM_UnscrambleAndInflate)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ParseXMLPlist", BM_ParseXMLPlist)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ReadLevelDataFile", BM_ReadLevelDataFile)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_UnscrambleAndInflate", BM_UnscrambleAndInflate)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_ParseXMLPlist", BM_ParseXMLPlist)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
     const bench::Results results = bench::runCollecting();
     for (const auto& [name, python] : pythonMs()) {
-        const double ours = results.realMs("BM_" + name);
+        const double ours = bench::median(results.realMs("BM_" + name));
         if (std::isnan(ours)) continue;
-        std::printf("%-22s ours %8.3f ms   plistlib %8.3f ms   %.1fx faster\n", name.c_str(), ours, python,
+        std::printf("%-22s ours %8.3f ms (median)   plistlib %8.3f ms   %.1fx faster\n", name.c_str(), ours, python,
                     python / ours);
     }
-    // Ours should be several times faster than python's plistlib at reading.
+    // Ours should be several times faster than python's plistlib at reading:
+    // each of our repetitions over python's figure.
     const auto overPython = [&](const std::string& name) {
+        std::vector<double> ratios;
         auto python = pythonMs().find(name);
-        return python == pythonMs().end() ? std::nan("") : results.realMs("BM_" + name) / python->second;
+        if (python == pythonMs().end()) return ratios;
+        for (double ours : results.realMs("BM_" + name)) ratios.push_back(ours / python->second);
+        return ratios;
     };
     bench::limit("level data file read / plistlib's", overPython("ReadLevelDataFile"), 0.5);
     bench::limit("XML plist parse / plistlib's", overPython("ParseXMLPlist"), 0.5);

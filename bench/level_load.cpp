@@ -3,6 +3,10 @@
 // devLarge's per-frame pass with no node changing state, counting heap
 // allocations per tick.
 //
+// The load and the parse are each measured in 5 repetitions; repetition i of
+// the load over repetition i of the parse is one measurement of their
+// ratio, held to its limit by the median over the repetitions.
+//
 // The level is read from the build's test bundle; $VM_TEST_BUNDLE names
 // another test bundle folder.
 
@@ -69,14 +73,14 @@ void BM_LoadDevLarge(benchmark::State& state) {
     }
     setLogSink({});
 }
-BENCHMARK(BM_LoadDevLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDevLarge)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ParseDevLargeXMLOnly(benchmark::State& state) {
     const DataFileTypeInfo& info = dataFileTypeInfo(DataFileType::Landscape);
     const Bytes xml = *gzipInflate(*encrypt(levelBytes(), info.key));
     for (auto _ : state) benchmark::DoNotOptimize(PropertyList::parse(xml));
 }
-BENCHMARK(BM_ParseDevLargeXMLOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDevLargeXMLOnly)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_DevLargeFramePass(benchmark::State& state) {
     bench::engineView();
@@ -105,7 +109,7 @@ BENCHMARK(BM_DevLargeFramePass)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
-        bench::limit("devLarge load / its XML parse alone", r.realMs("BM_LoadDevLarge") / r.realMs("BM_ParseDevLargeXMLOnly"),
-                     3.0);
+        bench::limit("devLarge load / its XML parse alone",
+                     bench::pairedRatios(r.realMs("BM_LoadDevLarge"), r.realMs("BM_ParseDevLargeXMLOnly")), 3.0);
     });
 }

@@ -7,9 +7,12 @@
 //   coasting: the pack row coasts after a flick (a new flick, between
 //     frames, whenever it has come to rest) and the display's time grows by
 //     1/60 s every frame.
-// Measured: the main thread's CPU time per frame of each kind (the draw's
-// own work, without waiting for the software rasteriser's threads), their
-// ratio, and heap allocations (operator new, any thread) per frame.
+// Measured per repetition (10 blocks of 60 frames of each kind): the main
+// thread's CPU time per frame of each kind (the draw's own work, without
+// waiting for the software rasteriser's threads), their ratio, and heap
+// allocations (operator new, any thread) per frame. The benchmark is
+// repeated 5 times; the ratio is held to its limit by its median over the
+// repetitions.
 
 #include <benchmark/benchmark.h>
 
@@ -179,7 +182,7 @@ void BM_PackSelectCoastingWithHudTime(benchmark::State& state) {
     state.counters["coasting_share"] = double(coast.moving) / coast.frames;
     state.counters["rest_moving_frames"] = rest.moving;
 }
-BENCHMARK(BM_PackSelectCoastingWithHudTime)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PackSelectCoastingWithHudTime)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 

@@ -10,6 +10,11 @@
 // object, 3 physics sub-steps), its heap allocations (every malloc and
 // operator new of the main thread) and the offscreen draw. The levels take
 // turns, so both meet the same machine load.
+// A repetition of BM_Objects is two such turns of both levels (2000
+// measured frames of each) and reports the full level's update time over
+// the bare level's from its own frames; the ratio is held to its limit by
+// its median over the 5 repetitions. BM_ObjectsBare and BM_ObjectsFull then
+// show each level's figures over all repetitions.
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +93,12 @@ struct Totals {
     double updateUs = 0, updateCpuUs = 0, drawUs = 0, drawCpuUs = 0;
     uint64_t allocations = 0, framesWithAllocations = 0, frames = 0;
     size_t nodes = 0, bodies = 0, awake = 0;
+    // Adds another measurement's frames; the level's counts are the latest.
+    void add(const Totals& o) {
+        updateUs += o.updateUs, updateCpuUs += o.updateCpuUs, drawUs += o.drawUs, drawCpuUs += o.drawCpuUs;
+        allocations += o.allocations, framesWithAllocations += o.framesWithAllocations, frames += o.frames;
+        nodes = o.nodes, bodies = o.bodies, awake = o.awake;
+    }
 };
 
 struct Game {
@@ -192,6 +203,7 @@ Game& game() {
     return g;
 }
 
+// Every repetition's frames of each level, for BM_ObjectsBare and BM_ObjectsFull.
 Totals gBare, gFull;
 
 void report(benchmark::State& state, const Totals& t) {
@@ -207,17 +219,19 @@ void report(benchmark::State& state, const Totals& t) {
     state.counters["awake_bodies"] = double(t.awake);
 }
 
-// One iteration: the bare level, then the full one, each settled and measured.
+// One iteration: the bare level, then the full one, each settled and
+// measured. A repetition reports the ratios of its own frames.
 void BM_Objects(benchmark::State& state) {
     Game& g = game();
     if (!g.ok) {
         state.SkipWithError("the game did not start a race (is the test bundle built?)");
         return;
     }
+    Totals bare, full;
     for (auto _ : state) {
-        for (Totals* t : {&gBare, &gFull}) {
+        for (Totals* t : {&bare, &full}) {
             state.PauseTiming();
-            const bool switched = g.switchTo(t == &gBare ? kBare : kFull);
+            const bool switched = g.switchTo(t == &bare ? kBare : kFull);
             state.ResumeTiming();
             if (!switched) {
                 state.SkipWithError("the race did not build the level");
@@ -233,8 +247,15 @@ void BM_Objects(benchmark::State& state) {
                 if (b->GetType() != b2_staticBody && b->IsAwake()) ++t->awake;
         }
     }
+    const double bareFrames = double(bare.frames), fullFrames = double(full.frames);
+    state.counters["bare_update_us"] = bare.updateUs / bareFrames;
+    state.counters["full_update_us"] = full.updateUs / fullFrames;
+    state.counters["update_over_bare"] = (full.updateUs / fullFrames) / (bare.updateUs / bareFrames);
+    state.counters["update_cpu_over_bare"] = (full.updateCpuUs / fullFrames) / (bare.updateCpuUs / bareFrames);
+    gBare.add(bare);
+    gFull.add(full);
 }
-BENCHMARK(BM_Objects)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Objects)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
 void BM_ObjectsBare(benchmark::State& state) {
     for (auto _ : state) {
@@ -246,10 +267,7 @@ BENCHMARK(BM_ObjectsBare)->Iterations(1);
 void BM_ObjectsFull(benchmark::State& state) {
     for (auto _ : state) {
     }
-    if (!gFull.frames || !gBare.frames) return;
-    report(state, gFull);
-    state.counters["update_over_bare"] = gFull.updateUs / gBare.updateUs;
-    state.counters["update_cpu_over_bare"] = gFull.updateCpuUs / gBare.updateCpuUs;
+    if (gFull.frames) report(state, gFull);
 }
 BENCHMARK(BM_ObjectsFull)->Iterations(1);
 
@@ -257,6 +275,6 @@ BENCHMARK(BM_ObjectsFull)->Iterations(1);
 
 int main(int argc, char** argv) {
     return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
-        bench::limit("objects level update / bare level", r.counter("BM_ObjectsFull", "update_over_bare"), 2.0);
+        bench::limit("objects level update / bare level", r.counter("BM_Objects", "update_over_bare"), 2.0);
     });
 }

@@ -7,6 +7,9 @@
 //
 // Heap allocations per tick are counted at malloc (so Box2D's own allocator
 // counts too, as does operator new) after 300 warm-up ticks.
+//
+// The ratio of ours to the floor is measured in 5 repetitions of at least a
+// second each and held to its limit by its median over them.
 
 #include <benchmark/benchmark.h>
 
@@ -244,7 +247,7 @@ void BM_PhysicsTickRatio(benchmark::State& state) {
     // Shows the count is live: every allocation of the set-up was seen.
     state.counters["mallocs_total"] = double(gMallocs.load());
 }
-BENCHMARK(BM_PhysicsTickRatio)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_PhysicsTickRatio)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5);
 
 }  // namespace
 

@@ -21,11 +21,15 @@
 // background draw the rows that opaque art drawn later covers, for a
 // comparison (bg_area: the area in square points of the background's parts
 // in the last frame).
-// After the bike stands ready and 120 warm-up frames, 600 frames are
-// measured: tick against raw, tick plus draw against the 16.7 ms frame, heap
-// allocations per tick (every malloc and operator new of the main thread,
-// in all 600 ticks), operator new calls in the draw and GL draw calls per
-// frame (draw_calls).
+// A run is a restart, the bike standing ready and 120 warm-up frames, then
+// 600 measured frames. A repetition of the benchmark is 3 runs, and
+// reports over its 1800 frames: tick against raw, tick plus draw against
+// the 16.7 ms frame, heap allocations per tick (every malloc and operator
+// new of the main thread, in all its ticks), operator new calls in the draw
+// and GL draw calls per frame (draw_calls). The benchmark is repeated 5
+// times, and the two ratios are held to their limits by their median over
+// the repetitions: one repetition that meets a busy stretch of the machine
+// does not decide the verdict.
 
 #include <benchmark/benchmark.h>
 
@@ -323,7 +327,8 @@ Game& game() {
     return g;
 }
 
-// Each iteration is one run: a restart, warm-up, then 600 measured frames.
+// Each iteration is one run: a restart, warm-up, then 600 measured frames;
+// the counters are a repetition's own, over its iterations.
 void BM_RaceFrame(benchmark::State& state) {
     Game& g = game();
     if (!g.ok) {
@@ -371,7 +376,7 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     state.counters["ridden_points"] = endX - startX;
 }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 }  // namespace
 

@@ -4,6 +4,9 @@
 // floor); and SDL2's own renderer (SDL_RenderCopyEx on its GLES2 backend).
 // Each frame ends with glFinish so that all three pay for their GPU work.
 // Heap allocations per frame are counted for ours by replacing operator new.
+// Each way is measured in 5 repetitions; repetition i of ours over
+// repetition i of the other is one measurement of a ratio, held to its
+// limit by the median over the repetitions.
 
 #include <benchmark/benchmark.h>
 
@@ -259,15 +262,16 @@ void BM_SDLRenderer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SpriteBatchNode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawGLFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SDLRenderer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteBatchNode)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RawGLFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SDLRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
+        const std::vector<double> ours = r.cpuMs("BM_SpriteBatchNode");
         bench::limit("sprite batch / raw GL floor (CPU per frame)",
-                     r.cpuMs("BM_SpriteBatchNode") / r.cpuMs("BM_RawGLFloor"), 1.5);
+                     bench::pairedRatios(ours, r.cpuMs("BM_RawGLFloor")), 1.5);
         bench::limit("sprite batch / SDL renderer (CPU per frame)",
-                     r.cpuMs("BM_SpriteBatchNode") / r.cpuMs("BM_SDLRenderer"), 1.0);
+                     bench::pairedRatios(ours, r.cpuMs("BM_SDLRenderer")), 1.0);
     });
 }

@@ -2,19 +2,19 @@
 // program itself at its last frame (time since the process started and peak
 // resident memory): the bare engine with a test scene (the baseline), the
 // game's first frame (the splash) and the game up to the first frame of its
-// scene. Medians of 5 runs; the targets are checked at the end.
+// scene. Each runs 5 times, one run per repetition (the baseline's five,
+// then the splash's, then the game's); repetition i of the splash or the
+// game over repetition i of the baseline is one measurement of a ratio, and
+// the median of the 5 is held to the limit.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,11 +26,6 @@ struct Sample {
     double seconds = -1;
     double rssKB = -1;
 };
-
-std::map<std::string, std::vector<Sample>>& samples() {
-    static std::map<std::string, std::vector<Sample>> s;
-    return s;
-}
 
 // Runs the program with the arguments and reads its last-frame line.
 Sample runOnce(const std::vector<std::string>& args) {
@@ -78,7 +73,9 @@ Sample runOnce(const std::vector<std::string>& args) {
     return sample;
 }
 
-void runCase(benchmark::State& state, const std::string& name, const std::vector<std::string>& args) {
+// One run of the program: its time since the start as the iteration's time,
+// its peak resident memory as a counter.
+void runCase(benchmark::State& state, const std::vector<std::string>& args) {
     for (auto _ : state) {
         Sample s = runOnce(args);
         if (s.seconds < 0) {
@@ -87,54 +84,30 @@ void runCase(benchmark::State& state, const std::string& name, const std::vector
         }
         state.SetIterationTime(s.seconds);
         state.counters["peak_RSS_kB"] = s.rssKB;
-        samples()[name].push_back(s);
     }
 }
 
-void BM_Baseline(benchmark::State& state) { runCase(state, "baseline", {"--scene", "layers", "--frames", "1"}); }
-void BM_Splash(benchmark::State& state) { runCase(state, "splash", {"--frames", "1"}); }
-void BM_Game(benchmark::State& state) { runCase(state, "game", {"--exit-at-scene", "ScGame", "--frames", "300"}); }
+void BM_Baseline(benchmark::State& state) { runCase(state, {"--scene", "layers", "--frames", "1"}); }
+void BM_Splash(benchmark::State& state) { runCase(state, {"--frames", "1"}); }
+void BM_Game(benchmark::State& state) { runCase(state, {"--exit-at-scene", "ScGame", "--frames", "300"}); }
 
 BENCHMARK(BM_Baseline)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Splash)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Game)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double medianOf(const std::string& name, double Sample::*field) {
-    std::vector<double> v;
-    for (const Sample& s : samples()[name]) v.push_back(s.*field);
-    return median(v);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    double base = medianOf("baseline", &Sample::seconds);
-    double splash = medianOf("splash", &Sample::seconds);
-    double game = medianOf("game", &Sample::seconds);
-    double baseRSS = medianOf("baseline", &Sample::rssKB);
-    double gameRSS = medianOf("game", &Sample::rssKB);
-    if (base <= 0 || splash <= 0 || game <= 0) {  // a filtered or failed run
-        bench::limit("start-up: splash / baseline", std::nan(""), 2.0);
-        bench::limit("start-up: game / baseline", std::nan(""), 3.0);
-        return 0;
-    }
-    bool ok = splash <= 2 * base && game <= 3 * base && gameRSS <= 2 * baseRSS;
-    printf("startup medians: baseline %.3f s, splash %.3f s (%.2f x, target <= 2), game %.3f s (%.2f x, target <= 3)\n",
-           base, splash, splash / base, game, game / base);
-    printf("peak RSS medians: baseline %.0f kB, game %.0f kB (%.2f x, target <= 2)\n", baseRSS, gameRSS,
-           gameRSS / baseRSS);
-    printf("startup targets: %s\n", ok ? "met" : "MISSED");
-    bench::limit("start-up: splash / baseline", splash / base, 2.0);
-    bench::limit("start-up: game / baseline", game / base, 3.0);
-    bench::limit("start-up: game peak RSS / baseline", gameRSS / baseRSS, 2.0);
-    return 0;
+    return bench::runAndCheck(argc, argv, [](const bench::Results& r) {
+        const std::vector<double> base = r.realMs("BM_Baseline"), splash = r.realMs("BM_Splash"),
+                                  game = r.realMs("BM_Game");
+        const std::vector<double> baseRSS = r.counter("BM_Baseline", "peak_RSS_kB"),
+                                  gameRSS = r.counter("BM_Game", "peak_RSS_kB");
+        printf("startup medians: baseline %.3f s, splash %.3f s, game %.3f s\n", bench::median(base) / 1e3,
+               bench::median(splash) / 1e3, bench::median(game) / 1e3);
+        printf("peak RSS medians: baseline %.0f kB, game %.0f kB\n", bench::median(baseRSS), bench::median(gameRSS));
+        bench::limit("start-up: splash / baseline", bench::pairedRatios(splash, base), 2.0);
+        bench::limit("start-up: game / baseline", bench::pairedRatios(game, base), 3.0);
+        bench::limit("start-up: game peak RSS / baseline", bench::pairedRatios(gameRSS, baseRSS), 2.0);
+    });
 }

@@ -11,25 +11,34 @@
 //         race layer's tick with its physics sub-steps, level objects, bike,
 //         effects and camera), each racing frame timed; the frame that ends
 //         the run (the result saved, the finish sounds) is not a race frame.
-// The whole list runs ROUNDS times over, a process per track each round, and
-// the rounds are merged: the machine's speed drifts over minutes (by a fifth
-// and more on a shared host), and a track measured only once could fall in
-// a slow or a fast stretch while the tracks it is compared with do not.
-// The load figure is the least of the loads and a frame's figure the least
-// it took over all rides (the rides follow the same run, so the least time
-// is the work itself without the machine's noise); the busiest frame is the
-// largest of those. Only the frames every ride reached count: the first ride
-// of a process can end a few frames after the others, and its last frames,
-// timed once, would carry the machine's noise. The result and race time are
-// the first ride's.
+// The load figure is the least of a process's loads and a frame's figure the
+// least it took over the process's rides (the rides follow the same run, so
+// the least time is the work itself without the machine's noise); the
+// busiest frame is the largest of those. Only the frames every ride reached
+// count: the first ride of a process can end a few frames after the others,
+// and its last frames, timed once, would carry the machine's noise. The
+// result and race time are the first ride's.
 //
-// After the tracks, the summary: the median track's load and busiest frame,
-// and the slowest load (held to 3 x the median) and busiest frame (held to
-// 2 x the median); the exit status is 1 when one is over.
+// The whole list runs ROUNDS times over, a process per track each round,
+// and a track's rides are merged across processes: each frame's least time
+// over every ride, and the least load. The machine's speed drifts over
+// minutes (by a fifth and more on a shared host) and one process can run
+// slower throughout than another of the same track, so a figure resting on
+// one process keeps that process's noise; the busiest of some 80 tracks,
+// and its busiest frame, pick up whatever noise one track's least times
+// keep (on a busy machine a round's own frame ratio, from its 5 rides
+// alone, ranged from 1.6 to 2.4).
+// The two ratios (the slowest track's load over the median track's, held to
+// 3; the busiest frame over the median track's busiest frame, held to 2)
+// are therefore worked out ROUNDS times, each time from every round but one
+// merged, and held to their limits by the median of those figures; the
+// least and greatest show how much one round's processes move a figure.
+// The table's per-track rows show each track's figures merged over all
+// rounds; the exit status is 1 when a median ratio is over its limit.
 //
 // Environment: VM_BUNDLE the default bundle folder (default: the build's),
-// VM_BENCH_ROUNDS the rounds (default 3), VM_BENCH_RIDES the rides per track
-// and round (default 2), VM_BENCH_TRACKS a comma-separated list of level
+// VM_BENCH_ROUNDS the rounds (default 5), VM_BENCH_RIDES the rides per track
+// and round (default 3), VM_BENCH_TRACKS a comma-separated list of level
 // files to limit the run to.
 
 #include <benchmark/benchmark.h>
@@ -97,8 +106,8 @@ int countFromEnv(const char* name, int fallback) {
     return n > 0 ? n : fallback;
 }
 
-int rides() { return countFromEnv("VM_BENCH_RIDES", 2); }
-int rounds() { return countFromEnv("VM_BENCH_ROUNDS", 3); }
+int rides() { return countFromEnv("VM_BENCH_RIDES", 3); }
+int rounds() { return countFromEnv("VM_BENCH_ROUNDS", 5); }
 
 struct Entry {
     std::string pack, file;
@@ -332,24 +341,31 @@ Figures measureApart(const Entry& entry) {
     return f;
 }
 
-std::map<std::string, Figures>& results() {
-    static std::map<std::string, Figures> r;
+// Each round's own figures, by level file.
+using Round = std::map<std::string, Figures>;
+
+// Each track's figures merged over the rounds, by level file.
+Round& results() {
+    static Round r;
     return r;
 }
 
-// Measures every track, a round at a time, into `results`.
+std::vector<Round>& roundResults() {
+    static std::vector<Round> r;
+    return r;
+}
+
+Round mergedWithout(size_t left);
+
+// Measures every track, a round at a time, into `roundResults`, and merges
+// every round into `results`.
 void measureRounds(const std::vector<Entry>& list) {
     for (int round = 0; round < rounds(); ++round) {
         fprintf(stderr, "tracks: round %d of %d\n", round + 1, rounds());
-        for (const Entry& e : list) {
-            Figures f = measureApart(e);
-            // A round that failed is kept only when no round has succeeded.
-            auto it = results().find(e.file);
-            if (it == results().end() || (it->second.frameUs.empty() && !f.frameUs.empty())) results()[e.file] = f;
-            else merge(it->second, f);
-        }
+        Round& measured = roundResults().emplace_back();
+        for (const Entry& e : list) measured[e.file] = measureApart(e);
     }
-    for (auto& [file, f] : results()) summarizeFrames(f);
+    results() = mergedWithout(roundResults().size());
 }
 
 // Reports one track's merged figures.
@@ -367,12 +383,6 @@ void BM_Track(benchmark::State& state, Entry entry) {
     state.counters["busiest_at_frame"] = f.busiestFrame;
     state.counters["frames"] = f.frames;
     state.counters["race_s"] = f.raceSeconds;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The table's level files in the bundle, each once (in its first entry).
@@ -395,32 +405,77 @@ std::vector<Entry> entries() {
     return out;
 }
 
-// The medians and the two ratios; false when a ratio is over its limit.
-bool summary() {
+// One round's two ratios: its slowest load and its busiest frame, each over
+// the median track's.
+struct RoundRatios {
+    size_t tracks = 0;
+    double medianLoadUs = 0, slowestLoadUs = 0, medianBusiestUs = 0, busiestUs = 0;
+    std::string slowestTrack, busiestTrack;
+    double load() const { return slowestLoadUs / medianLoadUs; }
+    double frame() const { return busiestUs / medianBusiestUs; }
+};
+
+RoundRatios ratiosOf(const Round& round) {
+    RoundRatios r;
     std::vector<double> loads, busiest;
-    std::string slowestLoad, busiestTrack;
-    double maxLoad = 0, maxFrame = 0;
-    for (const auto& [file, f] : results()) {
+    for (const auto& [file, f] : round) {
         if (f.frames == 0) continue;
         loads.push_back(f.loadUs);
         busiest.push_back(f.busiestUs);
-        if (f.loadUs > maxLoad) maxLoad = f.loadUs, slowestLoad = file;
-        if (f.busiestUs > maxFrame) maxFrame = f.busiestUs, busiestTrack = file;
+        if (f.loadUs > r.slowestLoadUs) r.slowestLoadUs = f.loadUs, r.slowestTrack = file;
+        if (f.busiestUs > r.busiestUs) r.busiestUs = f.busiestUs, r.busiestTrack = file;
     }
-    if (loads.empty()) {
+    r.tracks = loads.size();
+    r.medianLoadUs = bench::median(loads);
+    r.medianBusiestUs = bench::median(busiest);
+    return r;
+}
+
+// Every track's figures over the rounds but `left` (none left out when there
+// is only one round, or `left` names none): each track's least load and each
+// frame's least time.
+Round mergedWithout(size_t left) {
+    Round merged;
+    const std::vector<Round>& all = roundResults();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i == left && all.size() > 1) continue;
+        for (const auto& [file, f] : all[i]) {
+            auto it = merged.find(file);
+            // A process that failed counts only while no other has measured the track.
+            if (it == merged.end() || (it->second.frameUs.empty() && !f.frameUs.empty())) merged[file] = f;
+            else merge(it->second, f);
+        }
+    }
+    for (auto& [file, f] : merged) summarizeFrames(f);
+    return merged;
+}
+
+// The two ratios from every round but one, once for each round left out,
+// and their medians; false when a median is over its limit or no track was
+// measured.
+bool summary() {
+    std::vector<double> loadRatios, frameRatios;
+    printf("\ntracks: %d round(s) of %d ride(s) per track\n", rounds(), rides());
+    for (size_t i = 0; i < roundResults().size(); ++i) {
+        const RoundRatios r = ratiosOf(mergedWithout(i));
+        if (r.tracks == 0) {
+            printf("tracks: without round %zu: no track measured\n", i + 1);
+            continue;
+        }
+        printf("tracks: without round %zu (%zu tracks): slowest load %.2f ms (%s) / median %.2f ms = %.2f; "
+               "busiest frame %.0f us (%s) / median %.0f us = %.2f\n",
+               i + 1, r.tracks, r.slowestLoadUs / 1e3, r.slowestTrack.c_str(), r.medianLoadUs / 1e3, r.load(),
+               r.busiestUs, r.busiestTrack.c_str(), r.medianBusiestUs, r.frame());
+        loadRatios.push_back(r.load());
+        frameRatios.push_back(r.frame());
+    }
+    bench::limit("tracks: slowest load / median", loadRatios, 3.0);
+    bench::limit("tracks: busiest frame / median", frameRatios, 2.0);
+    if (loadRatios.empty()) {
         printf("tracks: no track measured\n");
         return false;
     }
-    const double medLoad = median(loads), medFrame = median(busiest);
-    const double loadRatio = maxLoad / medLoad, frameRatio = maxFrame / medFrame;
-    printf("\ntracks: %zu measured, %d round(s) of %d ride(s) each\n", loads.size(), rounds(), rides());
-    printf("tracks: median load %.2f ms; slowest load %.2f ms (%s) = %.2f x the median (limit 3)\n", medLoad / 1e3,
-           maxLoad / 1e3, slowestLoad.c_str(), loadRatio);
-    printf("tracks: median busiest frame %.0f us; busiest frame %.0f us (%s) = %.2f x the median (limit 2)\n",
-           medFrame, maxFrame, busiestTrack.c_str(), frameRatio);
-    bench::limit("tracks: slowest load / median", loadRatio, 3.0);
-    bench::limit("tracks: busiest frame / median", frameRatio, 2.0);
-    const bool ok = loadRatio <= 3 && frameRatio <= 2;
+    const bool ok = bench::median(loadRatios) <= 3 && bench::median(frameRatios) <= 2;
     printf("tracks: %s\n", ok ? "within the limits" : "OVER A LIMIT");
     return ok;
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -60,60 +61,105 @@ std::string programName() {
 
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
-// The console table as usual, and every iteration run's times and counters.
+// The console table as usual, and every repetition's times and counters.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     Results results;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double toMs = 1000.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // The aggregates (mean, median, ...) are worked out here from
+            // the repetitions themselves.
+            if (run.run_type != Run::RT_Iteration) continue;
             // By function and arguments: the iteration, time and repetition
             // settings that the full name adds are the program's own.
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-            Results::Run& r = results.runs[name];
+            std::vector<Results::Run>& repetitions = results.runs[name];
+            const size_t index = run.repetition_index >= 0 ? size_t(run.repetition_index) : repetitions.size();
+            if (repetitions.size() <= index) repetitions.resize(index + 1);
+            // A repetition that stopped with an error keeps its place, unmeasured.
+            if (run.error_occurred) continue;
+            Results::Run& r = repetitions[index];
+            const double toMs = 1000.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             r.realMs = run.GetAdjustedRealTime() * toMs;
             r.cpuMs = run.GetAdjustedCPUTime() * toMs;
-            for (const auto& [name, counter] : run.counters) r.counters[name] = counter.value;
+            for (const auto& [counterName, counter] : run.counters) r.counters[counterName] = counter.value;
         }
     }
 };
 
+std::vector<double> finite(const std::vector<double>& samples) {
+    std::vector<double> out;
+    for (double v : samples)
+        if (std::isfinite(v)) out.push_back(v);
+    return out;
+}
+
 }  // namespace
 
-void limit(const std::string& what, double value, double limit) {
-    const bool missing = !std::isfinite(value);
-    const char* verdict = missing ? "missing" : value <= limit ? "ok" : "over";
+double median(const std::vector<double>& samples) {
+    std::vector<double> v = finite(samples);
+    if (v.empty()) return kMissing;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void limit(const std::string& what, const std::vector<double>& samples, double limit) {
+    const std::vector<double> v = finite(samples);
+    const bool missing = v.empty();
+    const double mid = median(v);
+    const double least = missing ? kMissing : *std::min_element(v.begin(), v.end());
+    const double greatest = missing ? kMissing : *std::max_element(v.begin(), v.end());
+    const bool within = !missing && mid <= limit;
+    const char* verdict = missing ? "missing" : within ? "ok" : "over";
     if (missing)
         std::printf("limit: %s not measured (limit %g) MISSING\n", what.c_str(), limit);
     else
-        std::printf("limit: %s %.3f (limit %g) %s\n", what.c_str(), value, limit, value <= limit ? "ok" : "OVER");
+        std::printf("limit: %s median %.3f (least %.3f, greatest %.3f, of %zu) (limit %g) %s\n", what.c_str(), mid,
+                    least, greatest, v.size(), limit, within ? "ok" : "OVER");
     std::fflush(stdout);
     const char* file = std::getenv("VM_BENCH_LIMITS");
     if (!file || !*file) return;
     if (FILE* f = std::fopen(file, "a")) {
-        std::fprintf(f, "%s\t%s\t%.4g\t%g\t%s\n", programName().c_str(), what.c_str(), value, limit, verdict);
+        std::fprintf(f, "%s\t%s\t%.4g\t%g\t%s\t%.4g\t%.4g\t%zu\n", programName().c_str(), what.c_str(), mid, limit,
+                     verdict, least, greatest, v.size());
         std::fclose(f);
     }
 }
 
-double Results::realMs(const std::string& name) const {
-    auto it = runs.find(name);
-    return it == runs.end() ? kMissing : it->second.realMs;
+namespace {
+
+std::vector<double> each(const std::map<std::string, std::vector<Results::Run>>& runs, const std::string& name,
+                         const std::function<double(const Results::Run&)>& field) {
+    std::vector<double> out;
+    if (auto it = runs.find(name); it != runs.end())
+        for (const Results::Run& r : it->second) out.push_back(field(r));
+    return out;
 }
 
-double Results::cpuMs(const std::string& name) const {
-    auto it = runs.find(name);
-    return it == runs.end() ? kMissing : it->second.cpuMs;
+}  // namespace
+
+std::vector<double> Results::realMs(const std::string& name) const {
+    return each(runs, name, [](const Run& r) { return r.realMs; });
 }
 
-double Results::counter(const std::string& name, const std::string& counter) const {
-    auto it = runs.find(name);
-    if (it == runs.end()) return kMissing;
-    auto c = it->second.counters.find(counter);
-    return c == it->second.counters.end() ? kMissing : c->second;
+std::vector<double> Results::cpuMs(const std::string& name) const {
+    return each(runs, name, [](const Run& r) { return r.cpuMs; });
+}
+
+std::vector<double> Results::counter(const std::string& name, const std::string& counter) const {
+    return each(runs, name, [&](const Run& r) {
+        auto c = r.counters.find(counter);
+        return c == r.counters.end() ? kMissing : c->second;
+    });
+}
+
+std::vector<double> pairedRatios(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) out.push_back(a[i] / b[i]);
+    return out;
 }
 
 Results runCollecting() {
