@@ -32,7 +32,10 @@
 // 3; the busiest frame over the median track's busiest frame, held to 2)
 // are therefore worked out ROUNDS times, each time from every round but one
 // merged, and held to their limits by the median of those figures; the
-// least and greatest show how much one round's processes move a figure.
+// least and greatest show how much one round's processes move a figure
+// (the figures share most of their rides, so their spread is narrower than
+// that of independent runs). Each round's own ratios are printed beside
+// them, for comparison.
 // The table's per-track rows show each track's figures merged over all
 // rounds; the exit status is 1 when a median ratio is over its limit.
 //
@@ -468,6 +471,15 @@ bool summary() {
                r.busiestUs, r.busiestTrack.c_str(), r.medianBusiestUs, r.frame());
         loadRatios.push_back(r.load());
         frameRatios.push_back(r.frame());
+    }
+    // For comparison, not held to the limits: each round's own ratios, from
+    // one process per track.
+    for (size_t i = 0; i < roundResults().size() && roundResults().size() > 1; ++i) {
+        Round own = roundResults()[i];
+        for (auto& [file, f] : own) summarizeFrames(f);
+        if (const RoundRatios r = ratiosOf(own); r.tracks)
+            printf("tracks: round %zu alone: slowest load / median %.2f; busiest frame / median %.2f\n", i + 1,
+                   r.load(), r.frame());
     }
     bench::limit("tracks: slowest load / median", loadRatios, 3.0);
     bench::limit("tracks: busiest frame / median", frameRatios, 2.0);
