@@ -27,11 +27,6 @@ int countIn(const CCImage& image, uint32_t x0, uint32_t y0, uint32_t x1, uint32_
     return n;
 }
 
-std::string readText(const std::string& path) {
-    std::optional<Bytes> bytes = readFileBytes(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
 TEST(MenusScene, ButtonLabelsDotsAndBannerShow) {
     TempDir dir;
     const std::string shot = dir.file("menus.png");

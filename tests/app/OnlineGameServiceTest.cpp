@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::optional<Bytes> bytes = readFileBytes(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
 TEST(OnlineGameService, ASecondRunShowsWhatTheFirstSaved) {
     TempDir dir;
     CommandResult first = runCommand({VM_PROGRAM, "--bundle", VM_TEST_BUNDLE, "--scene", "gameservice", "--level",

@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,10 +152,7 @@ TEST(Race, AScriptCanCountItsFramesFromTheRunsStart) {
         script.push_back("62 dump " + dir.file("hud.txt"));
         RaceRun run = runRace(dir, "k01", "Dirt Bike", script, 70);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        std::ifstream in(dir.file("hud.txt"));
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string dump = text.str();
+        const std::string dump = readText(dir.file("hud.txt"));
         const size_t stats = dump.find("LrStats \"LrStats\"");
         ASSERT_NE(stats, std::string::npos) << dump;
         const size_t label = dump.find("GameEngineScoreLabelBMFont", stats);

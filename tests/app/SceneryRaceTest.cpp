@@ -51,11 +51,6 @@ struct Dump {
     }
 };
 
-std::string readText(const std::string& path) {
-    std::optional<Bytes> bytes = readFileBytes(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
 Dump readDump(const std::string& path) {
     Dump d;
     std::istringstream in(readText(path));

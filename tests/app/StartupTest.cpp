@@ -157,13 +157,6 @@ TEST(Startup, CrashMarkSurvivesAKillAndGoesWithATermination) {
     EXPECT_EQ(r.output, "int 0\n");
 }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(Startup, InputScriptTakesScreenshotsAndDumpsOfChosenFrames) {
     TempDir documents;
     const std::string script = documents.file("script.txt");

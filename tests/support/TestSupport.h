@@ -34,3 +34,5 @@ CommandResult runPython(const std::string& script, const std::vector<std::string
 
 void writeBytes(const std::string& path, const Bytes& bytes);
 void writeText(const std::string& path, const std::string& text);
+// The file's whole contents; empty when it cannot be read.
+std::string readText(const std::string& path);
